@@ -1,0 +1,7 @@
+#include "kernel/kernel_internal.h"
+
+namespace winplat::kernel {
+
+void drives_reset() {}
+
+}  // namespace winplat::kernel
