@@ -18,7 +18,10 @@ std::string drive_host_root(int drive);
 // aliases back to host names. The last component need not exist when
 // must_exist is false. Returns 0, or the DOS error: 2 (file not found), 3 (path
 // not found, also for any path the DOS layer does not accept: "..", host-absolute
-// parts, control characters, over-long names), 15 (invalid drive).
+// parts, control characters, over-long names), 15 (invalid drive), 5 (access
+// denied: a missing last name is taken on the host by an entry DOS does not show,
+// such as a link out of the drive). ".." is applied within the path; above the
+// drive's root it gives 3.
 int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_path);
 
 // The canonical DOS form of a path ("C:\WINDOWS\SYSTEM\KRNL386.EXE"): upper case,

@@ -1,7 +1,325 @@
+// The drive table: [Drives] of winplat.ini, else the drives found on the host
+// (a Wine prefix's drive_c, mounted FAT/NTFS/exFAT file systems), else the
+// bundled sample disk as C:. Keeps the current drive and each drive's current
+// directory as DOS does.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include <windows.h>
+
+#include "kernel/dos_internal.h"
 #include "kernel/kernel_internal.h"
+
+#ifndef WINPLAT_SAMPLE_DISK
+#define WINPLAT_SAMPLE_DISK ""
+#endif
 
 namespace winplat::kernel {
 
-void drives_reset() {}
+namespace {
+
+struct DriveTable {
+    bool loaded = false;     // read from settings or detected
+    DosDrive drives[kDriveCount];
+    bool mapped[kDriveCount] = {};
+    int current = 2;         // C:
+};
+
+DriveTable g_table;
+std::string g_mounts_file = "/proc/mounts";
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_directory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string real_path_of(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (!realpath(path.c_str(), buffer))
+        return {};
+    return buffer;
+}
+
+bool set_mapping(int drive, const std::string& host_dir, unsigned type)
+{
+    std::string root = host_dir;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    std::string real = real_path_of(root);
+    if (root.empty() || root[0] != '/' || !is_directory(real))
+        return false;
+    DosDrive& d = g_table.drives[drive];
+    d = DosDrive{};
+    d.host_root = root;
+    d.real_root = real;
+    d.type = type;
+    g_table.mapped[drive] = true;
+    return true;
+}
+
+unsigned type_from_name(std::string name)
+{
+    for (char& c : name)
+        c = lower(c);
+    static const struct {
+        const char* name;
+        unsigned type;
+    } kTypes[] = {{"fixed", DRIVE_FIXED},   {"removable", DRIVE_REMOVABLE}, {"remote", DRIVE_REMOTE},
+                  {"cdrom", DRIVE_CDROM},   {"ramdisk", DRIVE_RAMDISK}};
+    for (const auto& t : kTypes)
+        if (name == t.name)
+            return t.type;
+    return 0;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos)
+        return {};
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+// [Drives]: one line per letter, "C=/srv/win31,fixed"; without a type the drive
+// is fixed. A line that names no letter, no usable directory or an unknown type
+// is ignored. Returns true when the section lists any key at all.
+bool read_drives_section()
+{
+    std::string ini = platform_ini_path();
+    std::vector<char> keys(8192);
+    DWORD n = GetPrivateProfileStringA("Drives", nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
+                                       ini.c_str());
+    if (n == 0)
+        return false;
+    for (const char* key = keys.data(); *key && key < keys.data() + n; key += std::strlen(key) + 1) {
+        std::string k = trim(key);
+        if (k.size() != 1)
+            continue;
+        char letter = static_cast<char>(k[0] & ~0x20);
+        if (letter < 'A' || letter > 'Z')
+            continue;
+        char value[2048];
+        GetPrivateProfileStringA("Drives", key, "", value, sizeof value, ini.c_str());
+        std::string v = value;
+        unsigned type = DRIVE_FIXED;
+        size_t comma = v.rfind(',');
+        if (comma != std::string::npos) {
+            type = type_from_name(trim(v.substr(comma + 1)));
+            v = v.substr(0, comma);
+        }
+        if (type == 0)
+            continue;
+        set_mapping(letter - 'A', trim(v), type);
+    }
+    return true;
+}
+
+// Undoes the octal escapes of /proc/mounts ("\040" for a blank).
+std::string unescape_mount_path(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' &&
+            s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+int next_free_letter(int from)
+{
+    for (int d = from; d < kDriveCount; ++d)
+        if (!g_table.mapped[d])
+            return d;
+    return -1;
+}
+
+void detect_drives()
+{
+    std::string wine;
+    if (const char* prefix = getenv("WINEPREFIX"); prefix && *prefix)
+        wine = std::string(prefix) + "/drive_c";
+    else if (const char* home = getenv("HOME"); home && *home)
+        wine = std::string(home) + "/.wine/drive_c";
+    if (is_directory(wine))
+        set_mapping(2, wine, DRIVE_FIXED);
+
+    std::ifstream mounts(g_mounts_file);
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string device, point, fstype;
+        if (!(fields >> device >> point >> fstype))
+            continue;
+        static const char* const kDosFileSystems[] = {"vfat", "msdos", "fat", "ntfs", "ntfs3", "exfat", "fuseblk"};
+        bool dos_fs = false;
+        for (const char* fs : kDosFileSystems)
+            dos_fs = dos_fs || fstype == fs;
+        if (!dos_fs)
+            continue;
+        point = unescape_mount_path(point);
+        std::string real = real_path_of(point);
+        bool known = false;
+        for (int d = 0; d < kDriveCount; ++d)
+            known = known || (g_table.mapped[d] && g_table.drives[d].real_root == real);
+        int letter = next_free_letter(2);
+        if (known || letter < 0)
+            continue;
+        bool removable = point.rfind("/media/", 0) == 0 || point.rfind("/run/media/", 0) == 0;
+        set_mapping(letter, point, removable ? DRIVE_REMOVABLE : DRIVE_FIXED);
+    }
+}
+
+bool any_mapped()
+{
+    for (bool m : g_table.mapped)
+        if (m)
+            return true;
+    return false;
+}
+
+void start_current_drive()
+{
+    g_table.current = 2;
+    if (!g_table.mapped[2])
+        for (int d = 0; d < kDriveCount; ++d)
+            if (g_table.mapped[d]) {
+                g_table.current = d;
+                break;
+            }
+}
+
+void load()
+{
+    if (g_table.loaded)
+        return;
+    g_table.loaded = true;
+    if (!read_drives_section())
+        detect_drives();
+    if (!any_mapped()) {
+        std::string sample = WINPLAT_SAMPLE_DISK;
+        if (!sample.empty()) {
+            mkdir(sample.c_str(), 0755);
+            set_mapping(2, sample, DRIVE_FIXED);
+        }
+    }
+    start_current_drive();
+}
+
+}  // namespace
+
+DosDrive* dos_drive(int drive)
+{
+    load();
+    if (drive < 0 || drive >= kDriveCount || !g_table.mapped[drive])
+        return nullptr;
+    return &g_table.drives[drive];
+}
+
+int dos_current_drive()
+{
+    load();
+    return g_table.current;
+}
+
+void dos_set_current_drive(int drive)
+{
+    if (dos_drive(drive))
+        g_table.current = drive;
+}
+
+int dos_logical_drives()
+{
+    load();
+    int count = 5;
+    for (int d = 0; d < kDriveCount; ++d)
+        if (g_table.mapped[d] && d + 1 > count)
+            count = d + 1;
+    return count;
+}
+
+bool dos_inside_drives(const std::string& real_path)
+{
+    load();
+    for (int d = 0; d < kDriveCount; ++d) {
+        if (!g_table.mapped[d])
+            continue;
+        const std::string& root = g_table.drives[d].real_root;
+        if (real_path == root ||
+            (real_path.compare(0, root.size(), root) == 0 && (root == "/" || real_path[root.size()] == '/')))
+            return true;
+    }
+    return false;
+}
+
+void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
+{
+    if (!g_table.loaded) {
+        g_table = DriveTable{};
+        g_table.loaded = true;
+    }
+    if (drive < 0 || drive >= kDriveCount)
+        return;
+    g_table.mapped[drive] = false;
+    g_table.drives[drive] = DosDrive{};
+    if (!host_dir.empty())
+        set_mapping(drive, host_dir, type);
+    start_current_drive();
+}
+
+void dos_set_mounts_file(const std::string& path) { g_mounts_file = path.empty() ? "/proc/mounts" : path; }
+
+bool drive_mapped(int drive) { return dos_drive(drive) != nullptr; }
+
+std::string drive_host_root(int drive)
+{
+    DosDrive* d = dos_drive(drive);
+    return d ? d->host_root : std::string();
+}
+
+// Forgets drives, the current drive and directories, searches and open files.
+// The mounts file chosen by dos_set_mounts_file stays.
+void drives_reset()
+{
+    g_table = DriveTable{};
+    dos_listings_reset();
+    dos_find_reset();
+    files_reset();
+}
 
 }  // namespace winplat::kernel
+
+// ---------------------------------------------------------------- API
+
+UINT WINAPI GetDriveType(int nDrive)
+{
+    const winplat::kernel::DosDrive* d = winplat::kernel::dos_drive(nDrive);
+    return d ? d->type : DRIVE_NO_ROOT_DIR;
+}
+
+UINT WINAPI GetDriveTypeA(LPCSTR lpRootPathName)
+{
+    if (!lpRootPathName)
+        return GetDriveType(winplat::kernel::dos_current_drive());
+    char letter = static_cast<char>(lpRootPathName[0] & ~0x20);
+    if (letter < 'A' || letter > 'Z' || lpRootPathName[1] != ':')
+        return DRIVE_NO_ROOT_DIR;
+    const char* rest = lpRootPathName + 2;
+    if (!(rest[0] == 0 || (rest[0] == '\\' && rest[1] == 0)))
+        return DRIVE_NO_ROOT_DIR;
+    return GetDriveType(letter - 'A');
+}

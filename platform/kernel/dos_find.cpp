@@ -1,0 +1,154 @@
+// Find first / find next, and the disk transfer address.
+//
+// The caller's find record holds the whole search state in its 21 reserved
+// bytes: the drive, the pattern in 11-character form, the attribute mask, the
+// listing slot and its serial, and the index of the next entry. Nothing is
+// allocated per search, so an abandoned search costs nothing; a record whose
+// listing slot went to another directory, or whose bytes were changed, ends
+// with 18.
+#include <cstring>
+
+#include <windows.h>
+
+#include "kernel/dos_internal.h"
+
+namespace wk = winplat::kernel;
+
+namespace {
+
+// Offsets in the reserved bytes.
+constexpr int kDrive = 0;     // drive + 1; 0 marks a finished or failed search
+constexpr int kPattern = 1;   // 11 bytes
+constexpr int kMask = 12;
+constexpr int kSlot = 13;
+constexpr int kSerial = 14;   // 4 bytes, little-endian
+constexpr int kIndex = 18;    // 2 bytes, little-endian
+constexpr int kCheck = 20;
+
+constexpr BYTE kMaskedBits = _A_HIDDEN | _A_SYSTEM | _A_SUBDIR;
+
+BYTE check_byte(const BYTE* r)
+{
+    unsigned c = 0x5A;
+    for (int i = 0; i < kCheck; ++i)
+        c = (c * 31 + r[i]) & 0xFF;
+    return static_cast<BYTE>(c);
+}
+
+struct SearchState {
+    int drive;
+    wk::FcbName pattern;
+    BYTE mask;
+    wk::DosListingRef ref;
+    unsigned index;
+};
+
+void store(LPDOSFINDRECORD rec, const SearchState& s)
+{
+    BYTE* r = rec->reserved;
+    r[kDrive] = static_cast<BYTE>(s.drive + 1);
+    std::memcpy(r + kPattern, s.pattern.c, 11);
+    r[kMask] = s.mask;
+    r[kSlot] = static_cast<BYTE>(s.ref.slot);
+    for (int i = 0; i < 4; ++i)
+        r[kSerial + i] = static_cast<BYTE>(s.ref.serial >> (8 * i));
+    r[kIndex] = static_cast<BYTE>(s.index);
+    r[kIndex + 1] = static_cast<BYTE>(s.index >> 8);
+    r[kCheck] = check_byte(r);
+}
+
+bool load(const LPDOSFINDRECORD rec, SearchState* s)
+{
+    const BYTE* r = rec->reserved;
+    if (r[kDrive] == 0 || r[kDrive] > wk::kDriveCount || r[kCheck] != check_byte(r))
+        return false;
+    s->drive = r[kDrive] - 1;
+    std::memcpy(s->pattern.c, r + kPattern, 11);
+    s->mask = r[kMask];
+    s->ref.slot = r[kSlot];
+    s->ref.serial = 0;
+    for (int i = 0; i < 4; ++i)
+        s->ref.serial |= static_cast<uint32_t>(r[kSerial + i]) << (8 * i);
+    s->index = r[kIndex] | (r[kIndex + 1] << 8);
+    return true;
+}
+
+void finish(LPDOSFINDRECORD rec) { std::memset(rec->reserved, 0, sizeof rec->reserved); }
+
+// Steps to the next entry that the pattern and mask let through.
+int step(LPDOSFINDRECORD rec, SearchState* s)
+{
+    const wk::DosListing* listing = wk::dos_listing_at(s->ref);
+    // Only a volume label answers a mask of exactly _A_VOLID, and no drive has one.
+    if (!listing || s->mask == _A_VOLID) {
+        finish(rec);
+        return 18;
+    }
+    const auto& entries = listing->entries;
+    for (size_t i = s->index; i < entries.size(); ++i) {
+        const wk::DosEntry& e = entries[i];
+        if ((e.attrib & kMaskedBits & ~s->mask) != 0 || !wk::dos_fcb_match(s->pattern, e.fcb))
+            continue;
+        rec->attrib = e.attrib;
+        rec->wr_time = e.time;
+        rec->wr_date = e.date;
+        rec->size = e.size;
+        std::memcpy(rec->name, e.name, sizeof rec->name);
+        s->index = static_cast<unsigned>(i + 1);
+        store(rec, *s);
+        return 0;
+    }
+    finish(rec);
+    return 18;
+}
+
+BYTE g_default_dta[128];
+LPVOID g_dta = g_default_dta;
+
+}  // namespace
+
+namespace winplat::kernel {
+
+void dos_find_reset()
+{
+    std::memset(g_default_dta, 0, sizeof g_default_dta);
+    g_dta = g_default_dta;
+}
+
+}  // namespace winplat::kernel
+
+int WINAPI DosFindFirst(LPCSTR lpPattern, UINT uAttributes, LPDOSFINDRECORD lpRecord)
+{
+    if (!lpRecord)
+        return 3;
+    finish(lpRecord);
+    wk::DosPathParts parts;
+    SearchState s{};
+    if (wk::dos_split_path(lpPattern, &parts) != 0 || !wk::dos_parse_pattern(parts.last, &s.pattern))
+        return 3;
+    if (wk::dos_walk_dirs(parts, wk::DosFreshness::kReload, nullptr, nullptr, &s.ref) != 0)
+        return 3;
+    s.drive = parts.drive;
+    s.mask = static_cast<BYTE>(uAttributes);
+    s.index = 0;
+    return step(lpRecord, &s);
+}
+
+int WINAPI DosFindNext(LPDOSFINDRECORD lpRecord)
+{
+    SearchState s;
+    if (!lpRecord || !load(lpRecord, &s))
+        return 18;
+    return step(lpRecord, &s);
+}
+
+void WINAPI DosSetDTA(LPVOID lpDta) { g_dta = lpDta ? lpDta : g_default_dta; }
+
+LPVOID WINAPI DosGetDTA(void) { return g_dta; }
+
+int WINAPI DosFindFirstDTA(LPCSTR lpPattern, UINT uAttributes)
+{
+    return DosFindFirst(lpPattern, uAttributes, static_cast<LPDOSFINDRECORD>(g_dta));
+}
+
+int WINAPI DosFindNextDTA(void) { return DosFindNext(static_cast<LPDOSFINDRECORD>(g_dta)); }

@@ -1,0 +1,130 @@
+// What the DOS layer's files share: the drive table, the directory listings that
+// give host entries their DOS names and attributes, and DOS path resolution.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/dos_names.h"
+
+namespace winplat::kernel {
+
+// ---------------------------------------------------------------- drives
+
+struct DosDrive {
+    std::string host_root;  // host directory of the drive's root, without trailing slash
+    std::string real_root;  // the same with every symbolic link resolved
+    unsigned type = 0;      // DRIVE_FIXED, DRIVE_REMOVABLE, ...
+    std::string cwd;        // current directory: "WINDOWS\SYSTEM", "" for the root
+};
+
+constexpr int kDriveCount = 26;
+
+// The drive (0 = A) when it is mapped, else nullptr. The first call reads
+// [Drives] of winplat.ini or detects the drives.
+DosDrive* dos_drive(int drive);
+int dos_current_drive();
+void dos_set_current_drive(int drive);
+// Number of logical drives as DOS reports it: the last mapped letter, at least 5.
+int dos_logical_drives();
+// True when a host path (with links resolved) lies in a mapped drive's directory.
+bool dos_inside_drives(const std::string& real_path);
+
+// Maps a drive directly (for the platform's own tests); replaces any mapping
+// read from settings. An empty host_dir unmaps the drive.
+void dos_map_drive(int drive, const std::string& host_dir, unsigned type);
+// The file the drive detection reads mounted file systems from (/proc/mounts).
+void dos_set_mounts_file(const std::string& path);
+
+// ---------------------------------------------------------------- directory listings
+
+struct DosEntry {
+    std::string host_name;  // name on the host ("." and ".." for those entries)
+    char name[13];          // upper-case 8.3 name, NUL-terminated
+    FcbName fcb;            // the same in 11-character form
+    uint8_t attrib;
+    uint16_t time, date;
+    uint32_t size;
+};
+
+// One directory as DOS sees it: "." and ".." first below the root, then the
+// entries in ascending byte order of their 8.3 names.
+struct DosListing {
+    std::string host_path;
+    bool is_root = false;
+    size_t first_named = 0;  // index of the first entry after "." and ".."
+    std::vector<DosEntry> entries;
+};
+
+// Listings live in a small cache of slots; a slot's serial changes whenever it is
+// given to another directory, so a stale reference is detected.
+struct DosListingRef {
+    int slot = -1;
+    uint32_t serial = 0;
+};
+
+enum class DosFreshness { kCachedOk, kReload };
+
+// The listing of a host directory, read when needed (always with kReload).
+// Returns nullptr when the directory cannot be read.
+const DosListing* dos_listing(const std::string& host_path, bool is_root, DosFreshness freshness,
+                              DosListingRef* ref);
+// The listing a reference names, nullptr when its slot went to another directory.
+const DosListing* dos_listing_at(const DosListingRef& ref);
+// Entry of a listing by its 8.3 name (upper case), or nullptr.
+const DosEntry* dos_lookup(const DosListing& listing, const std::string& name83);
+
+// Packs a host time into DOS time and date (local time, clamped to 1980..2107).
+void dos_pack_time(int64_t unix_seconds, uint16_t* time, uint16_t* date);
+
+// ---------------------------------------------------------------- paths
+
+// A DOS path taken apart: the drive, the directory names below its root, and the
+// last name (empty when the path ends at a directory, as "C:\" does).
+struct DosPathParts {
+    int drive = 0;
+    std::vector<std::string> dirs;  // upper-case 8.3 names
+    std::string last;               // as written, not yet checked
+};
+
+// Splits a DOS path, applying the drive's current directory, "." and "..". 0, 3
+// for a path that is not accepted, 15 for an unmapped drive.
+int dos_split_path(const char* path, DosPathParts* parts);
+
+// Folds a last name of "." or ".." into the directories. 0, or 3 for ".." at the root.
+int dos_fold_dots(DosPathParts* parts);
+
+// The directory that parts.dirs names: its host path, its canonical DOS path
+// ("C:\A\B", "C:\" for the root) and its listing; the parents' listings come
+// from the cache, the directory's own with the freshness asked for.
+// 0, or 3 when a name is missing, is no directory or the path is too deep.
+int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
+                  DosListingRef* ref);
+
+// A DOS path resolved to the host: the entry it names, or the place where a
+// missing last name would be.
+struct DosResolved {
+    int drive = 0;
+    std::string host;   // host path
+    std::string dos;    // canonical DOS path, upper case, 8.3 names
+    bool exists = false;
+    bool is_dir = false;
+    uint8_t attrib = 0;
+};
+
+// 0 (also when only the last name is missing: exists is false), 3, 15, or 5
+// when the missing name is taken on the host by an entry DOS does not show.
+int dos_resolve(const char* path, DosResolved* out);
+
+// Longest directory path below the root ("A\B\C") that DOS keeps: its current
+// directory buffer is 64 bytes with the NUL.
+constexpr size_t kMaxDirPath = 63;
+
+// ---------------------------------------------------------------- reset
+
+void dos_listings_reset();
+void dos_find_reset();
+void files_reset();
+
+}  // namespace winplat::kernel

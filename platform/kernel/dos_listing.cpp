@@ -1,0 +1,299 @@
+// Directory listings as DOS sees them, in a small cache of slots.
+//
+// A listing gives each host entry its 8.3 name (or alias), attribute byte,
+// packed time and date and size, sorted by 8.3 name. What DOS cannot reach is
+// left out: symbolic links to directories (never entered, so a walk has no
+// cycles), links to files outside the mapped drives, dangling links, and
+// anything that is neither a regular file nor a directory.
+//
+// The cache holds kSlots listings and gives the least recently used slot to a
+// new directory; searches and path lookups touch the listings they use, so the
+// directories of a walk in progress (the searched one and its parents) stay.
+// A cached listing is used again while its directory's identity and
+// modification time are unchanged; a listing read within the timestamp
+// granularity of its directory's last change is read again, because a later
+// change might not move the time.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <winplat/dos.h>
+
+#include "kernel/dos_internal.h"
+
+namespace winplat::kernel {
+
+namespace {
+
+constexpr int kSlots = 64;
+constexpr size_t kMaxEntries = 65535;        // a find record counts entries in 16 bits
+constexpr int64_t kRacyNanoseconds = 100'000'000;  // coarser than any file system's time stamps
+
+struct Slot {
+    DosListing listing;
+    bool used = false;
+    uint32_t serial = 0;
+    uint64_t last_use = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    bool racy = false;
+};
+
+struct ListingCache {
+    std::vector<Slot> slots;
+    std::unordered_map<std::string, int> by_path;
+    uint64_t clock = 0;
+    uint32_t next_serial = 1;
+};
+
+ListingCache g_cache;
+
+int64_t nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool same_time(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Read-only when the permission bits that apply to us grant no write. The
+// owner's bits count for the superuser, who could write anything.
+bool writable(const struct stat& st, uid_t uid, gid_t gid)
+{
+    if (uid == 0 || st.st_uid == uid)
+        return st.st_mode & S_IWUSR;
+    if (st.st_gid == gid)
+        return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
+
+void fill_times(DosEntry* e, const struct stat& st) { dos_pack_time(st.st_mtim.tv_sec, &e->time, &e->date); }
+
+DosEntry dot_entry(const char* name, const struct stat& st)
+{
+    DosEntry e;
+    e.host_name = name;
+    std::memset(e.name, 0, sizeof e.name);
+    std::memcpy(e.name, name, std::strlen(name));
+    e.fcb = dos_fcb_form(name);
+    e.attrib = _A_SUBDIR;
+    e.size = 0;
+    fill_times(&e, st);
+    return e;
+}
+
+bool read_listing(Slot* slot)
+{
+    DosListing& listing = slot->listing;
+    int fd = open(listing.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat dir_st;
+    if (fstat(fd, &dir_st) != 0) {
+        close(fd);
+        return false;
+    }
+    struct statvfs vfs;
+    bool read_only_fs = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+
+    std::vector<DosEntry> found;
+    while (struct dirent* d = readdir(dir)) {
+        const char* name = d->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            // Only links to regular files inside the mapped drives are shown.
+            if (fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            char real[PATH_MAX];
+            std::string target = listing.host_path + "/" + name;
+            if (!realpath(target.c_str(), real) || !dos_inside_drives(real))
+                continue;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            continue;
+        DosEntry e;
+        e.host_name = name;
+        bool is_dir = S_ISDIR(st.st_mode);
+        e.attrib = is_dir ? _A_SUBDIR : _A_ARCH;
+        if (!is_dir && (read_only_fs || !writable(st, uid, gid)))
+            e.attrib |= _A_RDONLY;
+        if (name[0] == '.')
+            e.attrib |= _A_HIDDEN;
+        e.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.st_size, 0xFFFFFFFFu));
+        fill_times(&e, st);
+        found.push_back(std::move(e));
+    }
+    closedir(dir);
+
+    std::vector<std::string_view> hosts;
+    hosts.reserve(found.size());
+    for (const DosEntry& e : found)
+        hosts.push_back(e.host_name);
+    std::vector<std::string> names;
+    dos_assign_names(hosts, &names);
+
+    listing.entries.clear();
+    listing.entries.reserve(found.size() + 2);
+    if (!listing.is_root) {
+        listing.entries.push_back(dot_entry(".", dir_st));
+        listing.entries.push_back(dot_entry("..", dir_st));
+    }
+    listing.first_named = listing.entries.size();
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (names[i].empty())
+            continue;
+        DosEntry& e = found[i];
+        std::memset(e.name, 0, sizeof e.name);
+        std::memcpy(e.name, names[i].data(), names[i].size());
+        e.fcb = dos_fcb_form(names[i]);
+        listing.entries.push_back(std::move(e));
+    }
+    std::sort(listing.entries.begin() + listing.first_named, listing.entries.end(),
+              [](const DosEntry& a, const DosEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+    if (listing.entries.size() > kMaxEntries)
+        listing.entries.resize(kMaxEntries);
+
+    slot->dev = dir_st.st_dev;
+    slot->ino = dir_st.st_ino;
+    slot->mtime = dir_st.st_mtim;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    slot->racy = nanoseconds(now) - nanoseconds(dir_st.st_mtim) < kRacyNanoseconds;
+    return true;
+}
+
+bool still_valid(const Slot& slot)
+{
+    if (slot.racy)
+        return false;
+    struct stat st;
+    return stat(slot.listing.host_path.c_str(), &st) == 0 && st.st_dev == slot.dev && st.st_ino == slot.ino &&
+           same_time(st.st_mtim, slot.mtime);
+}
+
+int take_slot(const std::string& host_path)
+{
+    if (g_cache.slots.empty())
+        g_cache.slots.resize(kSlots);
+    int victim = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        if (!g_cache.slots[i].used) {
+            victim = i;
+            break;
+        }
+        if (g_cache.slots[i].last_use < g_cache.slots[victim].last_use)
+            victim = i;
+    }
+    Slot& s = g_cache.slots[victim];
+    if (s.used)
+        g_cache.by_path.erase(s.listing.host_path);
+    s = Slot{};
+    s.used = true;
+    s.serial = g_cache.next_serial++;
+    if (g_cache.next_serial == 0)
+        g_cache.next_serial = 1;
+    s.listing.host_path = host_path;
+    g_cache.by_path[host_path] = victim;
+    return victim;
+}
+
+void drop_slot(int index)
+{
+    Slot& s = g_cache.slots[index];
+    g_cache.by_path.erase(s.listing.host_path);
+    s = Slot{};
+}
+
+}  // namespace
+
+const DosListing* dos_listing(const std::string& host_path, bool is_root, DosFreshness freshness,
+                              DosListingRef* ref)
+{
+    int index;
+    auto it = g_cache.by_path.find(host_path);
+    bool need_read = true;
+    if (it != g_cache.by_path.end()) {
+        index = it->second;
+        need_read = freshness == DosFreshness::kReload || g_cache.slots[index].listing.is_root != is_root ||
+                    !still_valid(g_cache.slots[index]);
+    } else {
+        index = take_slot(host_path);
+    }
+    Slot& slot = g_cache.slots[index];
+    if (need_read) {
+        slot.listing.is_root = is_root;
+        if (!read_listing(&slot)) {
+            drop_slot(index);
+            return nullptr;
+        }
+    }
+    slot.last_use = ++g_cache.clock;
+    if (ref) {
+        ref->slot = index;
+        ref->serial = slot.serial;
+    }
+    return &slot.listing;
+}
+
+const DosListing* dos_listing_at(const DosListingRef& ref)
+{
+    if (ref.slot < 0 || ref.slot >= static_cast<int>(g_cache.slots.size()))
+        return nullptr;
+    Slot& slot = g_cache.slots[ref.slot];
+    if (!slot.used || slot.serial != ref.serial)
+        return nullptr;
+    slot.last_use = ++g_cache.clock;
+    return &slot.listing;
+}
+
+const DosEntry* dos_lookup(const DosListing& listing, const std::string& name83)
+{
+    auto first = listing.entries.begin() + listing.first_named;
+    auto it = std::lower_bound(first, listing.entries.end(), name83,
+                               [](const DosEntry& e, const std::string& n) { return std::strcmp(e.name, n.c_str()) < 0; });
+    if (it == listing.entries.end() || name83 != it->name)
+        return nullptr;
+    return &*it;
+}
+
+void dos_pack_time(int64_t unix_seconds, uint16_t* time, uint16_t* date)
+{
+    time_t t = static_cast<time_t>(unix_seconds);
+    struct tm tm;
+    if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
+        *time = 0;
+        *date = (1 << 5) | 1;  // 1980-01-01
+        return;
+    }
+    if (tm.tm_year > 207) {
+        *time = (23 << 11) | (59 << 5) | 29;
+        *date = (127 << 9) | (12 << 5) | 31;  // 2107-12-31 23:59:58
+        return;
+    }
+    *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    *date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+void dos_listings_reset() { g_cache = ListingCache{}; }
+
+}  // namespace winplat::kernel

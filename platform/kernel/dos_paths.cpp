@@ -1,0 +1,226 @@
+// DOS paths of the mapped drives and what they name on the host.
+//
+// A DOS path is taken apart lexically, then walked name by name through the
+// directory listings, so every step goes to an entry that the DOS layer shows:
+// nothing outside a drive's directory can be reached. Not accepted (error 3):
+// more than 127 characters, a control character, a '/', a name that is no
+// valid 8.3 name (wildcards only in search patterns), an empty name between
+// two backslashes, ".." above the root, and a directory path deeper than the
+// 63 characters that DOS keeps as a current directory.
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "kernel/dos_internal.h"
+#include "kernel/dos_paths.h"
+
+namespace winplat::kernel {
+
+namespace {
+
+constexpr size_t kMaxPathInput = 127;
+
+size_t joined_length(const std::vector<std::string>& dirs)
+{
+    size_t n = 0;
+    for (const std::string& d : dirs)
+        n += d.size() + 1;
+    return n == 0 ? 0 : n - 1;
+}
+
+// Applies one name of a directory path; false when it is not accepted.
+bool push_name(std::vector<std::string>* dirs, std::string_view name)
+{
+    if (name == ".")
+        return true;
+    if (name == "..") {
+        if (dirs->empty())
+            return false;
+        dirs->pop_back();
+        return true;
+    }
+    std::string upper;
+    if (!dos_parse_name(name, &upper))
+        return false;
+    dirs->push_back(std::move(upper));
+    return true;
+}
+
+}  // namespace
+
+int dos_split_path(const char* path, DosPathParts* parts)
+{
+    *parts = DosPathParts{};
+    if (!path)
+        return 3;
+    size_t len = strnlen(path, kMaxPathInput + 1);
+    if (len > kMaxPathInput || len == 0)
+        return 3;
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (c < 0x20 || c == '/')
+            return 3;
+    }
+    std::string_view rest(path, len);
+    if (len >= 2 && path[1] == ':') {
+        char letter = static_cast<char>(path[0] & ~0x20);
+        if (letter < 'A' || letter > 'Z')
+            return 3;
+        parts->drive = letter - 'A';
+        rest.remove_prefix(2);
+    } else {
+        parts->drive = dos_current_drive();
+    }
+    const DosDrive* drive = dos_drive(parts->drive);
+    if (!drive)
+        return 15;
+    if (!rest.empty() && rest[0] == '\\') {
+        rest.remove_prefix(1);
+    } else {
+        std::string_view cwd = drive->cwd;
+        while (!cwd.empty()) {
+            size_t sep = cwd.find('\\');
+            parts->dirs.emplace_back(cwd.substr(0, sep));
+            cwd = sep == std::string_view::npos ? std::string_view() : cwd.substr(sep + 1);
+        }
+    }
+    while (true) {
+        size_t sep = rest.find('\\');
+        if (sep == std::string_view::npos) {
+            parts->last = std::string(rest);
+            break;
+        }
+        std::string_view name = rest.substr(0, sep);
+        if (name.empty() || !push_name(&parts->dirs, name))
+            return 3;
+        rest.remove_prefix(sep + 1);
+    }
+    if (joined_length(parts->dirs) > kMaxDirPath)
+        return 3;
+    return 0;
+}
+
+int dos_fold_dots(DosPathParts* parts)
+{
+    if (parts->last == "." || parts->last == "..") {
+        if (!push_name(&parts->dirs, parts->last))
+            return 3;
+        parts->last.clear();
+    }
+    return 0;
+}
+
+int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
+                  DosListingRef* ref)
+{
+    const DosDrive* drive = dos_drive(parts.drive);
+    if (!drive)
+        return 15;
+    if (joined_length(parts.dirs) > kMaxDirPath)
+        return 3;
+    std::string host = drive->host_root;
+    std::string dos = std::string(1, static_cast<char>('A' + parts.drive)) + ":";
+    DosFreshness first = parts.dirs.empty() ? last : DosFreshness::kCachedOk;
+    DosListingRef r;
+    const DosListing* listing = dos_listing(host, true, first, &r);
+    if (!listing)
+        return 3;
+    for (size_t i = 0; i < parts.dirs.size(); ++i) {
+        const DosEntry* e = dos_lookup(*listing, parts.dirs[i]);
+        if (!e || !(e->attrib & 0x10))
+            return 3;
+        if (host != "/")
+            host += '/';
+        host += e->host_name;
+        dos += '\\';
+        dos += e->name;
+        listing = dos_listing(host, false, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk, &r);
+        if (!listing)
+            return 3;
+    }
+    if (parts.dirs.empty())
+        dos += '\\';
+    if (host_dir)
+        *host_dir = std::move(host);
+    if (dos_dir)
+        *dos_dir = std::move(dos);
+    if (ref)
+        *ref = r;
+    return 0;
+}
+
+int dos_resolve(const char* path, DosResolved* out)
+{
+    *out = DosResolved{};
+    DosPathParts parts;
+    int rc = dos_split_path(path, &parts);
+    if (rc == 0)
+        rc = dos_fold_dots(&parts);
+    if (rc != 0)
+        return rc;
+    std::string name;
+    if (!parts.last.empty() && !dos_parse_name(parts.last, &name))
+        return 3;
+    std::string host, dos;
+    DosListingRef ref;
+    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref);
+    if (rc != 0)
+        return rc;
+    out->drive = parts.drive;
+    if (name.empty()) {
+        out->host = std::move(host);
+        out->dos = std::move(dos);
+        out->exists = true;
+        out->is_dir = true;
+        out->attrib = 0x10;
+        return 0;
+    }
+    const DosListing* listing = dos_listing_at(ref);
+    const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
+    if (host != "/")
+        host += '/';
+    if (dos.back() != '\\')
+        dos += '\\';
+    if (e) {
+        out->host = host + e->host_name;
+        out->dos = dos + e->name;
+        out->exists = true;
+        out->is_dir = e->attrib & 0x10;
+        out->attrib = e->attrib;
+    } else {
+        // A host entry of exactly this name that the listing does not show (a
+        // link out of the drive, a device) must not be reached by creating it.
+        struct stat st;
+        if (lstat((host + name).c_str(), &st) == 0)
+            return 5;
+        out->host = host + name;
+        out->dos = dos + name;
+    }
+    return 0;
+}
+
+int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_path)
+{
+    DosResolved r;
+    int rc = dos_resolve(dos_path, &r);
+    if (rc != 0)
+        return rc;
+    if (must_exist && !r.exists)
+        return 2;
+    if (host_path)
+        *host_path = std::move(r.host);
+    return 0;
+}
+
+int canonical_dos_path(const char* dos_path, std::string* out)
+{
+    DosResolved r;
+    int rc = dos_resolve(dos_path, &r);
+    if (rc != 0)
+        return rc;
+    if (out)
+        *out = std::move(r.dos);
+    return 0;
+}
+
+}  // namespace winplat::kernel
