@@ -1,4 +1,447 @@
-// GDI: device contexts, drawing objects, text, mapping modes, world transforms.
+// GDI: device contexts, drawing objects, text, mapping modes, world transforms,
+// and the drawing calls of USER that fill, frame and write into rectangles
+// (FillRect, FrameRect, DrawText, system colours).
 #pragma once
 
 #include <winplat/types.h>
+
+// ---- Colours -------------------------------------------------------------------
+
+#define CLR_INVALID 0xFFFFFFFF
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
+#define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
+
+// ---- Stock objects -------------------------------------------------------------
+
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+
+// Object types (GetObjectType).
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_FONT 6
+#define OBJ_REGION 8
+
+#define GDI_ERROR 0xFFFFFFFFL
+#define HGDI_ERROR ((HANDLE)(LONG_PTR)-1)
+
+// ---- Pens and brushes ----------------------------------------------------------
+
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define PS_STYLE_MASK 0x0000000F
+
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+
+typedef struct tagLOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;  // only x is used
+    COLORREF lopnColor;
+} LOGPEN, *PLOGPEN, *LPLOGPEN;
+
+typedef struct tagLOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+} LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
+
+// ---- Fonts ---------------------------------------------------------------------
+
+#define LF_FACESIZE 32
+
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_EXTRALIGHT 200
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_REGULAR 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_EXTRABOLD 800
+#define FW_HEAVY 900
+
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define OEM_CHARSET 255
+
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+
+// tmPitchAndFamily bits. TMPF_FIXED_PITCH set means the font is NOT fixed pitch.
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+typedef struct tagLOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *PLOGFONTA, *LPLOGFONTA;
+typedef LOGFONTA LOGFONT;
+typedef PLOGFONTA PLOGFONT;
+typedef LPLOGFONTA LPLOGFONT;
+
+typedef struct tagTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+} TEXTMETRICA, *PTEXTMETRICA, *LPTEXTMETRICA;
+typedef TEXTMETRICA TEXTMETRIC;
+typedef PTEXTMETRICA PTEXTMETRIC;
+typedef LPTEXTMETRICA LPTEXTMETRIC;
+
+// ---- Text ----------------------------------------------------------------------
+
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_TABSTOP 0x00000080
+#define DT_NOCLIP 0x00000100
+#define DT_EXTERNALLEADING 0x00000200
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+
+// ---- Mapping modes and transforms ----------------------------------------------
+
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+
+typedef struct tagXFORM {
+    FLOAT eM11;
+    FLOAT eM12;
+    FLOAT eM21;
+    FLOAT eM22;
+    FLOAT eDx;
+    FLOAT eDy;
+} XFORM, *PXFORM, *LPXFORM;
+
+// ---- Regions and clipping ------------------------------------------------------
+
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_ERROR ERROR
+
+// ---- Device capabilities -------------------------------------------------------
+
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMBRUSHES 16
+#define NUMPENS 18
+#define NUMMARKERS 20
+#define NUMFONTS 22
+#define NUMCOLORS 24
+#define PDEVICESIZE 26
+#define CURVECAPS 28
+#define LINECAPS 30
+#define POLYGONALCAPS 32
+#define TEXTCAPS 34
+#define CLIPCAPS 36
+#define RASTERCAPS 38
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
+#define COLORRES 108
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+
+#define DT_PLOTTER 0
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+
+#define RC_BITBLT 0x0001
+#define RC_BANDING 0x0002
+#define RC_SCALING 0x0004
+#define RC_BITMAP64 0x0008
+#define RC_GDI20_OUTPUT 0x0010
+#define RC_DI_BITMAP 0x0080
+#define RC_PALETTE 0x0100
+#define RC_DIBTODEV 0x0200
+#define RC_BIGFONT 0x0400
+#define RC_STRETCHBLT 0x0800
+#define RC_FLOODFILL 0x1000
+#define RC_STRETCHDIB 0x2000
+
+#define CC_NONE 0
+#define LC_NONE 0
+#define LC_POLYLINE 2
+#define LC_STYLED 32
+#define LC_WIDE 16
+#define LC_WIDESTYLED 64
+#define LC_INTERIORS 128
+#define PC_NONE 0
+#define PC_RECTANGLE 2
+#define PC_INTERIORS 128
+#define CP_RECTANGLE 1
+#define TC_CR_ANY 0x00000800
+#define TC_SA_DOUBLE 0x00000040
+#define TC_UA_ABLE 0x00001000
+#define TC_SO_ABLE 0x00002000
+
+// ---- System colours ------------------------------------------------------------
+
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_DESKTOP COLOR_BACKGROUND
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_BTNSHADOW 16
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
+
+// ---- Objects -------------------------------------------------------------------
+
+HGDIOBJ WINAPI GetStockObject(int fnObject);
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj);
+BOOL WINAPI DeleteObject(HGDIOBJ hObject);
+int WINAPI GetObjectA(HANDLE hgdiobj, int cbBuffer, LPVOID lpvObject);
+DWORD WINAPI GetObjectType(HGDIOBJ h);
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT uObjectType);
+
+HPEN WINAPI CreatePen(int fnPenStyle, int nWidth, COLORREF crColor);
+HPEN WINAPI CreatePenIndirect(const LOGPEN* lplgpn);
+HBRUSH WINAPI CreateSolidBrush(COLORREF crColor);
+HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb);
+
+HFONT WINAPI CreateFontA(int nHeight, int nWidth, int nEscapement, int nOrientation, int fnWeight,
+                         DWORD fdwItalic, DWORD fdwUnderline, DWORD fdwStrikeOut, DWORD fdwCharSet,
+                         DWORD fdwOutputPrecision, DWORD fdwClipPrecision, DWORD fdwQuality,
+                         DWORD fdwPitchAndFamily, LPCSTR lpszFace);
+HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf);
+
+HRGN WINAPI CreateRectRgn(int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
+HRGN WINAPI CreateRectRgnIndirect(const RECT* lprc);
+BOOL WINAPI SetRectRgn(HRGN hrgn, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
+int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc);
+
+// ---- Device contexts -----------------------------------------------------------
+
+int WINAPI SaveDC(HDC hdc);
+BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
+BOOL WINAPI DeleteDC(HDC hdc);
+int WINAPI GetDeviceCaps(HDC hdc, int nIndex);
+
+COLORREF WINAPI SetTextColor(HDC hdc, COLORREF crColor);
+COLORREF WINAPI GetTextColor(HDC hdc);
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF crColor);
+COLORREF WINAPI GetBkColor(HDC hdc);
+int WINAPI SetBkMode(HDC hdc, int iBkMode);
+int WINAPI GetBkMode(HDC hdc);
+UINT WINAPI SetTextAlign(HDC hdc, UINT fMode);
+UINT WINAPI GetTextAlign(HDC hdc);
+
+int WINAPI IntersectClipRect(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
+int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);
+int WINAPI GetClipBox(HDC hdc, LPRECT lprc);
+
+// ---- Mapping modes and transforms ----------------------------------------------
+
+int WINAPI SetMapMode(HDC hdc, int fnMapMode);
+int WINAPI GetMapMode(HDC hdc);
+BOOL WINAPI SetWindowOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint);
+BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lpPoint);
+BOOL WINAPI SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize);
+BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpSize);
+BOOL WINAPI SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint);
+BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lpPoint);
+BOOL WINAPI SetViewportExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize);
+BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpSize);
+BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int nXOffset, int nYOffset, LPPOINT lpPoint);
+BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int nXOffset, int nYOffset, LPPOINT lpPoint);
+
+int WINAPI SetGraphicsMode(HDC hdc, int iMode);
+int WINAPI GetGraphicsMode(HDC hdc);
+BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* lpXform);
+BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpXform, DWORD iMode);
+BOOL WINAPI GetWorldTransform(HDC hdc, LPXFORM lpXform);
+
+BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lpPoints, int nCount);
+BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lpPoints, int nCount);
+
+// ---- Lines and figures ---------------------------------------------------------
+
+DWORD WINAPI MoveTo(HDC hdc, int X, int Y);  // the 16-bit form: old position as MAKELONG(x, y)
+BOOL WINAPI MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint);
+BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lpPoint);
+BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd);
+BOOL WINAPI Polyline(HDC hdc, const POINT* lppt, int cPoints);
+BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
+COLORREF WINAPI SetPixel(HDC hdc, int X, int Y, COLORREF crColor);
+COLORREF WINAPI GetPixel(HDC hdc, int nXPos, int nYPos);
+
+// ---- Text ----------------------------------------------------------------------
+
+BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
+BOOL WINAPI GetTextExtentPointA(HDC hdc, LPCSTR lpString, int cbString, LPSIZE lpSize);
+BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE lpSize);
+int WINAPI GetTextFaceA(HDC hdc, int nCount, LPSTR lpFaceName);
+BOOL WINAPI TextOutA(HDC hdc, int nXStart, int nYStart, LPCSTR lpString, int cbString);
+BOOL WINAPI ExtTextOutA(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc, LPCSTR lpString, UINT cbCount,
+                        const INT* lpDx);
+
+// ---- Drawing calls of USER -----------------------------------------------------
+
+DWORD WINAPI GetSysColor(int nIndex);
+HBRUSH WINAPI GetSysColorBrush(int nIndex);
+// hbr may also be a system colour index plus one, (HBRUSH)(COLOR_WINDOW + 1).
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc);
+BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
+int WINAPI DrawTextA(HDC hDC, LPCSTR lpString, int nCount, LPRECT lpRect, UINT uFormat);
+
+#define GetObject GetObjectA
+#define CreateFont CreateFontA
+#define CreateFontIndirect CreateFontIndirectA
+#define GetTextMetrics GetTextMetricsA
+#define GetTextExtentPoint GetTextExtentPointA
+#define GetTextExtentPoint32 GetTextExtentPoint32A
+#define GetTextFace GetTextFaceA
+#define TextOut TextOutA
+#define ExtTextOut ExtTextOutA
+#define DrawText DrawTextA

@@ -1,0 +1,296 @@
+// What the GDI files share: the object table (pens, brushes, fonts, regions and
+// device contexts live in one table, so a handle of one kind never resolves as
+// another), device-context state, transforms and the pixel writer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <windows.h>
+
+#include "kernel/handle_table.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace winplat::gdi {
+
+// ---- Affine transforms -----------------------------------------------------------
+
+// Row-vector convention, as XFORM: x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy.
+struct Affine {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+    void apply(double x, double y, double* ox, double* oy) const
+    {
+        *ox = x * m11 + y * m21 + dx;
+        *oy = x * m12 + y * m22 + dy;
+    }
+    // The map that applies first, then second.
+    static Affine then(const Affine& first, const Affine& second);
+    bool invert(Affine* out) const;  // false when singular
+    bool is_identity() const { return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0; }
+    bool axis_aligned() const { return m12 == 0 && m21 == 0; }
+};
+
+Affine affine_from_xform(const XFORM& x);
+XFORM xform_from_affine(const Affine& a);
+
+// Nearest integer of a device coordinate, clamped so that later integer arithmetic
+// (widths, Bresenham terms) never overflows whatever the caller passed.
+int round_coord(double v);
+
+// ---- Objects ---------------------------------------------------------------------
+
+struct PenObj {
+    LOGPEN log{};
+};
+
+struct BrushObj {
+    LOGBRUSH log{};
+};
+
+struct RealizedFont;  // fonts.cpp
+
+struct FontObj {
+    LOGFONTA log{};
+    // Realizations of this font at the device heights (and resolutions) it was used
+    // at; usually one.
+    struct Use {
+        long device_height;
+        int dpi_y;
+        std::shared_ptr<const RealizedFont> font;
+    };
+    std::vector<Use> realized;
+};
+
+struct RegionObj {
+    RECT rect{};  // normalized; empty means a null region
+};
+
+// Everything SaveDC saves.
+struct DcState {
+    uint32_t pen = 0;    // handle values of the selected objects
+    uint32_t brush = 0;
+    uint32_t font = 0;
+    COLORREF text_color = RGB(0, 0, 0);
+    COLORREF bk_color = RGB(255, 255, 255);
+    int bk_mode = OPAQUE;
+    UINT text_align = TA_LEFT | TA_TOP;
+    int map_mode = MM_TEXT;
+    POINT window_org{0, 0};
+    SIZE window_ext{1, 1};
+    POINT viewport_org{0, 0};
+    SIZE viewport_ext{1, 1};
+    int graphics_mode = GM_COMPATIBLE;
+    Affine world;        // world to page, only used under GM_ADVANCED
+    POINT position{0, 0};  // current position, logical
+    bool has_clip = false;
+    RECT clip{};         // the DC's own clip, device coordinates
+};
+
+struct DeviceCaps {
+    int technology = DT_RASDISPLAY;
+    int width = 1024;
+    int height = 768;
+    int dpi_x = 96;
+    int dpi_y = 96;
+    int width_mm = 271;
+    int height_mm = 203;
+    int bits_per_pixel = 24;
+};
+
+struct DeviceContext {
+    cairo_surface_t* surface = nullptr;  // referenced while the DC lives
+    cairo_t* cr = nullptr;
+    bool raster = false;                 // an image surface whose pixels are written directly
+    POINT origin{0, 0};                  // device (0, 0) in surface pixels
+    RECT surface_clip{};                 // surface pixels
+    HWND owner = 0;
+    std::optional<DeviceCaps> own_caps;  // none: the screen's (display_metrics)
+    DcState state;
+    std::vector<DcState> saved;
+    // Derived from state by update_transform: logical to surface pixels.
+    Affine to_device;
+    Affine from_device;  // inverse of to_device, for DPtoLP and clip boxes
+    int style_phase = 0;  // position in the pen's dash pattern, carried along a path
+};
+
+enum class ObjKind { Pen, Brush, Font, Region, Dc };
+
+struct GdiObject {
+    bool stock = false;
+    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext> data;
+
+    ObjKind kind() const { return static_cast<ObjKind>(data.index()); }
+};
+
+// Values below 64 are never handles, so that (HBRUSH)(COLOR_x + 1) can be told apart.
+using ObjectTable = HandleTable<GdiObject, 12, 64>;
+ObjectTable& objects();
+
+template <typename T>
+T* lookup(uint32_t value)
+{
+    GdiObject* obj = objects().get(value);
+    return obj ? std::get_if<T>(&obj->data) : nullptr;
+}
+
+template <typename H>
+DeviceContext* get_dc(H hdc)
+{
+    return lookup<DeviceContext>(handle_value(hdc));
+}
+
+// Creates the stock objects on first use and answers their handle values.
+uint32_t stock_object(int index);
+bool is_stock(uint32_t value);
+
+// The capabilities a DC reports: its own, or the screen's.
+DeviceCaps dc_caps(const DeviceContext& dc);
+
+// A DC on any Cairo surface; surface DCs and (later) printer DCs are made by it.
+HDC create_dc(cairo_surface_t* surface, POINT origin, RECT clip, HWND owner, std::optional<DeviceCaps> caps);
+
+// ---- Mapping ---------------------------------------------------------------------
+
+// Recomputes to_device and from_device from the DC state; every setter of mapping
+// state calls it.
+void update_transform(DeviceContext& dc);
+
+// The device scale of one logical unit along x and y (lengths, always positive).
+double logical_scale_x(const DeviceContext& dc);
+double logical_scale_y(const DeviceContext& dc);
+
+// ---- Clipping and pixels ---------------------------------------------------------
+
+// The rectangle (surface pixels) all drawing is limited to; may be empty.
+RECT effective_clip(const DeviceContext& dc);
+
+// Direct access to the pixels of a raster DC, limited to a clip rectangle. Flushes
+// Cairo on creation and marks what it touched dirty when it goes away.
+class PixelWriter {
+public:
+    PixelWriter(DeviceContext& dc, RECT clip);
+    ~PixelWriter();
+    PixelWriter(const PixelWriter&) = delete;
+    PixelWriter& operator=(const PixelWriter&) = delete;
+
+    bool inside(int x, int y) const
+    {
+        return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
+    }
+    void set(int x, int y, COLORREF color);     // silently ignores points outside the clip
+    void invert(int x, int y);                  // XOR with white
+    void fill(RECT r, COLORREF color);          // r is clipped
+    COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
+
+private:
+    void touch(int x, int y);
+    void touch_rect(const RECT& r);
+
+    DeviceContext& dc_;
+    RECT clip_;
+    unsigned char* data_ = nullptr;
+    int stride_ = 0;
+    RECT dirty_{0, 0, 0, 0};
+};
+
+// A rectangle with left <= right and top <= bottom.
+RECT normalized(RECT r);
+RECT intersect(const RECT& a, const RECT& b);
+bool is_empty(const RECT& r);
+
+// A COLORREF as Cairo source components (palette flags dropped).
+void set_source_color(cairo_t* cr, COLORREF color);
+COLORREF plain_color(COLORREF color);
+
+// Fills a polygon of surface points with Cairo, unantialiased, clipped to clip
+// (surface pixels) or, without one, to the DC's effective clip.
+void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip = nullptr);
+
+// Saves the Cairo context and clips it to clip or to the DC's effective clip; pair
+// with cairo_restore.
+void begin_cairo(DeviceContext& dc, const RECT* clip = nullptr);
+
+// ---- Pens ------------------------------------------------------------------------
+
+// Strokes a path of surface points with the DC's pen. Pens one device pixel wide set
+// the pixels Bresenham sets, each segment leaving out its end point (so a closed
+// path sets every corner once); wider pens go through Cairo with round caps and
+// joins. closed adds the segment back to the first point.
+void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool closed);
+
+// The pen's width in device pixels (0 for PS_NULL); 1 means a one-pixel pen.
+int pen_device_width(const DeviceContext& dc);
+
+// ---- Brushes -----------------------------------------------------------------------
+
+// The colour a brush value paints with; false for a null brush or an invalid handle.
+// Accepts the system colour values (COLOR_x + 1) that class brushes use.
+bool brush_color(uint32_t brush_value, COLORREF* color);
+
+// Fills a logical rectangle with a colour: axis-aligned transforms fill device pixels
+// exactly (right and bottom edges excluded); others fill the transformed polygon.
+void fill_logical_rect(DeviceContext& dc, RECT r, COLORREF color);
+
+// ---- Fonts -----------------------------------------------------------------------
+
+struct RealizedFont {
+    std::string family;        // the installed family drawn with
+    std::string file;
+    int ppem = 0;              // pixels per em
+    TEXTMETRICA tm{};          // device pixels
+    int advance[256] = {};     // hinted advances in pixels, per ANSI character
+    unsigned glyph[256] = {};  // glyph indices, per ANSI character
+    int underline_position = 1;  // pixels below the baseline
+    int underline_thickness = 1;
+    int strikeout_position = 3;  // pixels above the baseline
+    void* cairo_face = nullptr;    // cairo_font_face_t*
+    void* scaled_font = nullptr;   // cairo_scaled_font_t* at ppem, unrotated
+    ~RealizedFont();
+};
+
+// The font selected into a DC, realized at the DC's scale.
+const RealizedFont& dc_font(DeviceContext& dc);
+
+// Width in device pixels of n ANSI characters.
+int text_width(const RealizedFont& font, const char* text, int n);
+
+// The direction text runs in on the device: upright, or turned (and scaled back
+// to unit length) by the world transform under GM_ADVANCED.
+struct TextDirection {
+    bool upright = true;
+    double bx = 1, by = 0;  // unit step along the baseline, surface pixels
+    double dx = 0, dy = 1;  // unit step from the baseline downwards
+};
+TextDirection text_direction(const DeviceContext& dc);
+
+// Draws n ANSI characters with the baseline origin of the first at (x, y), surface
+// pixels, in colour, clipped to clip (surface pixels). advances, when not null,
+// gives each character's advance in device pixels.
+void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                 const char* text, int n, const int* advances, COLORREF color, RECT clip);
+
+// Paints a run of text whose baseline starts at (bx, by), surface pixels: the cell
+// background when the background mode is OPAQUE, the glyphs in the text colour, and
+// the font's underline and strike-out; width is the run's advance in pixels.
+void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double bx, double by,
+               const char* text, int n, const int* advances, long width, RECT clip);
+
+// A bar along the baseline direction from (x, y) for length pixels, thickness pixels
+// thick below that line: underlines, strike-outs and prefix underlines.
+void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double y, double length,
+                   int thickness, COLORREF color, RECT clip);
+
+// Drops cached realizations (tests).
+void fonts_reset();
+
+// Number of live non-stock objects and DCs (tests look for leaks with it).
+size_t live_object_count();
+
+}  // namespace winplat::gdi

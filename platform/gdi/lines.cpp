@@ -1,0 +1,246 @@
+// Lines: the current position, LineTo, Polyline, and the pen stroking that all
+// outlined figures share.
+//
+// Cairo does not set the pixels of a GDI line for any slope but the axes, so a pen
+// one pixel wide is drawn here by Bresenham straight into the surface's pixels,
+// leaving out the end point. Wider pens are stroked by Cairo, unantialiased.
+#include <algorithm>
+#include <cmath>
+
+#include <cairo.h>
+
+#include "gdi/gdi_internal.h"
+
+namespace winplat::gdi {
+
+namespace {
+
+// Dash patterns of one-pixel pens, in pixels: on, off, on, off ...
+struct Pattern {
+    int lengths[6];
+    int count;
+    int period;
+};
+
+const Pattern kDash{{6, 2}, 2, 8};
+const Pattern kDot{{1, 1}, 2, 2};
+const Pattern kDashDot{{3, 2, 1, 2}, 4, 8};
+const Pattern kDashDotDot{{3, 1, 1, 1, 1, 1}, 6, 8};
+
+const Pattern* pattern_of(UINT style)
+{
+    switch (style & PS_STYLE_MASK) {
+    case PS_DASH: return &kDash;
+    case PS_DOT: return &kDot;
+    case PS_DASHDOT: return &kDashDot;
+    case PS_DASHDOTDOT: return &kDashDotDot;
+    default: return nullptr;
+    }
+}
+
+bool pattern_on(const Pattern& p, long long phase)
+{
+    long long pos = phase % p.period;
+    for (int i = 0; i < p.count; ++i) {
+        if (pos < p.lengths[i])
+            return i % 2 == 0;
+        pos -= p.lengths[i];
+    }
+    return false;
+}
+
+LOGPEN current_pen(const DeviceContext& dc)
+{
+    if (const PenObj* p = lookup<PenObj>(dc.state.pen))
+        return p->log;
+    LOGPEN black{PS_SOLID, POINT{0, 0}, RGB(0, 0, 0)};
+    return black;
+}
+
+struct LineStyle {
+    COLORREF color;
+    COLORREF gap_color;
+    bool opaque_gaps;
+    const Pattern* pattern;  // null for solid
+};
+
+// Bresenham from (x0, y0) towards (x1, y1), the end point left out. Only the steps
+// whose major coordinate lies inside the clip are visited, so a line a million
+// pixels long costs what its visible part costs. phase counts pattern pixels.
+void bresenham(PixelWriter& out, RECT clip, long long x0, long long y0, long long x1, long long y1,
+               const LineStyle& style, long long* phase)
+{
+    long long adx = std::llabs(x1 - x0), ady = std::llabs(y1 - y0);
+    int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    bool x_major = adx >= ady;
+    long long major = x_major ? adx : ady, minor = x_major ? ady : adx;
+    if (major == 0)
+        return;
+    long long m0 = x_major ? x0 : y0;
+    int ms = x_major ? sx : sy;
+    long long lo = x_major ? clip.left : clip.top, hi = x_major ? clip.right : clip.bottom;
+    // Steps i with lo <= m0 + ms*i < hi.
+    long long first, last;
+    if (ms > 0) {
+        first = lo - m0;
+        last = hi - m0;
+    } else {
+        first = m0 - hi + 1;
+        last = m0 - lo + 1;
+    }
+    first = std::max(0LL, first);
+    last = std::min(major, last);
+    for (long long i = first; i < last; ++i) {
+        // The minor coordinate is the ideal one rounded, halves away from the start.
+        long long off = (2 * i * minor + major) / (2 * major);
+        long long x = x_major ? x0 + sx * i : x0 + sx * off;
+        long long y = x_major ? y0 + sy * off : y0 + sy * i;
+        if (style.pattern && !pattern_on(*style.pattern, *phase + i)) {
+            if (style.opaque_gaps)
+                out.set(int(x), int(y), style.gap_color);
+            continue;
+        }
+        out.set(int(x), int(y), style.color);
+    }
+    *phase += major;
+}
+
+void stroke_cairo(DeviceContext& dc, const double* xy, int count, bool closed, double width, const LOGPEN& pen)
+{
+    begin_cairo(dc);
+    cairo_t* cr = dc.cr;
+    for (int i = 0; i < count; ++i) {
+        double x = std::round(xy[2 * i]) + 0.5, y = std::round(xy[2 * i + 1]) + 0.5;
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    if (closed)
+        cairo_close_path(cr);
+    cairo_set_line_width(cr, width);
+    if (width <= 1) {
+        // Hairlines on devices without pixel access (printers): butt ends, the
+        // dash pattern of the pen.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        if (const Pattern* p = pattern_of(pen.lopnStyle)) {
+            double dashes[6];
+            for (int i = 0; i < p->count; ++i)
+                dashes[i] = p->lengths[i];
+            cairo_set_dash(cr, dashes, p->count, 0);
+        }
+    } else {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    }
+    set_source_color(cr, plain_color(pen.lopnColor));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+int pen_device_width(const DeviceContext& dc)
+{
+    LOGPEN pen = current_pen(dc);
+    if ((pen.lopnStyle & PS_STYLE_MASK) == PS_NULL)
+        return 0;
+    if (pen.lopnWidth.x <= 1)
+        return 1;
+    double scale = (logical_scale_x(dc) + logical_scale_y(dc)) / 2;
+    double w = pen.lopnWidth.x * scale;
+    // No pen is wider than any surface can be.
+    return std::clamp(int(std::lround(std::min(w, 1e6))), 1, 1 << 20);
+}
+
+void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool closed)
+{
+    if (count < 2)
+        return;
+    LOGPEN pen = current_pen(dc);
+    int width = pen_device_width(dc);
+    if (width == 0)
+        return;
+    if (width > 1 || !dc.raster) {
+        stroke_cairo(dc, xy, count, closed, width, pen);
+        return;
+    }
+    LineStyle style;
+    style.color = plain_color(pen.lopnColor);
+    style.gap_color = plain_color(dc.state.bk_color);
+    style.opaque_gaps = dc.state.bk_mode == OPAQUE;
+    style.pattern = pattern_of(pen.lopnStyle);
+    RECT clip = effective_clip(dc);
+    PixelWriter out(dc, clip);
+    long long phase = dc.style_phase;
+    int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        int j = (i + 1) % count;
+        bresenham(out, clip, round_coord(xy[2 * i]), round_coord(xy[2 * i + 1]), round_coord(xy[2 * j]),
+                  round_coord(xy[2 * j + 1]), style, &phase);
+    }
+    dc.style_phase = int(phase % 8);  // every pattern period divides 8
+}
+
+}  // namespace winplat::gdi
+
+using namespace winplat;
+using namespace winplat::gdi;
+
+BOOL WINAPI MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return FALSE;
+    if (lpPoint)
+        *lpPoint = dc->state.position;
+    dc->state.position = POINT{X, Y};
+    dc->style_phase = 0;
+    return TRUE;
+}
+
+DWORD WINAPI MoveTo(HDC hdc, int X, int Y)
+{
+    POINT old{0, 0};
+    if (!MoveToEx(hdc, X, Y, &old))
+        return 0;
+    return DWORD(MAKELONG(old.x, old.y));
+}
+
+BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lpPoint)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc || !lpPoint)
+        return FALSE;
+    *lpPoint = dc->state.position;
+    return TRUE;
+}
+
+BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return FALSE;
+    double xy[4];
+    dc->to_device.apply(dc->state.position.x, dc->state.position.y, &xy[0], &xy[1]);
+    dc->to_device.apply(nXEnd, nYEnd, &xy[2], &xy[3]);
+    stroke_device_path(*dc, xy, 2, false);
+    dc->state.position = POINT{nXEnd, nYEnd};
+    return TRUE;
+}
+
+BOOL WINAPI Polyline(HDC hdc, const POINT* lppt, int cPoints)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc || !lppt || cPoints < 2)
+        return FALSE;
+    std::vector<double> xy(size_t(cPoints) * 2);
+    for (int i = 0; i < cPoints; ++i)
+        dc->to_device.apply(lppt[i].x, lppt[i].y, &xy[2 * i], &xy[2 * i + 1]);
+    int phase = dc->style_phase;
+    dc->style_phase = 0;
+    stroke_device_path(*dc, xy.data(), cPoints, false);
+    dc->style_phase = phase;
+    return TRUE;
+}

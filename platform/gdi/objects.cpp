@@ -1,0 +1,246 @@
+// Drawing objects: pens, brushes, rectangular regions, and the calls common to all
+// objects (SelectObject, DeleteObject, GetObject, stock objects).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "gdi/gdi_internal.h"
+
+namespace winplat::gdi {
+
+namespace {
+
+template <typename H, typename T>
+H add_object(T payload)
+{
+    auto obj = std::make_unique<GdiObject>();
+    obj->data = std::move(payload);
+    return make_handle<H>(objects().add(std::move(obj)));
+}
+
+// Whether any DC has the object selected, now or in a saved state.
+bool selected_anywhere(uint32_t value)
+{
+    bool found = false;
+    objects().for_each([&](uint32_t, const GdiObject& obj) {
+        const DeviceContext* dc = std::get_if<DeviceContext>(&obj.data);
+        if (!dc || found)
+            return;
+        auto holds = [&](const DcState& s) { return s.pen == value || s.brush == value || s.font == value; };
+        if (holds(dc->state))
+            found = true;
+        for (const DcState& s : dc->saved)
+            if (holds(s))
+                found = true;
+    });
+    return found;
+}
+
+int copy_out(const void* src, int size, int cb, void* dst)
+{
+    if (!dst)
+        return size;
+    if (cb <= 0)
+        return 0;
+    int n = std::min(cb, size);
+    memcpy(dst, src, size_t(n));
+    return n;
+}
+
+}  // namespace
+
+bool brush_color(uint32_t value, COLORREF* color)
+{
+    // Class brushes may be a system colour index plus one.
+    if (value >= 1 && value <= COLOR_MENUBAR + 1) {
+        *color = GetSysColor(int(value) - 1);
+        return true;
+    }
+    BrushObj* b = lookup<BrushObj>(value);
+    if (!b || b->log.lbStyle == BS_NULL)
+        return false;
+    *color = plain_color(b->log.lbColor);
+    return true;
+}
+
+}  // namespace winplat::gdi
+
+using namespace winplat;
+using namespace winplat::gdi;
+
+HGDIOBJ WINAPI GetStockObject(int fnObject)
+{
+    return make_handle<HGDIOBJ>(stock_object(fnObject));
+}
+
+// Negative widths draw as zero (one pixel); unknown styles fail.
+HPEN WINAPI CreatePen(int fnPenStyle, int nWidth, COLORREF crColor)
+{
+    if (fnPenStyle < PS_SOLID || fnPenStyle > PS_INSIDEFRAME)
+        return 0;
+    PenObj p;
+    p.log.lopnStyle = UINT(fnPenStyle);
+    p.log.lopnWidth = POINT{std::max(0, nWidth), 0};
+    p.log.lopnColor = crColor;
+    return add_object<HPEN>(p);
+}
+
+HPEN WINAPI CreatePenIndirect(const LOGPEN* lplgpn)
+{
+    if (!lplgpn)
+        return 0;
+    return CreatePen(int(lplgpn->lopnStyle), lplgpn->lopnWidth.x, lplgpn->lopnColor);
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF crColor)
+{
+    BrushObj b;
+    b.log.lbStyle = BS_SOLID;
+    b.log.lbColor = crColor;
+    return add_object<HBRUSH>(b);
+}
+
+// Solid and null brushes; hatched brushes paint in their colour.
+HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb)
+{
+    if (!lplb || lplb->lbStyle > BS_HATCHED)
+        return 0;
+    BrushObj b;
+    b.log = *lplb;
+    return add_object<HBRUSH>(b);
+}
+
+HRGN WINAPI CreateRectRgn(int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
+{
+    RegionObj r;
+    r.rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
+    if (is_empty(r.rect))
+        r.rect = RECT{0, 0, 0, 0};
+    return add_object<HRGN>(r);
+}
+
+HRGN WINAPI CreateRectRgnIndirect(const RECT* lprc)
+{
+    if (!lprc)
+        return 0;
+    return CreateRectRgn(lprc->left, lprc->top, lprc->right, lprc->bottom);
+}
+
+BOOL WINAPI SetRectRgn(HRGN hrgn, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
+{
+    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
+    if (!r)
+        return FALSE;
+    r->rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
+    if (is_empty(r->rect))
+        r->rect = RECT{0, 0, 0, 0};
+    return TRUE;
+}
+
+int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc)
+{
+    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
+    if (!r || !lprc)
+        return ERROR;
+    *lprc = r->rect;
+    return is_empty(r->rect) ? NULLREGION : SIMPLEREGION;
+}
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
+{
+    DeviceContext* dc = get_dc(hdc);
+    uint32_t value = handle_value(hgdiobj);
+    GdiObject* obj = objects().get(value);
+    if (!dc || !obj)
+        return 0;
+    uint32_t old = 0;
+    switch (obj->kind()) {
+    case ObjKind::Pen:
+        old = dc->state.pen;
+        dc->state.pen = value;
+        break;
+    case ObjKind::Brush:
+        old = dc->state.brush;
+        dc->state.brush = value;
+        break;
+    case ObjKind::Font:
+        old = dc->state.font;
+        dc->state.font = value;
+        break;
+    case ObjKind::Region: {
+        // For a region the result is the type of the new clip region.
+        int type = SelectClipRgn(hdc, make_handle<HRGN>(value));
+        return type == ERROR ? HGDI_ERROR : make_handle<HGDIOBJ>(uint32_t(type));
+    }
+    case ObjKind::Dc:
+        return 0;
+    }
+    return make_handle<HGDIOBJ>(old);
+}
+
+// Stock objects are never deleted (the call succeeds and does nothing). An object
+// selected into a DC, also in a state SaveDC keeps, is not deleted and the call
+// fails, so no DC ever draws with a freed object.
+BOOL WINAPI DeleteObject(HGDIOBJ hObject)
+{
+    uint32_t value = handle_value(hObject);
+    GdiObject* obj = objects().get(value);
+    if (!obj || obj->kind() == ObjKind::Dc)
+        return FALSE;
+    if (obj->stock)
+        return TRUE;
+    if (selected_anywhere(value))
+        return FALSE;
+    return objects().remove(value) ? TRUE : FALSE;
+}
+
+int WINAPI GetObjectA(HANDLE hgdiobj, int cbBuffer, LPVOID lpvObject)
+{
+    GdiObject* obj = objects().get(handle_value(hgdiobj));
+    if (!obj)
+        return 0;
+    switch (obj->kind()) {
+    case ObjKind::Pen: {
+        LOGPEN log = std::get<PenObj>(obj->data).log;
+        return copy_out(&log, sizeof log, cbBuffer, lpvObject);
+    }
+    case ObjKind::Brush: {
+        LOGBRUSH log = std::get<BrushObj>(obj->data).log;
+        return copy_out(&log, sizeof log, cbBuffer, lpvObject);
+    }
+    case ObjKind::Font: {
+        LOGFONTA log = std::get<FontObj>(obj->data).log;
+        return copy_out(&log, sizeof log, cbBuffer, lpvObject);
+    }
+    default:
+        return 0;
+    }
+}
+
+DWORD WINAPI GetObjectType(HGDIOBJ h)
+{
+    GdiObject* obj = objects().get(handle_value(h));
+    if (!obj)
+        return 0;
+    switch (obj->kind()) {
+    case ObjKind::Pen: return OBJ_PEN;
+    case ObjKind::Brush: return OBJ_BRUSH;
+    case ObjKind::Font: return OBJ_FONT;
+    case ObjKind::Region: return OBJ_REGION;
+    case ObjKind::Dc: return OBJ_DC;
+    }
+    return 0;
+}
+
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT uObjectType)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return 0;
+    switch (uObjectType) {
+    case OBJ_PEN: return make_handle<HGDIOBJ>(dc->state.pen);
+    case OBJ_BRUSH: return make_handle<HGDIOBJ>(dc->state.brush);
+    case OBJ_FONT: return make_handle<HGDIOBJ>(dc->state.font);
+    default: return 0;
+    }
+}
