@@ -43,6 +43,7 @@ struct DosEntry {
     std::string host_name;  // name on the host ("." and ".." for those entries)
     char name[13];          // upper-case 8.3 name, NUL-terminated
     FcbName fcb;            // the same in 11-character form
+    DosNameKey key;         // the same packed for sorting and lookup
     uint8_t attrib;
     uint16_t time, date;
     uint32_t size;

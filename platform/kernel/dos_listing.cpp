@@ -85,6 +85,7 @@ DosEntry dot_entry(const char* name, const struct stat& st)
     std::memset(e.name, 0, sizeof e.name);
     std::memcpy(e.name, name, std::strlen(name));
     e.fcb = dos_fcb_form(name);
+    e.key = dos_name_key(name);
     e.attrib = _A_SUBDIR;
     e.size = 0;
     fill_times(&e, st);
@@ -152,24 +153,33 @@ bool read_listing(Slot* slot)
     std::vector<std::string> names;
     dos_assign_names(hosts, &names);
 
+    struct Order {
+        DosNameKey key;
+        size_t index;
+    };
+    std::vector<Order> order;
+    order.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!names[i].empty())
+            order.push_back({dos_name_key(names[i]), i});
+    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) { return a.key < b.key; });
+
     listing.entries.clear();
-    listing.entries.reserve(found.size() + 2);
+    listing.entries.reserve(order.size() + 2);
     if (!listing.is_root) {
         listing.entries.push_back(dot_entry(".", dir_st));
         listing.entries.push_back(dot_entry("..", dir_st));
     }
     listing.first_named = listing.entries.size();
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (names[i].empty())
-            continue;
-        DosEntry& e = found[i];
+    for (const Order& o : order) {
+        DosEntry& e = found[o.index];
+        const std::string& name = names[o.index];
         std::memset(e.name, 0, sizeof e.name);
-        std::memcpy(e.name, names[i].data(), names[i].size());
-        e.fcb = dos_fcb_form(names[i]);
+        std::memcpy(e.name, name.data(), name.size());
+        e.fcb = dos_fcb_form(name);
+        e.key = o.key;
         listing.entries.push_back(std::move(e));
     }
-    std::sort(listing.entries.begin() + listing.first_named, listing.entries.end(),
-              [](const DosEntry& a, const DosEntry& b) { return std::strcmp(a.name, b.name) < 0; });
     if (listing.entries.size() > kMaxEntries)
         listing.entries.resize(kMaxEntries);
 
@@ -269,9 +279,10 @@ const DosListing* dos_listing_at(const DosListingRef& ref)
 const DosEntry* dos_lookup(const DosListing& listing, const std::string& name83)
 {
     auto first = listing.entries.begin() + listing.first_named;
-    auto it = std::lower_bound(first, listing.entries.end(), name83,
-                               [](const DosEntry& e, const std::string& n) { return std::strcmp(e.name, n.c_str()) < 0; });
-    if (it == listing.entries.end() || name83 != it->name)
+    DosNameKey key = dos_name_key(name83);
+    auto it = std::lower_bound(first, listing.entries.end(), key,
+                               [](const DosEntry& e, const DosNameKey& k) { return e.key < k; });
+    if (it == listing.entries.end() || it->key != key || name83.size() > 12)
         return nullptr;
     return &*it;
 }

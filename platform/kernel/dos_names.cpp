@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
+#include <set>
 
 namespace winplat::kernel {
 
@@ -127,23 +127,47 @@ bool dos_fcb_match(const FcbName& pattern, const FcbName& name)
 void dos_assign_names(const std::vector<std::string_view>& hosts, std::vector<std::string>* names)
 {
     names->assign(hosts.size(), std::string());
-    std::vector<size_t> order(hosts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hosts[a] < hosts[b]; });
 
-    // Valid names first; the earliest host name claims each upper-case form.
+    // Valid names, sorted by their upper-case form and then by host name: the
+    // first of equal forms keeps it, the others need aliases.
+    struct Valid {
+        DosNameKey key;
+        size_t index;
+    };
+    std::vector<Valid> valid;
+    valid.reserve(hosts.size());
     std::vector<size_t> need_alias;
-    std::unordered_set<std::string> taken;
-    taken.reserve(hosts.size() * 2);
-    for (size_t i : order) {
-        std::string name;
-        if (dos_short_form(hosts[i], &name) && taken.insert(name).second)
-            (*names)[i] = std::move(name);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        std::string& name = (*names)[i];
+        if (dos_short_form(hosts[i], &name))
+            valid.push_back({dos_name_key(name), i});
         else
             need_alias.push_back(i);
     }
+    std::sort(valid.begin(), valid.end(), [&](const Valid& a, const Valid& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return hosts[a.index] < hosts[b.index];
+    });
+    std::vector<DosNameKey> taken;
+    taken.reserve(valid.size());
+    for (size_t k = 0; k < valid.size(); ++k) {
+        if (k > 0 && valid[k].key == valid[k - 1].key) {
+            (*names)[valid[k].index].clear();
+            need_alias.push_back(valid[k].index);
+        } else {
+            taken.push_back(valid[k].key);
+        }
+    }
+    if (need_alias.empty())
+        return;
 
-    // Then aliases, in host byte order, each with the smallest free number.
+    // Then aliases, in byte order of host names, each with the smallest free number.
+    std::sort(need_alias.begin(), need_alias.end(), [&](size_t a, size_t b) { return hosts[a] < hosts[b]; });
+    std::set<DosNameKey> aliases;
+    auto is_taken = [&](const DosNameKey& k) {
+        return std::binary_search(taken.begin(), taken.end(), k) || aliases.count(k) != 0;
+    };
     std::unordered_map<std::string, unsigned> next_number;
     for (size_t i : need_alias) {
         std::string_view host = hosts[i];
@@ -154,8 +178,7 @@ void dos_assign_names(const std::vector<std::string_view>& hosts, std::vector<st
         std::string ext = dot == std::string_view::npos ? std::string() : alias_letters(body.substr(dot + 1), 3);
         if (base.empty())
             base = "_";
-        std::string key = base + "." + ext;
-        unsigned& n = next_number[key];
+        unsigned& n = next_number[base + "." + ext];
         if (n == 0)
             n = 1;
         for (; n <= 999999; ++n) {
@@ -163,13 +186,27 @@ void dos_assign_names(const std::vector<std::string_view>& hosts, std::vector<st
             std::string alias = base.substr(0, 8 - tail.size()) + tail;
             if (!ext.empty())
                 alias += "." + ext;
-            if (taken.insert(alias).second) {
+            DosNameKey key = dos_name_key(alias);
+            if (!is_taken(key)) {
+                aliases.insert(key);
                 (*names)[i] = std::move(alias);
                 ++n;
                 break;
             }
         }
     }
+}
+
+DosNameKey dos_name_key(std::string_view name83)
+{
+    unsigned char b[16] = {};
+    std::memcpy(b, name83.data(), std::min<size_t>(name83.size(), 13));
+    DosNameKey k{0, 0};
+    for (int i = 0; i < 8; ++i) {
+        k.hi = k.hi << 8 | b[i];
+        k.lo = k.lo << 8 | b[8 + i];
+    }
+    return k;
 }
 
 }  // namespace winplat::kernel

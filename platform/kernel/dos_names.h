@@ -2,6 +2,8 @@
 // and wildcard matching in the 11-character form DOS compares.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,13 @@ namespace winplat::kernel {
 struct FcbName {
     char c[11];
 };
+
+// An 8.3 name packed so that comparing keys compares the names byte by byte.
+struct DosNameKey {
+    uint64_t hi, lo;
+    auto operator<=>(const DosNameKey&) const = default;
+};
+DosNameKey dos_name_key(std::string_view name83);
 
 // True when c may appear in an 8.3 name (letters of either case, digits and
 // ! # $ % & ' ( ) - @ ^ _ ` { } ~).

@@ -1,0 +1,137 @@
+#include "kernel/dos_paths.h"
+
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "tests/temp_dir.h"
+
+namespace {
+
+using winplat::kernel::canonical_dos_path;
+using winplat::kernel::resolve_dos_path;
+using winplat::testing::TempDir;
+
+class DosPaths : public winplat::testing::KernelTest {
+protected:
+    void SetUp() override
+    {
+        KernelTest::SetUp();
+        disk.write_file("Dir/File.txt", "x");
+        disk.write_file("LongFileName.txt", "y");
+        disk.make_dir("Dir/Sub");
+        outside.write_file("secret.txt", "s");
+        symlink((outside / "secret.txt").c_str(), (disk / "Dir/out.txt").c_str());
+        symlink(outside.path().c_str(), (disk / "Dir/outdir").c_str());
+        symlink((outside / "secret.txt").c_str(), (disk / "Dir/OUT2.TXT").c_str());
+        write_platform_ini("[Drives]\nC=" + disk.path() + ",fixed\n");
+    }
+
+    TempDir disk;
+    TempDir outside;
+};
+
+TEST_F(DosPaths, ResolvesCaseInsensitivelyThroughAliasesAndCurrentDirectory)
+{
+    ASSERT_EQ(DosChangeDirectory("C:\\DIR"), 0);
+    const struct {
+        const char* dos;
+        std::string host;
+    } cases[] = {
+        {"C:\\DIR\\FILE.TXT", disk / "Dir/File.txt"},
+        {"c:\\dir\\file.txt", disk / "Dir/File.txt"},
+        {"C:\\LONGFI~1.TXT", disk / "LongFileName.txt"},
+        {"FILE.TXT", disk / "Dir/File.txt"},
+        {"C:FILE.TXT", disk / "Dir/File.txt"},
+        {"SUB\\..\\FILE.TXT", disk / "Dir/File.txt"},
+        {".\\FILE.TXT", disk / "Dir/File.txt"},
+        {"\\DIR\\SUB", disk / "Dir/Sub"},
+        {"..\\LONGFI~1.TXT", disk / "LongFileName.txt"},
+        {"C:\\", disk.path()},
+        {"C:\\DIR\\", disk / "Dir"},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        EXPECT_EQ(resolve_dos_path(c.dos, true, &host), 0) << c.dos;
+        EXPECT_EQ(host, c.host) << c.dos;
+    }
+    std::string host;
+    EXPECT_EQ(resolve_dos_path("C:\\DIR\\NEW.TXT", false, &host), 0);
+    EXPECT_EQ(host, disk / "Dir/NEW.TXT");
+}
+
+TEST_F(DosPaths, RefusesPathsThatLeaveTheDriveOrThatDosDoesNotAccept)
+{
+    const std::string long_path = "C:\\" + std::string(200, 'A');
+    const struct {
+        const char* dos;
+        int must_exist_rc;
+        int may_be_missing_rc;
+    } cases[] = {
+        {"C:\\..\\etc", 3, 3},
+        {"C:\\DIR\\..\\..\\X", 3, 3},
+        {"..", 3, 3},
+        {"/etc/passwd", 3, 3},
+        {"C:\\DIR/../..", 3, 3},
+        {"C:/", 3, 3},
+        {"C:\\LONGFILENAME.TXT", 3, 3},
+        {"C:\\DIR\\A.B.C", 3, 3},
+        {"C:\\A\x01" "B", 3, 3},
+        {"C:\\DIR\\\tX", 3, 3},
+        {long_path.c_str(), 3, 3},
+        {"C:\\DIR\\\\FILE.TXT", 3, 3},
+        {"C:\\*.TXT", 3, 3},
+        {"C:\\MISSING\\X", 3, 3},
+        {"C:\\DIR\\MISSING", 2, 0},
+        {"C:\\DIR\\FILE.TXT\\X", 3, 3},
+        {"Q:\\X", 15, 15},
+        {"1:\\X", 3, 3},
+        {"", 3, 3},
+        // Links out of the drive are not there for DOS; the exact host name cannot be created.
+        {"C:\\DIR\\OUT.TXT", 2, 0},
+        {"C:\\DIR\\OUT2.TXT", 5, 5},
+        {"C:\\DIR\\OUTDIR\\SECRET.TXT", 3, 3},
+    };
+    for (const auto& c : cases) {
+        std::string host = "untouched";
+        EXPECT_EQ(resolve_dos_path(c.dos, true, &host), c.must_exist_rc) << c.dos;
+        EXPECT_EQ(resolve_dos_path(c.dos, false, &host), c.may_be_missing_rc) << c.dos;
+        EXPECT_EQ(host.find(outside.path()), std::string::npos) << c.dos;
+    }
+    EXPECT_EQ(resolve_dos_path(nullptr, false, nullptr), 3);
+}
+
+TEST_F(DosPaths, CanonicalFormIsAbsoluteUpperCaseWithShortNames)
+{
+    ASSERT_EQ(DosChangeDirectory("C:\\DIR\\SUB"), 0);
+    const struct {
+        const char* dos;
+        const char* canonical;
+    } cases[] = {
+        {"c:\\longfi~1.txt", "C:\\LONGFI~1.TXT"},
+        {"..\\file.txt", "C:\\DIR\\FILE.TXT"},
+        {"c:", "C:\\DIR\\SUB"},
+        {"\\", "C:\\"},
+        {"new.dat", "C:\\DIR\\SUB\\NEW.DAT"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(canonical_dos_path(c.dos, &out), 0) << c.dos;
+        EXPECT_EQ(out, c.canonical) << c.dos;
+    }
+}
+
+TEST_F(DosPaths, DriveRootsAndMappedState)
+{
+    EXPECT_TRUE(winplat::kernel::drive_mapped(2));
+    EXPECT_FALSE(winplat::kernel::drive_mapped(3));
+    EXPECT_FALSE(winplat::kernel::drive_mapped(-1));
+    EXPECT_FALSE(winplat::kernel::drive_mapped(26));
+    EXPECT_EQ(winplat::kernel::drive_host_root(2), disk.path());
+    EXPECT_EQ(winplat::kernel::drive_host_root(3), "");
+}
+
+}  // namespace
