@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <winplat/types.h>
+
 namespace winplat::kernel {
 
 // The settings directory: $WINPLAT_HOME, else $XDG_CONFIG_HOME/winplat, else
@@ -14,6 +16,12 @@ std::string platform_ini_path();
 
 // A value of winplat.ini, or fallback when the key is missing.
 std::string platform_setting(const char* section, const char* key, const char* fallback);
+
+// The running program's instance handle, from the same table as the core
+// modules' handles, so the two never collide. GetModuleFileName gives its module
+// name with ".EXE" (the program is no file of a mapped drive).
+HINSTANCE program_instance();
+void set_program_name(const char* name);
 
 // Each kernel file forgets its state (used by winplat::test::reset_kernel).
 void memory_reset();

@@ -49,13 +49,15 @@ const CoreModule kCoreModules[] = {
 constexpr size_t kCoreCount = std::size(kCoreModules);
 
 struct LoadedModule {
-    size_t core;       // index into kCoreModules
+    size_t core;       // index into kCoreModules; kCoreCount for the program itself
     std::string path;  // canonical DOS path of its file
     unsigned usage;    // 1 for the system's own reference, plus LoadLibrary calls
 };
 
 HandleTable<LoadedModule, 12, 32> modules;
 std::array<uint32_t, kCoreCount> loaded{};  // handle of each core module once loaded
+uint32_t program = 0;                       // the running program's own instance
+std::string program_name = "PROGRAM";       // its module name, upper case
 
 std::string trim(const std::string& s)
 {
@@ -167,10 +169,28 @@ size_t find_core(const char* name, int* error)
 
 }  // namespace
 
+void set_program_name(const char* name)
+{
+    std::string n = upper(trim(name ? name : ""));
+    if (n.empty())
+        return;
+    program_name = n.substr(0, 8);
+    if (LoadedModule* m = modules.get(program))
+        m->path = program_name + ".EXE";
+}
+
+HINSTANCE program_instance()
+{
+    if (!modules.get(program))
+        program = modules.add(std::make_unique<LoadedModule>(LoadedModule{kCoreCount, program_name + ".EXE", 1}));
+    return make_handle<HINSTANCE>(program);
+}
+
 void modules_reset()
 {
     modules.clear();
     loaded.fill(0);
+    program = 0;
     // The DOS environment is read with the modules' settings; it goes with them.
     environment_reset();
 }
@@ -199,7 +219,7 @@ HINSTANCE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 BOOL WINAPI FreeLibrary(HINSTANCE hLibModule)
 {
     LoadedModule* m = modules.get(handle_value(hLibModule));
-    if (!m)
+    if (!m || m->core == kCoreCount)
         return FALSE;
     if (m->usage > 1)
         --m->usage;
@@ -208,6 +228,8 @@ BOOL WINAPI FreeLibrary(HINSTANCE hLibModule)
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
+    if (!lpModuleName)
+        return program_instance();
     int error = 0;
     size_t core = find_core(lpModuleName, &error);
     if (core == kCoreCount)

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <winplat/test/kernel.h>
 
+#include "kernel/kernel_internal.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -253,3 +254,19 @@ TEST_F(ModuleTest, HandlesStayValidAndResetForgetsThem)
 }
 
 }  // namespace
+
+TEST_F(ModuleTest, ProgramInstanceNeverCollidesWithCoreModules)
+{
+    winplat::kernel::set_program_name("kelvane");
+    HINSTANCE self = GetModuleHandle(nullptr);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self, winplat::kernel::program_instance());
+    HINSTANCE kernel = LoadLibrary("KERNEL");
+    ASSERT_TRUE(loaded(kernel));
+    EXPECT_NE(kernel, self);
+    char path[256];
+    EXPECT_EQ(GetModuleFileName(self, path, sizeof path), 11u);
+    EXPECT_STREQ(path, "KELVANE.EXE");
+    EXPECT_FALSE(FreeLibrary(self));
+    EXPECT_EQ(GetModuleHandle(nullptr), self);
+}
