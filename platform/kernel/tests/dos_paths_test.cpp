@@ -1,5 +1,6 @@
 #include "kernel/dos_paths.h"
 
+#include <cstdint>
 #include <string>
 
 #include <unistd.h>
@@ -102,6 +103,42 @@ TEST_F(DosPaths, RefusesPathsThatLeaveTheDriveOrThatDosDoesNotAccept)
         EXPECT_EQ(host.find(outside.path()), std::string::npos) << c.dos;
     }
     EXPECT_EQ(resolve_dos_path(nullptr, false, nullptr), 3);
+}
+
+// Paths put together from the pieces that cause trouble: whatever comes out is a
+// DOS error or a host path inside the drive.
+TEST_F(DosPaths, RandomPathsNeverLeaveTheDrive)
+{
+    const char* const pieces[] = {"..", "\\", ".", "C:", "c:", "Q:", "/", "*", "?", "DIR", "dir", "SUB", "FILE.TXT",
+                                  "OUTDIR", "OUT.TXT", "OUT2.TXT", "LONGFI~1.TXT", "\x01", "~", " ", ":", "A.B.C",
+                                  "LONGERTHAN8", "\xe9"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string path;
+        int n = 1 + next() % 12;
+        for (int k = 0; k < n; ++k)
+            path += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        std::string host;
+        int rc = resolve_dos_path(path.c_str(), next() % 2, &host);
+        ASSERT_TRUE(rc == 0 || rc == 2 || rc == 3 || rc == 5 || rc == 15) << path << " gave " << rc;
+        if (rc == 0) {
+            ASSERT_EQ(host.compare(0, disk.path().size(), disk.path()), 0) << path << " -> " << host;
+            ASSERT_EQ(host.find(outside.path()), std::string::npos) << path << " -> " << host;
+        }
+        if (DosChangeDirectory(path.c_str()) == 0) {
+            char cwd[64];
+            ASSERT_EQ(DosGetCurrentDirectory(0, cwd), 0);
+            ASSERT_LE(std::string(cwd).size(), 63u);
+        }
+        DOSFINDRECORD rec;
+        int found = DosFindFirst(path.c_str(), 0x37, &rec);
+        ASSERT_TRUE(found == 0 || found == 3 || found == 18) << path << " gave " << found;
+        ASSERT_NE(std::string(found == 0 ? rec.name : ""), "SECRET.TXT") << path;
+    }
 }
 
 TEST_F(DosPaths, CanonicalFormIsAbsoluteUpperCaseWithShortNames)
