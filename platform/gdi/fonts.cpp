@@ -163,8 +163,8 @@ bool same_family(const std::string& a, const std::string& b)
 // generic family of the LOGFONT's pitch and family.
 const Match* find_face(const FaceRequest& req, bool bold, bool italic)
 {
-    static std::map<std::tuple<std::string, bool, bool>, std::optional<Match>> cache;
-    auto key = std::make_tuple(req.family, bold, italic);
+    static std::map<std::tuple<std::string, int, bool, bool>, std::optional<Match>> cache;
+    auto key = std::make_tuple(req.family, int(req.generic), bold, italic);
     auto it = cache.find(key);
     if (it == cache.end()) {
         Match m;
