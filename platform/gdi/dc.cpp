@@ -130,6 +130,75 @@ int round_coord(double v)
     return static_cast<int>(std::floor(v + 0.5));
 }
 
+bool beyond_guard(const double* xy, int count)
+{
+    for (int i = 0; i < 2 * count; ++i)
+        if (!(std::fabs(xy[i]) <= kGuard))
+            return true;
+    return false;
+}
+
+bool clip_segment_to_guard(double* x0, double* y0, double* x1, double* y1)
+{
+    if (!std::isfinite(*x0) || !std::isfinite(*y0) || !std::isfinite(*x1) || !std::isfinite(*y1))
+        return false;
+    // Liang-Barsky against -kGuard .. kGuard on both axes.
+    double t0 = 0, t1 = 1;
+    double dx = *x1 - *x0, dy = *y1 - *y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {*x0 + kGuard, kGuard - *x0, *y0 + kGuard, kGuard - *y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    double sx = *x0, sy = *y0;
+    *x0 = sx + t0 * dx;
+    *y0 = sy + t0 * dy;
+    *x1 = sx + t1 * dx;
+    *y1 = sy + t1 * dy;
+    return true;
+}
+
+std::vector<double> clip_polygon_to_guard(const double* xy, int count)
+{
+    std::vector<double> poly(xy, xy + 2 * count);
+    for (double v : poly)
+        if (!std::isfinite(v))
+            return {};
+    // One edge of the guard box at a time: axis 0 or 1, keep v*sign <= kGuard.
+    for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+        int axis = edge / 2;
+        double sign = edge % 2 ? -1 : 1;
+        auto inside = [&](size_t i) { return poly[2 * i + axis] * sign <= kGuard; };
+        std::vector<double> out;
+        size_t n = poly.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            size_t j = (i + 1) % n;
+            bool in_i = inside(i), in_j = inside(j);
+            if (in_i)
+                out.insert(out.end(), {poly[2 * i], poly[2 * i + 1]});
+            if (in_i != in_j) {
+                double a = poly[2 * i + axis] * sign, b = poly[2 * j + axis] * sign;
+                double t = (kGuard - a) / (b - a);
+                out.push_back(poly[2 * i] + t * (poly[2 * j] - poly[2 * i]));
+                out.push_back(poly[2 * i + 1] + t * (poly[2 * j + 1] - poly[2 * i + 1]));
+            }
+        }
+        poly = std::move(out);
+    }
+    return poly;
+}
+
 RECT normalized(RECT r)
 {
     if (r.left > r.right)
@@ -322,6 +391,14 @@ void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color
 {
     if (count < 3)
         return;
+    std::vector<double> cut;
+    if (beyond_guard(xy, count)) {
+        cut = clip_polygon_to_guard(xy, count);
+        count = int(cut.size() / 2);
+        xy = cut.data();
+        if (count < 3)
+            return;
+    }
     begin_cairo(dc, clip);
     cairo_move_to(dc.cr, xy[0], xy[1]);
     for (int i = 1; i < count; ++i)

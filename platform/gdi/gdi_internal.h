@@ -44,6 +44,16 @@ XFORM xform_from_affine(const Affine& a);
 // (widths, Bresenham terms) never overflows whatever the caller passed.
 int round_coord(double v);
 
+// Device coordinates beyond this bound lie far outside every surface and every
+// pen's reach; figures that go beyond it are cut down to it first, keeping their
+// slopes, because neither integer arithmetic nor Cairo's fixed point holds them.
+constexpr double kGuard = double(1 << 22);
+bool beyond_guard(const double* xy, int count);
+// Cuts a segment to the guard box; false when nothing of it is inside.
+bool clip_segment_to_guard(double* x0, double* y0, double* x1, double* y1);
+// Cuts a polygon to the guard box (Sutherland-Hodgman); xy holds x, y pairs.
+std::vector<double> clip_polygon_to_guard(const double* xy, int count);
+
 // ---- Objects ---------------------------------------------------------------------
 
 struct PenObj {

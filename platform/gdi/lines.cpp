@@ -162,8 +162,20 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     int width = pen_device_width(dc);
     if (width == 0)
         return;
+    bool huge = beyond_guard(xy, count);
+    int segments = closed ? count : count - 1;
     if (width > 1 || !dc.raster) {
-        stroke_cairo(dc, xy, count, closed, width, pen);
+        if (!huge) {
+            stroke_cairo(dc, xy, count, closed, width, pen);
+            return;
+        }
+        // Segment by segment, each cut to the guard box.
+        for (int i = 0; i < segments; ++i) {
+            int j = (i + 1) % count;
+            double seg[4] = {xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]};
+            if (clip_segment_to_guard(&seg[0], &seg[1], &seg[2], &seg[3]))
+                stroke_cairo(dc, seg, 2, false, width, pen);
+        }
         return;
     }
     LineStyle style;
@@ -174,11 +186,25 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     RECT clip = effective_clip(dc);
     PixelWriter out(dc, clip);
     long long phase = dc.style_phase;
-    int segments = closed ? count : count - 1;
     for (int i = 0; i < segments; ++i) {
         int j = (i + 1) % count;
-        bresenham(out, clip, round_coord(xy[2 * i]), round_coord(xy[2 * i + 1]), round_coord(xy[2 * j]),
-                  round_coord(xy[2 * j + 1]), style, &phase);
+        double seg[4] = {xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]};
+        if (huge) {
+            double sx = seg[0], sy = seg[1];
+            double full = std::max(std::fabs(seg[2] - seg[0]), std::fabs(seg[3] - seg[1]));
+            long long after = phase + (std::isfinite(full) ? static_cast<long long>(std::fmod(std::round(full), 8)) : 0);
+            if (clip_segment_to_guard(&seg[0], &seg[1], &seg[2], &seg[3])) {
+                // The dash pattern goes on where it would be along the whole segment.
+                double skipped = std::max(std::fabs(seg[0] - sx), std::fabs(seg[1] - sy));
+                long long at = phase + static_cast<long long>(std::fmod(std::round(skipped), 8));
+                bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]),
+                          round_coord(seg[3]), style, &at);
+            }
+            phase = after;
+            continue;
+        }
+        bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]), round_coord(seg[3]),
+                  style, &phase);
     }
     dc.style_phase = int(phase % 8);  // every pattern period divides 8
 }

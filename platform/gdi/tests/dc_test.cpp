@@ -81,6 +81,44 @@ TEST_F(DcTest, OriginAndClipPlaceAChildAreaInItsSurface)
     cairo_surface_destroy(s);
 }
 
+// Devices without pixel access (a printer's PDF surface) draw everything through
+// Cairo; a recording surface stands in for one here and is replayed into pixels.
+TEST_F(DcTest, SurfacesWithoutPixelAccessDrawThroughCairo)
+{
+    cairo_rectangle_t extents{0, 0, 60, 40};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+    DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.width = 60;
+    caps.height = 40;
+    caps.dpi_x = caps.dpi_y = 300;
+    HDC dc = create_dc(recording, POINT{0, 0}, RECT{0, 0, 60, 40}, 0, caps);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 300);
+    RECT all{0, 0, 60, 40};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    MoveToEx(dc, 0, 9, nullptr);
+    LineTo(dc, 10, 9);
+    RECT box{20, 20, 30, 30};
+    FillRect(dc, &box, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 35, 2, "Ab", 2);
+    EXPECT_EQ(GetPixel(dc, 0, 9), CLR_INVALID);  // no pixels to read back
+    EXPECT_TRUE(DeleteDC(dc));
+
+    Canvas c(60, 40);
+    cairo_t* cr = cairo_create(c.surface());
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(c.row(9, 0, 12), "##########..");
+    EXPECT_EQ(c.count(kBlack, RECT{20, 20, 30, 30}), 100);
+    EXPECT_EQ(c.count(kBlack, RECT{19, 19, 31, 31}), 100);
+    EXPECT_GT(25 * 20 - c.count(kWhite, RECT{35, 0, 60, 20}), 10);  // the text
+}
+
 TEST_F(DcTest, UnusableSurfacesGiveNoDC)
 {
     EXPECT_FALSE(create_surface_dc(nullptr, POINT{0, 0}, RECT{0, 0, 1, 1}, 0));

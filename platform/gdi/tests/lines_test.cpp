@@ -149,6 +149,24 @@ TEST_F(LinesTest, LinesStayInsideTheClipWhateverTheirLength)
     EXPECT_GE(c.count(kBlack, RECT{24, 10, 27, 40}), 30);
 }
 
+// Ends far beyond any surface keep the line's slope, for one-pixel and wide pens.
+TEST_F(LinesTest, FarEndPointsKeepTheSlope)
+{
+    for (int width : {1, 3}) {
+        Canvas c(50, 50);
+        HPEN pen = CreatePen(PS_SOLID, width, kBlack);
+        HGDIOBJ old = SelectObject(c.dc(), pen);
+        MoveToEx(c.dc(), 0, 0, nullptr);
+        LineTo(c.dc(), 2000000000, 1000000000);
+        EXPECT_EQ(c.at(20, 10), kBlack) << width;
+        EXPECT_EQ(c.at(40, 20), kBlack) << width;
+        EXPECT_EQ(c.at(40, 30), kWhite) << width;
+        EXPECT_EQ(c.at(20, 30), kWhite) << width;
+        SelectObject(c.dc(), old);
+        DeleteObject(pen);
+    }
+}
+
 TEST_F(LinesTest, SixteenBitMoveToReturnsThePreviousPosition)
 {
     Canvas c;
