@@ -211,15 +211,21 @@ uint32_t unicode_of(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252Hig
 
 constexpr int kMaxPpem = 16384;
 
+// Everything a realization depends on: the face and size, and the LOGFONT fields
+// that TEXTMETRIC reports back.
 struct Key {
     std::string file;
     int index;
     bool synth_bold, synth_italic, mono;
     int ppem;
+    LONG weight;
+    BYTE italic, underline, strikeout, charset, pitch_family;
     bool operator<(const Key& o) const
     {
-        return std::tie(file, index, synth_bold, synth_italic, mono, ppem) <
-               std::tie(o.file, o.index, o.synth_bold, o.synth_italic, o.mono, o.ppem);
+        return std::tie(file, index, synth_bold, synth_italic, mono, ppem, weight, italic, underline, strikeout,
+                        charset, pitch_family) < std::tie(o.file, o.index, o.synth_bold, o.synth_italic, o.mono,
+                                                          o.ppem, o.weight, o.italic, o.underline, o.strikeout,
+                                                          o.charset, o.pitch_family);
     }
 };
 
@@ -297,7 +303,18 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
     bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
 
     static std::map<Key, std::shared_ptr<const RealizedFont>> cache;
-    Key key{m ? m->file : std::string(), m ? m->index : 0, synth_bold, synth_italic, mono, ppem};
+    Key key{m ? m->file : std::string(),
+            m ? m->index : 0,
+            synth_bold,
+            synth_italic,
+            mono,
+            ppem,
+            lf.lfWeight,
+            BYTE(italic),
+            BYTE(lf.lfUnderline != 0),
+            BYTE(lf.lfStrikeOut != 0),
+            lf.lfCharSet,
+            lf.lfPitchAndFamily};
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
 

@@ -122,6 +122,29 @@ TEST_F(FontsTest, WindowsFaceNamesMapToMetricCompatibleFamilies)
     SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
 }
 
+TEST_F(FontsTest, WeightAndItalicChooseTheFaceOfTheFamily)
+{
+    struct Case {
+        int weight;
+        BYTE italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {FW_NORMAL, 0, "LiberationSans-Regular"},  {FW_DONTCARE, 0, "LiberationSans-Regular"},
+        {FW_BOLD, 0, "LiberationSans-Bold."},      {FW_NORMAL, 1, "LiberationSans-Italic"},
+        {FW_HEAVY, 1, "LiberationSans-BoldItalic"},
+    };
+    for (const Case& k : cases) {
+        HFONT f = CreateFont(-12, 0, 0, 0, k.weight, k.italic, 0, 0, 0, 0, 0, 0, 0, "Helv");
+        Selected s(canvas.dc(), f);
+        const RealizedFont& realized = dc_font(*get_dc(canvas.dc()));
+        EXPECT_NE(realized.file.find(k.file), std::string::npos) << realized.file;
+        TEXTMETRIC tm;
+        GetTextMetrics(canvas.dc(), &tm);
+        EXPECT_EQ(tm.tmItalic != 0, k.italic != 0);
+    }
+}
+
 TEST_F(FontsTest, TextExtentsAreSumsOfWholePixelAdvances)
 {
     Selected s(canvas.dc(), font(-13, FW_BOLD, "Helv"));

@@ -98,6 +98,40 @@ TEST_F(MappingTest, IsotropicKeepsUnitsSquareAnisotropicDoesNot)
     EXPECT_EQ(to_device(c.dc(), 150, 200).x, 110);
 }
 
+// Extreme extents and origins give defined mappings: what is drawn stays inside the
+// surface and nothing overflows.
+TEST_F(MappingTest, AbsurdExtentsGiveDefinedMappings)
+{
+    struct Case {
+        int mode;
+        SIZE window, viewport;
+        POINT origin;
+        int filled;  // pixels FillRect(0, 0, 1, 1) sets in a 20 x 20 canvas
+    };
+    const Case cases[] = {
+        {MM_ANISOTROPIC, {1, 1}, {100000, 100000}, {0, 0}, 400},
+        {MM_ANISOTROPIC, {100000, 100000}, {1, 1}, {0, 0}, 0},
+        {MM_ANISOTROPIC, {-1, 1}, {100000, 100000}, {0, 0}, 0},  // flipped away to the left
+        {MM_ANISOTROPIC, {1, 1}, {1, 1}, {2147483647, 0}, 0},
+        {MM_ISOTROPIC, {1, 2147483647}, {2147483647, 1}, {0, 0}, 0},
+        {MM_ISOTROPIC, {2147483647, -2147483647}, {-2147483647, 2147483647}, {5, 5}, 1},  // mirrored
+    };
+    for (const Case& k : cases) {
+        Canvas c(20, 20);
+        SetMapMode(c.dc(), k.mode);
+        SetWindowExtEx(c.dc(), k.window.cx, k.window.cy, nullptr);
+        SetViewportExtEx(c.dc(), k.viewport.cx, k.viewport.cy, nullptr);
+        SetViewportOrgEx(c.dc(), k.origin.x, k.origin.y, nullptr);
+        RECT unit{0, 0, 1, 1};
+        FillRect(c.dc(), &unit, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        EXPECT_EQ(c.count(kBlack), k.filled) << k.window.cx << " " << k.viewport.cx;
+        POINT p{2147483647, -2147483647};
+        EXPECT_TRUE(DPtoLP(c.dc(), &p, 1));
+        EXPECT_TRUE(LPtoDP(c.dc(), &p, 1));
+        EXPECT_TRUE(Rectangle(c.dc(), -2147483647, -2147483647, 2147483647, 2147483647));
+    }
+}
+
 TEST_F(MappingTest, WorldTransformTurnsPointsAndIsRefusedInCompatibleMode)
 {
     Canvas c;

@@ -59,6 +59,26 @@ TEST_F(TextTest, TextInkLiesInsideItsCell)
     release(c);
 }
 
+TEST_F(TextTest, UnderlinedFontsDrawABarUnderTheWholeText)
+{
+    Canvas c(200, 40);
+    prepare(c);
+    HFONT underlined = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(c.dc(), underlined);
+    TEXTMETRIC tm;
+    GetTextMetrics(c.dc(), &tm);
+    EXPECT_TRUE(tm.tmUnderlined);
+    TextOut(c.dc(), 10, 5, "a b", 3);
+    SIZE size = extent(c, "a b");
+    bool found = false;
+    for (int y = 5 + tm.tmAscent; y < 5 + tm.tmHeight; ++y)
+        found |= c.row(y, 10, 10 + size.cx) == std::string(size_t(size.cx), '#');
+    EXPECT_TRUE(found) << "no underline across the text";
+    SelectObject(c.dc(), old);
+    DeleteObject(underlined);
+    release(c);
+}
+
 TEST_F(TextTest, AlignmentChoosesTheReferencePointOfTheText)
 {
     Canvas c(300, 80);
