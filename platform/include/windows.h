@@ -8,3 +8,4 @@
 #include <winplat/dos.h>
 #include <winplat/gdi.h>
 #include <winplat/user.h>
+#include <winplat/resources.h>

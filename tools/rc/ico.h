@@ -1,0 +1,31 @@
+// Icon files (.ico): reading the directory and images of one for the compiler,
+// and writing one from pixels, for the icons the project draws itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/resources.h"
+
+namespace winplat::rc {
+
+struct IcoImage {
+    kernel::IconGroupEntry entry;  // image_ordinal is left 0
+    std::vector<uint8_t> data;     // BITMAPINFOHEADER, colour table, XOR bits, AND mask
+};
+
+// The images of an icon file, every offset and size checked against the file;
+// false with a reason when the file is no icon file the platform can show.
+bool read_ico(const std::vector<uint8_t>& file, std::vector<IcoImage>* images, std::string* error);
+
+struct ArgbImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top-down; alpha below 0x80 is transparent
+};
+
+// An icon file holding the images, each as a 32-bit image with its mask, or with
+// bits = 4 as a 16-colour image (false when an image has more than 16 colours).
+bool write_ico(const std::vector<ArgbImage>& images, int bits, std::vector<uint8_t>* file, std::string* error);
+
+}  // namespace winplat::rc
