@@ -1,0 +1,731 @@
+// The SDL driver on a real X server: each test suite starts its own Xvfb with openbox
+// and drives the windows with xdotool and wmctrl, as a user at the desktop would.
+#include <cairo.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "backend/backend.h"
+#include "backend/tests/x_session.h" // last: Xlib's macros
+
+namespace winplat::backend {
+namespace {
+
+using winplat::testing::XSession;
+
+const Driver& driver()
+{
+    return sdl_driver();
+}
+
+std::string describe(const Event& e)
+{
+    static const char* const kNames[] = {"MouseMove", "ButtonDown", "ButtonUp",    "Wheel",     "KeyDown",
+                                         "KeyUp",     "Resized",    "Moved",       "CloseRequest",
+                                         "Minimized", "Maximized",  "Restored",    "FocusGained",
+                                         "FocusLost", "Exposed"};
+    std::ostringstream s;
+    s << kNames[static_cast<int>(e.kind)] << " window " << e.window << " x " << e.x << " y " << e.y << " w "
+      << e.width << " h " << e.height << " button " << e.button << " clicks " << e.clicks << " wheel " << e.wheel
+      << " vk " << e.vk << " ch " << e.ch << " mods " << e.mods << " buttons " << e.buttons;
+    return s.str();
+}
+
+std::string describe(const std::vector<Event>& events)
+{
+    std::string s;
+    for (const Event& e : events)
+        s += "  " + describe(e) + "\n";
+    return s;
+}
+
+using CairoSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+CairoSurface solid_surface(int width, int height, uint32_t rgb, cairo_format_t format = CAIRO_FORMAT_RGB24)
+{
+    CairoSurface s(cairo_image_surface_create(format, width, height), cairo_surface_destroy);
+    cairo_t* cr = cairo_create(s.get());
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return s;
+}
+
+// Every pixel different from its neighbours, so that an offset or a swapped channel shows.
+uint32_t pattern_at(int x, int y)
+{
+    return (static_cast<uint32_t>(x * 4) << 16) | (static_cast<uint32_t>(y * 5) << 8) | static_cast<uint32_t>((x ^ y) * 3 & 0xFF);
+}
+
+CairoSurface pattern_surface(int width, int height, cairo_format_t format)
+{
+    CairoSurface s(cairo_image_surface_create(format, width, height), cairo_surface_destroy);
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | pattern_at(x, y);
+    }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+class SdlDriverTest : public ::testing::Test {
+protected:
+    static XSession::Options session_options() { return {}; }
+
+    static void start_session(const XSession::Options& options)
+    {
+        if (!XSession::have_program("Xvfb") || !XSession::have_program("openbox") ||
+            !XSession::have_program("xdotool") || !XSession::have_program("wmctrl") ||
+            !XSession::have_program("import"))
+            return;
+        session_ = new XSession;
+        if (!session_->start(options)) {
+            start_error_ = session_->error();
+            delete session_;
+            session_ = nullptr;
+        }
+    }
+
+    static void SetUpTestSuite() { start_session(session_options()); }
+
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!start_error_.empty())
+            FAIL() << "X session: " << start_error_;
+        if (!session_)
+            GTEST_SKIP() << "Xvfb, openbox, xdotool, wmctrl or ImageMagick is not installed";
+        setenv("DISPLAY", session_->display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(driver().open());
+    }
+
+    void TearDown() override
+    {
+        if (session_)
+            driver().close();
+    }
+
+    XSession& x() { return *session_; }
+
+    // A shown window with a unique title; decorated windows are also waited for until
+    // the window manager has framed and placed them.
+    uint32_t make_window(int x, int y, int width, int height, bool decorated, unsigned long* xid = nullptr,
+                         uint32_t owner = 0)
+    {
+        std::string title = "winplat-test-" + std::to_string(++window_counter_);
+        WindowSpec spec;
+        spec.title = title.c_str();
+        spec.x = x;
+        spec.y = y;
+        spec.width = width;
+        spec.height = height;
+        spec.decorated = decorated;
+        spec.owner = owner;
+        uint32_t id = driver().create_window(spec);
+        EXPECT_NE(id, 0u);
+        driver().show_window(id, ShowState::Normal);
+        unsigned long found = x_session_find(title);
+        EXPECT_NE(found, 0ul) << title;
+        if (xid)
+            *xid = found;
+        settle();
+        return id;
+    }
+
+    unsigned long x_session_find(const std::string& title) { return session_->find_window(title); }
+
+    // Collects events until one satisfies done, or the time runs out.
+    std::vector<Event> pump_until(const std::function<bool(const Event&)>& done, int timeout_ms = 3000)
+    {
+        std::vector<Event> events;
+        uint32_t start = driver().ticks();
+        while (driver().ticks() - start < static_cast<uint32_t>(timeout_ms)) {
+            Event e;
+            while (driver().poll(&e)) {
+                events.push_back(e);
+                if (done(e))
+                    return events;
+            }
+            driver().wait(20);
+        }
+        return events;
+    }
+
+    // Lets the desktop finish what it is doing: events until 150 ms pass without one.
+    std::vector<Event> settle()
+    {
+        std::vector<Event> events;
+        uint32_t quiet_since = driver().ticks();
+        while (driver().ticks() - quiet_since < 150) {
+            Event e;
+            bool any = false;
+            while (driver().poll(&e)) {
+                events.push_back(e);
+                any = true;
+            }
+            if (any)
+                quiet_since = driver().ticks();
+            driver().wait(10);
+        }
+        return events;
+    }
+
+    std::vector<Event> pump_for(EventKind kind, uint32_t window, int timeout_ms = 3000)
+    {
+        return pump_until([&](const Event& e) { return e.kind == kind && e.window == window; }, timeout_ms);
+    }
+
+    int tool(const std::vector<std::string>& argv) { return session_->run(argv); }
+
+    static std::string str(unsigned long v) { return std::to_string(v); }
+
+    static XSession* session_;
+    static std::string start_error_;
+    static int window_counter_;
+};
+
+XSession* SdlDriverTest::session_ = nullptr;
+std::string SdlDriverTest::start_error_;
+int SdlDriverTest::window_counter_ = 0;
+
+const Event* find_event(const std::vector<Event>& events, EventKind kind, uint32_t window)
+{
+    for (const Event& e : events) {
+        if (e.kind == kind && e.window == window)
+            return &e;
+    }
+    return nullptr;
+}
+
+std::vector<Event> only(const std::vector<Event>& events, std::initializer_list<EventKind> kinds)
+{
+    std::vector<Event> out;
+    for (const Event& e : events) {
+        for (EventKind k : kinds) {
+            if (e.kind == k)
+                out.push_back(e);
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Screen and presenting
+// ---------------------------------------------------------------------------
+
+class SdlScreenTest : public SdlDriverTest {
+protected:
+    static void SetUpTestSuite() { start_session({800, 600, 120, true}); }
+};
+
+TEST_F(SdlScreenTest, ScreenInfoComesFromTheDisplay)
+{
+    ScreenInfo info = driver().screen();
+    EXPECT_EQ(info.width, 800);
+    EXPECT_EQ(info.height, 600);
+    EXPECT_EQ(info.dpi_x, 120);
+    EXPECT_EQ(info.dpi_y, 120);
+    // 800 pixels at 120 per inch are 169.3 mm, 600 are 127 mm.
+    EXPECT_NEAR(info.width_mm, 169, 1);
+    EXPECT_NEAR(info.height_mm, 127, 1);
+}
+
+TEST_F(SdlDriverTest, PresentShowsTheSurfacePixelForPixel)
+{
+    for (cairo_format_t format : {CAIRO_FORMAT_RGB24, CAIRO_FORMAT_ARGB32}) {
+        SCOPED_TRACE(format == CAIRO_FORMAT_RGB24 ? "RGB24" : "ARGB32");
+        uint32_t w = make_window(40, 30, 64, 48, false);
+        CairoSurface surface = pattern_surface(64, 48, format);
+        driver().present(w, surface.get(), 0, 0, 0, 0);
+        settle();
+        CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+        ASSERT_TRUE(shot);
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x0 = 0; x0 < 64; ++x0) {
+                if (XSession::pixel(shot.get(), 40 + x0, 30 + y) != pattern_at(x0, y) && ++wrong < 5)
+                    ADD_FAILURE() << "pixel " << x0 << "," << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The popup sits exactly there: the pixels around it are the black root window.
+        EXPECT_EQ(XSession::pixel(shot.get(), 39, 30), 0u);
+        EXPECT_EQ(XSession::pixel(shot.get(), 40, 29), 0u);
+        EXPECT_EQ(XSession::pixel(shot.get(), 104, 77), 0u);
+        EXPECT_EQ(XSession::pixel(shot.get(), 103, 78), 0u);
+        driver().destroy_window(w);
+        settle();
+    }
+}
+
+TEST_F(SdlDriverTest, PresentOfADirtyRectangleChangesOnlyThatPart)
+{
+    uint32_t w = make_window(100, 100, 40, 30, false);
+    driver().present(w, solid_surface(40, 30, 0x0000FF).get(), 0, 0, 0, 0);
+    // The dirty rectangle reaches beyond the surface: it is cut to it.
+    driver().present(w, solid_surface(40, 30, 0xFF0000).get(), 30, 20, 50, 50);
+    settle();
+    CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 100 + 29, 100 + 20), 0x0000FFu);
+    EXPECT_EQ(XSession::pixel(shot.get(), 100 + 30, 100 + 19), 0x0000FFu);
+    EXPECT_EQ(XSession::pixel(shot.get(), 100 + 30, 100 + 20), 0xFF0000u);
+    EXPECT_EQ(XSession::pixel(shot.get(), 100 + 39, 100 + 29), 0xFF0000u);
+    EXPECT_EQ(XSession::pixel(shot.get(), 100 + 40, 100 + 29), 0u);
+}
+
+TEST_F(SdlDriverTest, DecoratedContentLandsWhereItWasPlacedWithoutEchoes)
+{
+    WindowSpec spec;
+    spec.title = "winplat-placed";
+    spec.x = 200;
+    spec.y = 150;
+    spec.width = 120;
+    spec.height = 80;
+    uint32_t w = driver().create_window(spec);
+    ASSERT_NE(w, 0u);
+    driver().show_window(w, ShowState::Normal);
+    driver().present(w, solid_surface(120, 80, 0x00FF00).get(), 0, 0, 0, 0);
+    ASSERT_NE(x().find_window("winplat-placed"), 0ul);
+    std::vector<Event> events = settle();
+    // The window manager's framing moved the window, but to where the caller put it.
+    EXPECT_EQ(only(events, {EventKind::Moved, EventKind::Resized}).size(), 0u) << describe(events);
+    driver().present(w, solid_surface(120, 80, 0x00FF00).get(), 0, 0, 0, 0);
+    settle();
+    CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 200, 150), 0x00FF00u);
+    EXPECT_EQ(XSession::pixel(shot.get(), 319, 229), 0x00FF00u);
+    EXPECT_NE(XSession::pixel(shot.get(), 199, 150), 0x00FF00u);
+    EXPECT_NE(XSession::pixel(shot.get(), 200, 149), 0x00FF00u);
+    EXPECT_NE(XSession::pixel(shot.get(), 320, 229), 0x00FF00u);
+
+    // A move by the program lands exactly too, also without an echo.
+    driver().set_window_rect(w, 300, 250, 100, 60);
+    events = settle();
+    EXPECT_EQ(only(events, {EventKind::Moved, EventKind::Resized}).size(), 0u) << describe(events);
+    driver().present(w, solid_surface(100, 60, 0xFF00FF).get(), 0, 0, 0, 0);
+    settle();
+    shot.reset(x().screenshot());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 300, 250), 0xFF00FFu);
+    EXPECT_EQ(XSession::pixel(shot.get(), 399, 309), 0xFF00FFu);
+    EXPECT_NE(XSession::pixel(shot.get(), 400, 309), 0xFF00FFu);
+}
+
+TEST_F(SdlDriverTest, OwnedWindowStaysAboveItsOwner)
+{
+    unsigned long owner_xid = 0;
+    uint32_t owner = make_window(100, 100, 300, 200, true, &owner_xid);
+    uint32_t owned = make_window(150, 150, 100, 80, true, nullptr, owner);
+    uint32_t stranger = make_window(300, 150, 100, 80, true);
+    driver().present(owner, solid_surface(300, 200, 0xFF0000).get(), 0, 0, 0, 0);
+    driver().present(owned, solid_surface(100, 80, 0x0000FF).get(), 0, 0, 0, 0);
+    driver().present(stranger, solid_surface(100, 80, 0x00FF00).get(), 0, 0, 0, 0);
+    ASSERT_EQ(tool({"xdotool", "windowactivate", "--sync", str(owner_xid), "windowraise", str(owner_xid)}), 0);
+    settle();
+    driver().present(owner, solid_surface(300, 200, 0xFF0000).get(), 0, 0, 0, 0);
+    driver().present(owned, solid_surface(100, 80, 0x0000FF).get(), 0, 0, 0, 0);
+    settle();
+    CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 200, 200), 0x0000FFu); // the owned window, over the owner
+    EXPECT_EQ(XSession::pixel(shot.get(), 350, 200), 0xFF0000u); // the other window went below
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+// ---------------------------------------------------------------------------
+
+TEST_F(SdlDriverTest, MouseButtonsAndMotionInContentCoordinates)
+{
+    uint32_t w = make_window(100, 100, 200, 150, true);
+    struct Case {
+        const char* button;
+        int sdl_button;
+        unsigned held;
+        int x, y;
+    } cases[] = {{"1", 1, 1, 10, 20}, {"2", 2, 2, 0, 0}, {"3", 3, 4, 199, 149}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(x().move_pointer(100 + c.x, 100 + c.y));
+        ASSERT_EQ(tool({"xdotool", "click", c.button}), 0);
+        std::vector<Event> events = pump_for(EventKind::ButtonUp, w);
+        std::vector<Event> buttons = only(events, {EventKind::ButtonDown, EventKind::ButtonUp});
+        ASSERT_EQ(buttons.size(), 2u) << describe(events);
+        EXPECT_EQ(buttons[0].kind, EventKind::ButtonDown);
+        EXPECT_EQ(buttons[0].button, c.sdl_button);
+        EXPECT_EQ(buttons[0].x, c.x);
+        EXPECT_EQ(buttons[0].y, c.y);
+        EXPECT_EQ(buttons[0].clicks, 1);
+        EXPECT_EQ(buttons[0].buttons, c.held);
+        EXPECT_EQ(buttons[1].button, c.sdl_button);
+        EXPECT_EQ(buttons[1].buttons, 0u);
+        settle();
+    }
+
+    // A drag reports the held button with each move.
+    ASSERT_EQ(tool({"xdotool", "mousedown", "1"}), 0);
+    ASSERT_TRUE(x().move_pointer(140, 150));
+    ASSERT_EQ(tool({"xdotool", "mouseup", "1"}), 0);
+    std::vector<Event> events = pump_for(EventKind::ButtonUp, w);
+    const Event* move = find_event(events, EventKind::MouseMove, w);
+    ASSERT_NE(move, nullptr) << describe(events);
+    EXPECT_EQ(move->x, 40);
+    EXPECT_EQ(move->y, 50);
+    EXPECT_EQ(move->buttons, 1u);
+}
+
+TEST_F(SdlDriverTest, EverySecondQuickPressIsADoubleClick)
+{
+    uint32_t w = make_window(100, 100, 200, 150, true);
+    ASSERT_TRUE(x().move_pointer(150, 150));
+    settle();
+    ASSERT_EQ(tool({"xdotool", "click", "--repeat", "4", "--delay", "60", "1"}), 0);
+    std::vector<Event> events = settle();
+    std::vector<int> clicks;
+    for (const Event& e : only(events, {EventKind::ButtonDown}))
+        clicks.push_back(e.clicks);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 2, 1, 2})) << describe(events);
+    EXPECT_EQ(only(events, {EventKind::ButtonUp}).size(), 4u);
+    EXPECT_EQ(events.empty() ? 0u : events.back().window, w);
+}
+
+TEST_F(SdlDriverTest, WheelNotchesAre120AwayFromTheUser)
+{
+    uint32_t w = make_window(100, 100, 200, 150, true);
+    ASSERT_TRUE(x().move_pointer(130, 140));
+    ASSERT_EQ(tool({"xdotool", "click", "4"}), 0);
+    std::vector<Event> events = pump_for(EventKind::Wheel, w);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().wheel, 120);
+    EXPECT_EQ(events.back().x, 30);
+    EXPECT_EQ(events.back().y, 40);
+    ASSERT_EQ(tool({"xdotool", "click", "5"}), 0);
+    events = pump_for(EventKind::Wheel, w);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, EventKind::Wheel);
+    EXPECT_EQ(events.back().wheel, -120);
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+// ---------------------------------------------------------------------------
+
+TEST_F(SdlDriverTest, KeysGiveVirtualKeysAndCharacters)
+{
+    unsigned long xid = 0;
+    uint32_t w = make_window(100, 100, 200, 150, true, &xid);
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", str(xid)}), 0);
+    settle();
+    struct Case {
+        const char* keys; // xdotool's name
+        int vk;
+        int ch;
+        unsigned mods;
+    } cases[] = {
+        {"a", 0x41, 'a', 0},
+        {"shift+a", 0x41, 'A', kModShift},
+        {"ctrl+c", 0x43, 3, kModCtrl},
+        {"alt+f", 0x46, 'f', kModAlt},
+        {"7", 0x37, '7', 0},
+        {"shift+7", 0x37, '&', kModShift},
+        {"F1", 0x70, 0, 0},
+        {"F12", 0x7B, 0, 0},
+        {"Left", 0x25, 0, 0},
+        {"Up", 0x26, 0, 0},
+        {"Right", 0x27, 0, 0},
+        {"Down", 0x28, 0, 0},
+        {"Home", 0x24, 0, 0},
+        {"End", 0x23, 0, 0},
+        {"Prior", 0x21, 0, 0},
+        {"Next", 0x22, 0, 0},
+        {"Insert", 0x2D, 0, 0},
+        {"Delete", 0x2E, 0, 0},
+        {"Return", 0x0D, '\r', 0},
+        {"Escape", 0x1B, 0x1B, 0},
+        {"Tab", 0x09, '\t', 0},
+        {"BackSpace", 0x08, 0x08, 0},
+        {"space", 0x20, ' ', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_EQ(tool({"xdotool", "key", c.keys}), 0);
+        // xdotool lets go of the modifiers first, so the key's own release comes last.
+        std::vector<Event> events = pump_until(
+            [&](const Event& e) { return e.kind == EventKind::KeyUp && e.vk == c.vk && e.window == w; });
+        std::vector<Event> downs = only(events, {EventKind::KeyDown});
+        ASSERT_FALSE(downs.empty()) << describe(events);
+        const Event& key = downs.back();
+        EXPECT_EQ(key.vk, c.vk) << describe(events);
+        EXPECT_EQ(key.ch, c.ch) << describe(events);
+        EXPECT_EQ(key.mods, c.mods) << describe(events);
+        EXPECT_FALSE(key.repeat);
+    }
+}
+
+TEST_F(SdlDriverTest, OtherLayoutsTypeTheirOwnCharacters)
+{
+    if (!XSession::have_program("setxkbmap"))
+        GTEST_SKIP() << "setxkbmap is not installed";
+    unsigned long xid = 0;
+    uint32_t w = make_window(100, 100, 200, 150, true, &xid);
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", str(xid)}), 0);
+    ASSERT_EQ(tool({"setxkbmap", "fr"}), 0);
+    settle();
+    // On a French keyboard the key of the US '2' types 'é'; on Windows it is VK '2' too.
+    int typed = tool({"xdotool", "key", "eacute"});
+    std::vector<Event> events = pump_until([&](const Event& e) { return e.kind == EventKind::KeyUp; });
+    tool({"setxkbmap", "us"});
+    ASSERT_EQ(typed, 0);
+    std::vector<Event> downs = only(events, {EventKind::KeyDown});
+    ASSERT_EQ(downs.size(), 1u) << describe(events);
+    EXPECT_EQ(downs[0].window, w);
+    EXPECT_EQ(downs[0].vk, 0x32);
+    EXPECT_EQ(downs[0].ch, 0xE9);
+}
+
+TEST_F(SdlDriverTest, ModifierKeysArriveAsTheirOwnKeys)
+{
+    unsigned long xid = 0;
+    uint32_t w = make_window(100, 100, 200, 150, true, &xid);
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", str(xid)}), 0);
+    settle();
+    ASSERT_EQ(tool({"xdotool", "key", "shift+ctrl+alt+x"}), 0);
+    std::vector<Event> events = settle();
+    std::vector<std::pair<EventKind, int>> keys;
+    for (const Event& e : only(events, {EventKind::KeyDown, EventKind::KeyUp})) {
+        EXPECT_EQ(e.window, w);
+        keys.emplace_back(e.kind, e.vk);
+    }
+    // xdotool presses the modifiers in order, then the key, and lets go in the same order.
+    std::vector<std::pair<EventKind, int>> expected = {
+        {EventKind::KeyDown, 0x10}, {EventKind::KeyDown, 0x11}, {EventKind::KeyDown, 0x12},
+        {EventKind::KeyDown, 0x58}, {EventKind::KeyUp, 0x10},   {EventKind::KeyUp, 0x11},
+        {EventKind::KeyUp, 0x12},   {EventKind::KeyUp, 0x58},
+    };
+    EXPECT_EQ(keys, expected) << describe(events);
+    std::vector<unsigned> mods;
+    for (const Event& e : only(events, {EventKind::KeyDown, EventKind::KeyUp}))
+        mods.push_back(e.mods);
+    EXPECT_EQ(mods, (std::vector<unsigned>{kModShift, kModShift | kModCtrl, kModShift | kModCtrl | kModAlt,
+                                           kModShift | kModCtrl | kModAlt, kModCtrl | kModAlt, kModAlt, 0, 0}));
+}
+
+// ---------------------------------------------------------------------------
+// Desktop actions on windows
+// ---------------------------------------------------------------------------
+
+TEST_F(SdlDriverTest, DesktopResizeMinimiseMaximiseRestoreAndClose)
+{
+    unsigned long xid = 0;
+    uint32_t w = make_window(100, 100, 200, 150, true, &xid);
+    std::string id = str(xid);
+
+    ASSERT_EQ(tool({"xdotool", "windowsize", id, "300", "200"}), 0);
+    std::vector<Event> events = pump_for(EventKind::Resized, w);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, EventKind::Resized) << describe(events);
+    EXPECT_EQ(events.back().width, 300);
+    EXPECT_EQ(events.back().height, 200);
+    settle();
+
+    ASSERT_EQ(tool({"xdotool", "windowminimize", "--sync", id}), 0);
+    events = pump_for(EventKind::Minimized, w);
+    EXPECT_NE(find_event(events, EventKind::Minimized, w), nullptr) << describe(events);
+    settle();
+
+    ASSERT_EQ(tool({"wmctrl", "-i", "-a", id}), 0);
+    events = pump_for(EventKind::Restored, w);
+    EXPECT_NE(find_event(events, EventKind::Restored, w), nullptr) << describe(events);
+    settle();
+
+    ASSERT_EQ(tool({"wmctrl", "-i", "-r", id, "-b", "add,maximized_vert,maximized_horz"}), 0);
+    events = pump_for(EventKind::Resized, w);
+    std::vector<Event> later = settle();
+    events.insert(events.end(), later.begin(), later.end());
+    std::vector<Event> changes = only(events, {EventKind::Maximized, EventKind::Resized, EventKind::Restored});
+    ASSERT_EQ(changes.size(), 2u) << describe(events);
+    EXPECT_EQ(changes[0].kind, EventKind::Maximized); // the state before the size, as WM_SIZE carries both
+    EXPECT_EQ(changes[1].kind, EventKind::Resized);
+    EXPECT_GT(changes[1].width, 900);
+    EXPECT_GT(changes[1].height, 650);
+
+    ASSERT_EQ(tool({"wmctrl", "-i", "-r", id, "-b", "remove,maximized_vert,maximized_horz"}), 0);
+    events = pump_for(EventKind::Resized, w);
+    changes = only(events, {EventKind::Maximized, EventKind::Resized, EventKind::Restored});
+    ASSERT_EQ(changes.size(), 2u) << describe(events);
+    EXPECT_EQ(changes[0].kind, EventKind::Restored);
+    EXPECT_EQ(changes[1].width, 300);
+    EXPECT_EQ(changes[1].height, 200);
+    settle();
+
+    ASSERT_EQ(tool({"wmctrl", "-i", "-c", id}), 0);
+    events = pump_for(EventKind::CloseRequest, w);
+    EXPECT_NE(find_event(events, EventKind::CloseRequest, w), nullptr) << describe(events);
+    // A close request is only a request: the window is still there.
+    EXPECT_EQ(x().find_window("winplat-test-" + std::to_string(window_counter_)), xid);
+}
+
+TEST_F(SdlDriverTest, TheProgramsOwnShowCallsAreNotEchoed)
+{
+    uint32_t w = make_window(100, 100, 200, 150, true);
+    driver().show_window(w, ShowState::Maximized);
+    std::vector<Event> events = settle();
+    // The new size is news, the state is not.
+    std::vector<Event> changes = only(events, {EventKind::Maximized, EventKind::Resized, EventKind::Restored,
+                                               EventKind::Minimized});
+    ASSERT_EQ(changes.size(), 1u) << describe(events);
+    EXPECT_EQ(changes[0].kind, EventKind::Resized);
+    EXPECT_GT(changes[0].width, 900);
+
+    driver().show_window(w, ShowState::Normal);
+    events = settle();
+    changes = only(events, {EventKind::Maximized, EventKind::Resized, EventKind::Restored, EventKind::Minimized});
+    ASSERT_EQ(changes.size(), 1u) << describe(events);
+    EXPECT_EQ(changes[0].width, 200);
+    EXPECT_EQ(changes[0].height, 150);
+
+    driver().show_window(w, ShowState::Minimized);
+    events = settle();
+    EXPECT_EQ(find_event(events, EventKind::Minimized, w), nullptr) << describe(events);
+    driver().show_window(w, ShowState::Normal);
+    events = settle();
+    EXPECT_EQ(find_event(events, EventKind::Restored, w), nullptr) << describe(events);
+}
+
+TEST_F(SdlDriverTest, FocusMovesBetweenWindows)
+{
+    unsigned long a_xid = 0, b_xid = 0;
+    uint32_t a = make_window(100, 100, 150, 100, true, &a_xid);
+    uint32_t b = make_window(400, 100, 150, 100, true, &b_xid);
+    ASSERT_EQ(tool({"xdotool", "windowactivate", "--sync", str(a_xid)}), 0);
+    std::vector<Event> events = pump_for(EventKind::FocusGained, a);
+    EXPECT_NE(find_event(events, EventKind::FocusGained, a), nullptr) << describe(events);
+    settle();
+    ASSERT_EQ(tool({"xdotool", "windowactivate", "--sync", str(b_xid)}), 0);
+    events = pump_for(EventKind::FocusGained, b);
+    std::vector<Event> focus = only(events, {EventKind::FocusGained, EventKind::FocusLost});
+    ASSERT_EQ(focus.size(), 2u) << describe(events);
+    EXPECT_EQ(focus[0].kind, EventKind::FocusLost);
+    EXPECT_EQ(focus[0].window, a);
+    EXPECT_EQ(focus[1].kind, EventKind::FocusGained);
+    EXPECT_EQ(focus[1].window, b);
+}
+
+TEST_F(SdlDriverTest, TitlesAreAnsiText)
+{
+    unsigned long xid = 0;
+    uint32_t w = make_window(100, 100, 150, 100, true, &xid);
+    driver().set_title(w, "Caf\xE9 \x80");
+    settle();
+    std::string name;
+    ASSERT_EQ(x().run({"xdotool", "getwindowname", str(xid)}, &name), 0);
+    EXPECT_EQ(name, "Caf\xC3\xA9 \xE2\x82\xAC\n");
+}
+
+// ---------------------------------------------------------------------------
+// Bad input
+// ---------------------------------------------------------------------------
+
+TEST_F(SdlDriverTest, EventsOfADestroyedWindowAreDropped)
+{
+    uint32_t w = make_window(100, 100, 200, 150, true);
+    ASSERT_TRUE(x().move_pointer(120, 120));
+    ASSERT_EQ(tool({"xdotool", "click", "1"}), 0);
+    driver().destroy_window(w);
+    std::vector<Event> events = settle();
+    for (const Event& e : events)
+        EXPECT_NE(e.window, w) << describe(e);
+}
+
+TEST_F(SdlDriverTest, UnknownWindowsAndUnusableSurfacesAreIgnored)
+{
+    uint32_t w = make_window(100, 100, 20, 20, false);
+    for (uint32_t bad : {0u, w + 1000}) {
+        driver().show_window(bad, ShowState::Maximized);
+        driver().set_window_rect(bad, 0, 0, 10, 10);
+        driver().set_title(bad, "x");
+        driver().raise_window(bad);
+        driver().present(bad, solid_surface(10, 10, 0xFFFFFF).get(), 0, 0, 0, 0);
+        driver().destroy_window(bad);
+    }
+    driver().present(w, solid_surface(20, 20, 0x0000FF).get(), 0, 0, 0, 0);
+    driver().present(w, nullptr, 0, 0, 0, 0);
+    driver().present(w, solid_surface(20, 20, 0xFFFFFF, CAIRO_FORMAT_A8).get(), 0, 0, 0, 0);
+    driver().present(w, solid_surface(20, 20, 0xFFFFFF).get(), 25, 25, 5, 5); // outside the surface
+    driver().present(w, solid_surface(20, 20, 0xFFFFFF).get(), -5, -5, 2, 2);
+    // A larger surface than the window shows only what fits; a smaller one leaves the rest.
+    driver().present(w, solid_surface(500, 500, 0x00FF00).get(), 0, 0, 0, 0);
+    driver().present(w, solid_surface(5, 5, 0xFF0000).get(), 0, 0, 0, 0);
+    settle();
+    CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 104, 104), 0xFF0000u);
+    EXPECT_EQ(XSession::pixel(shot.get(), 105, 105), 0x00FF00u);
+    EXPECT_EQ(XSession::pixel(shot.get(), 119, 119), 0x00FF00u);
+    EXPECT_EQ(XSession::pixel(shot.get(), 120, 119), 0u);
+}
+
+TEST_F(SdlDriverTest, AbsurdSizesAreCutToWhatADesktopCanShow)
+{
+    struct Case {
+        int width, height;
+        const char* geometry;
+    } cases[] = {{0, -5, "1x1"}, {100000, 3, "8192x3"}};
+    for (const Case& c : cases) {
+        unsigned long xid = 0;
+        uint32_t w = make_window(10, 10, c.width, c.height, false, &xid);
+        ASSERT_NE(w, 0u);
+        std::string out;
+        ASSERT_EQ(x().run({"xdotool", "getwindowgeometry", str(xid)}, &out), 0);
+        EXPECT_NE(out.find(std::string("Geometry: ") + c.geometry), std::string::npos) << out;
+        driver().set_window_rect(w, 10, 10, -1, 200000);
+        settle();
+        out.clear();
+        ASSERT_EQ(x().run({"xdotool", "getwindowgeometry", str(xid)}, &out), 0);
+        EXPECT_NE(out.find("Geometry: 1x8192"), std::string::npos) << out;
+        driver().destroy_window(w);
+    }
+}
+
+// Runs without any X server.
+TEST(SdlDriverWithoutDisplay, OpenFailsCleanly)
+{
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_FALSE(driver().open());
+    EXPECT_EQ(driver().create_window(WindowSpec{}), 0u);
+    Event e;
+    EXPECT_FALSE(driver().poll(&e));
+    driver().wait(10);
+    driver().close();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":65000", 1); // no such server
+    EXPECT_FALSE(driver().open());
+    unsetenv("DISPLAY");
+    if (!saved.empty())
+        setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace winplat::backend
