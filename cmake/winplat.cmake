@@ -28,3 +28,5 @@ function(winplat_bench_folder name folder)
   add_executable(${name}_bench ${sources})
   target_link_libraries(${name}_bench PRIVATE ${ARG_LIBS} winplat_testsupport benchmark::benchmark_main)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/winplat_resources.cmake)

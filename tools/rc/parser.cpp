@@ -200,7 +200,7 @@ void ScriptParser::check_not_eof(const Token& t, const char* what, const SourceP
 }
 
 // ---------------------------------------------------------------------------
-// Expressions: | & + - * / with unary - ~ NOT, parentheses and casts
+// Expressions: | & << >> + - * / % with unary - ~ NOT, parentheses and casts
 // ---------------------------------------------------------------------------
 
 ScriptParser::Value ScriptParser::expression()
@@ -221,13 +221,29 @@ ScriptParser::Value ScriptParser::or_expr()
 
 ScriptParser::Value ScriptParser::and_expr()
 {
-    Value v = additive();
+    Value v = shift();
     while (accept_punct("&")) {
-        Value r = additive();
+        Value r = shift();
         v.value &= r.value;
         v.cleared |= r.cleared;
     }
     return v;
+}
+
+ScriptParser::Value ScriptParser::shift()
+{
+    Value v = additive();
+    for (;;) {
+        bool left = peek().is_punct("<<");
+        if (!left && !peek().is_punct(">>"))
+            return v;
+        Token o = next();
+        Value r = additive();
+        if (r.value < 0 || r.value > 31)
+            fail(o.pos, "shift by " + std::to_string(r.value));
+        v.value = left ? v.value << r.value : v.value >> r.value;
+        v.cleared |= r.cleared;
+    }
 }
 
 ScriptParser::Value ScriptParser::additive()
@@ -359,8 +375,8 @@ std::vector<CompiledResource> ScriptParser::parse()
         if (t.kind == TokenKind::End)
             break;
         if (t.is_keyword("STRINGTABLE")) {
-            next();
-            string_table();
+            SourcePos pos = next().pos;
+            string_table(pos);
         } else if (t.is_keyword("LANGUAGE")) {
             next();
             number("a language");
@@ -710,9 +726,8 @@ bool ScriptParser::control(DialogTemplate* d, const SourcePos& opened)
 
 // --- STRINGTABLE -------------------------------------------------------------
 
-void ScriptParser::string_table()
+void ScriptParser::string_table(const SourcePos& pos)
 {
-    SourcePos pos = peek().pos;
     skip_memory_attributes();
     while (peek().is_keyword("CHARACTERISTICS") || peek().is_keyword("VERSION") || peek().is_keyword("LANGUAGE"))
         skip_optional_statement();

@@ -42,6 +42,7 @@ private:
     Value expression();
     Value or_expr();
     Value and_expr();
+    Value shift();
     Value additive();
     Value multiplicative();
     Value unary();
@@ -60,7 +61,7 @@ private:
     void accelerators(const ResourceName& name, const SourcePos& pos);
     void dialog(const ResourceName& name, const SourcePos& pos);
     bool control(DialogTemplate* d, const SourcePos& opened);
-    void string_table();
+    void string_table(const SourcePos& pos);
     void icon(const ResourceName& name, const SourcePos& pos);
 
     void add(ResourceName type, ResourceName name, std::vector<uint8_t> data, const SourcePos& pos,

@@ -421,6 +421,9 @@ std::vector<Token> Preprocessor::expand(const std::vector<Token>& tokens, std::s
             if (args.size() != macro.params.size())
                 fail(t.pos, "macro '" + t.text + "' takes " + std::to_string(macro.params.size()) +
                                 " arguments, not " + std::to_string(args.size()));
+            // Arguments expand fully before they are put in, as in C.
+            for (std::vector<Token>& a : args)
+                a = expand(a, active_macros, depth + 1);
             replacement = substitute(macro, args, t.pos);
             i = close;
         } else {
