@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "backend/backend.h"
 #include "backend/sdl/sdl_keys.h"
 #include "backend/sdl/x11_screen.h"
+#include "kernel/kernel_internal.h"
 
 namespace winplat::backend {
 
@@ -96,6 +98,17 @@ Event make_event(EventKind kind, const NativeWindow& w, Uint32 timestamp)
 // Screen
 // ---------------------------------------------------------------------------
 
+// [Display] DPI= of winplat.ini, 0 when not set or out of the range 24 to 1200.
+int dpi_setting()
+{
+    std::string value = kernel::platform_setting("Display", "DPI", "");
+    char* end = nullptr;
+    long dpi = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || dpi < 24 || dpi > 1200)
+        return 0;
+    return static_cast<int>(dpi);
+}
+
 bool is_x11_driver()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -128,6 +141,13 @@ ScreenInfo sdl_screen()
         // No size known: 96 pixels per inch, as Windows assumes.
         info.width_mm = static_cast<int>(std::lround(info.width * 25.4 / info.dpi_x));
         info.height_mm = static_cast<int>(std::lround(info.height * 25.4 / info.dpi_y));
+    }
+    // [Display] DPI= of winplat.ini overrides what the display says (a monitor that
+    // reports a wrong size, or a projector).
+    if (int dpi = dpi_setting(); dpi > 0) {
+        info.dpi_x = info.dpi_y = dpi;
+        info.width_mm = static_cast<int>(std::lround(info.width * 25.4 / dpi));
+        info.height_mm = static_cast<int>(std::lround(info.height * 25.4 / dpi));
     }
     return info;
 }

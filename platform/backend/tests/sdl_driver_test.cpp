@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <winplat/test/kernel.h>
+
 #include "backend/backend.h"
+#include "tests/temp_dir.h"
 #include "backend/tests/x_session.h" // last: Xlib's macros
 
 namespace winplat::backend {
@@ -112,6 +115,8 @@ protected:
             GTEST_SKIP() << "Xvfb, openbox, xdotool, wmctrl or ImageMagick is not installed";
         setenv("DISPLAY", session_->display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("WINPLAT_HOME", home.path().c_str(), 1);
+        winplat::test::reset_kernel();
         ASSERT_TRUE(driver().open());
     }
 
@@ -122,6 +127,8 @@ protected:
     }
 
     XSession& x() { return *session_; }
+
+    winplat::testing::TempDir home; // the settings directory
 
     // A shown window with a unique title; decorated windows are also waited for until
     // the window manager has framed and placed them.
@@ -244,6 +251,31 @@ TEST_F(SdlScreenTest, ScreenInfoComesFromTheDisplay)
     // 800 pixels at 120 per inch are 169.3 mm, 600 are 127 mm.
     EXPECT_NEAR(info.width_mm, 169, 1);
     EXPECT_NEAR(info.height_mm, 127, 1);
+}
+
+TEST_F(SdlScreenTest, DpiSettingOverridesTheDisplay)
+{
+    struct Case {
+        const char* ini;
+        int dpi, width_mm, height_mm;
+    } cases[] = {
+        {"[Display]\nDPI=144\n", 144, 141, 106},
+        {"[display]\ndpi = 72\n", 72, 282, 212},
+        {"[Display]\nDPI=abc\n", 120, 169, 127},
+        {"[Display]\nDPI=5000\n", 120, 169, 127},
+        {"[Display]\nDPI=0\n", 120, 169, 127},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        home.write_file("winplat.ini", c.ini);
+        winplat::test::reset_kernel();
+        ScreenInfo info = driver().screen();
+        EXPECT_EQ(info.width, 800);
+        EXPECT_EQ(info.dpi_x, c.dpi);
+        EXPECT_EQ(info.dpi_y, c.dpi);
+        EXPECT_NEAR(info.width_mm, c.width_mm, 1);
+        EXPECT_NEAR(info.height_mm, c.height_mm, 1);
+    }
 }
 
 TEST_F(SdlDriverTest, PresentShowsTheSurfacePixelForPixel)
