@@ -59,9 +59,19 @@ void paint(HWND hwnd)
 LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CREATE:
+    case WM_CREATE: {
         log_line("WM_CREATE");
+        // What the program learns of the screen: device caps and the desktop window.
+        HDC dc = GetDC(nullptr);
+        log_line("SCREEN %d %d %d %d %d %d", GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY),
+                 GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), GetDeviceCaps(dc, HORZSIZE),
+                 GetDeviceCaps(dc, VERTSIZE));
+        ReleaseDC(nullptr, dc);
+        RECT desktop;
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        log_line("DESKTOP %ld %ld %ld %ld", desktop.left, desktop.top, desktop.right, desktop.bottom);
         return 0;
+    }
     case WM_SIZE:
         log_line("WM_SIZE %u %u %u", static_cast<unsigned>(wParam), LOWORD(lParam), HIWORD(lParam));
         log_client(hwnd);

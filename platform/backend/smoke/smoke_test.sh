@@ -2,7 +2,7 @@
 # Desktop smoke test of the SDL backend: starts a private Xvfb with openbox, runs the
 # smoke program on it with its own settings directory, clicks into it, types, resizes
 # and maximises it with xdotool and wmctrl, closes it, and checks the messages it
-# logged and the pixels of its picture on a screenshot.
+# logged (the screen it saw among them) and the pixels of its picture on a screenshot.
 #
 # Usage: smoke_test.sh <winplat_smoke_app>. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
@@ -52,7 +52,7 @@ expect_logged() { wait_until "the message '$1'" logged "$1"; }
 line_of() { grep -nx -- "$1" "$log" | head -1 | cut -d: -f1; }
 
 # --- the desktop ----------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 120 -nolisten tcp -br -noreset 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 wait_until "Xvfb" grep -q . "$work/display"
 export DISPLAY=:$(head -1 "$work/display")
@@ -70,6 +70,9 @@ export SDL_VIDEODRIVER=x11
 "$app" "$log" &
 app_pid=$!
 expect_logged "WM_CREATE"
+# The real screen: 1024 x 768 at 120 pixels per inch is 217 x 163 mm.
+expect_logged "SCREEN 120 120 1024 768 217 163"
+expect_logged "DESKTOP 0 0 1024 768"
 expect_logged "WM_PAINT"
 xid=''
 find_window() { xid=$(xdotool search --name '^Winplat Smoke$' 2>/dev/null | head -1); [ -n "$xid" ]; }
