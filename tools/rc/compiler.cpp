@@ -6,6 +6,26 @@
 #include "parser.h"
 
 namespace winplat::rc {
+namespace {
+
+// Why the platform's parser refuses a compiled resource; empty when it reads it.
+std::string read_back_error(const kernel::ResourceEntry& e)
+{
+    using namespace kernel;
+    if (!e.type.is_ordinal)
+        return {};
+    auto message = [](const auto& parsed) { return parsed ? std::string() : parsed.error().message; };
+    switch (e.type.ordinal) {
+    case kTypeMenu: return message(parse_menu(e.data, e.size));
+    case kTypeAccelerator: return message(parse_accelerators(e.data, e.size));
+    case kTypeDialog: return message(parse_dialog(e.data, e.size));
+    case kTypeGroupIcon: return message(parse_icon_group(e.data, e.size));
+    case kTypeIcon: return message(parse_icon_image(e.data, e.size));
+    default: return {};
+    }
+}
+
+}  // namespace
 
 CompileResult compile_script(const CompileOptions& options)
 {
@@ -24,11 +44,15 @@ CompileResult compile_script(const CompileOptions& options)
     }
     result.resource_set = build_resource_set(result.resources);
 
-    // What the platform reads back must be what was written.
+    // The platform must read back all that was written.
     auto set = kernel::parse_resource_set(result.resource_set.data(), result.resource_set.size());
-    if (!set || set.value().size() != result.resources.size()) {
-        result.error = options.script + ":0: internal error: the resource set does not read back (" +
-                       (set ? std::string("entry count") : set.error().message) + ")";
+    std::string problem = !set ? set.error().message
+                          : set.value().size() != result.resources.size() ? std::string("entry count differs")
+                                                                           : std::string();
+    for (size_t i = 0; set && problem.empty() && i < set.value().size(); ++i)
+        problem = read_back_error(set.value()[i]);
+    if (!problem.empty()) {
+        result.error = options.script + ":0: internal error: the compiled resources do not read back: " + problem;
         return result;
     }
     result.ok = true;

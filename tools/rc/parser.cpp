@@ -23,7 +23,7 @@ constexpr uint32_t kWsSysMenu = 0x00080000;
 constexpr uint32_t kWsGroup = 0x00020000;
 constexpr uint32_t kWsTabStop = 0x00010000;
 
-constexpr int kMaxMenuDepth = 8;
+constexpr int kMaxMenuDepth = 16;  // as deep as the platform reads
 constexpr size_t kMaxControls = 255;
 constexpr size_t kMaxStringLength = 255;
 
@@ -515,7 +515,7 @@ void ScriptParser::menu_items(std::vector<MenuItem>* items, const SourcePos& ope
                 item.flags = menu_options();
             }
         } else if (t.is_keyword("POPUP")) {
-            if (depth + 1 >= kMaxMenuDepth)
+            if (depth + 1 > kMaxMenuDepth)
                 fail(t.pos, "popups nested more than " + std::to_string(kMaxMenuDepth) + " deep");
             item.text = expect_string("the popup's text");
             item.flags = static_cast<uint16_t>(menu_options() | kMenuPopup);
@@ -785,6 +785,11 @@ void ScriptParser::icon(const ResourceName& name, const SourcePos& pos)
     if (!read_ico(bytes, &images, &error))
         fail(t.pos, "icon file '" + t.text + "': " + error);
     std::vector<IconGroupEntry> group;
+    for (size_t i = 0; i < images.size(); ++i) {
+        auto shown_image = parse_icon_image(images[i].data.data(), images[i].data.size());
+        if (!shown_image)
+            fail(t.pos, "icon file '" + t.text + "': image " + std::to_string(i) + ": " + shown_image.error().message);
+    }
     for (IcoImage& image : images) {
         if (next_icon_image_ == 0)
             fail(t.pos, "too many icon images");

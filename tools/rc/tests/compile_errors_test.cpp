@@ -1,4 +1,5 @@
 // Faulty scripts: compilation stops with "file:line: what is wrong".
+#include "ico.h"
 #include "rc_fixture.h"
 
 namespace winplat::rc::testing {
@@ -93,6 +94,8 @@ const FaultyScript kFaultyScripts[] = {
     {"missing_system_include", "\n#include <nope.h>\n", "main.rc", 2, "cannot open include file 'nope.h'"},
     {"missing_icon", "\nI ICON \"nope.ico\"\n", "main.rc", 2, "cannot open icon file 'nope.ico'"},
     {"icon_not_an_icon", "I ICON \"junk.ico\"\n", "main.rc", 1, "icon file 'junk.ico': file is not an icon file"},
+    {"icon_image_cut", "I ICON \"cut.ico\"\n", "main.rc", 1,
+     "icon file 'cut.ico': image 0: icon mask bits at offset 120 runs past the end (limit 132)"},
 
     // Menus and accelerators that cannot be stored.
     {"empty_menu", "M MENU\nBEGIN\nEND\n", "main.rc", 1, "MENU 'M' has no items"},
@@ -116,6 +119,18 @@ const FaultyScript kFaultyScripts[] = {
      "macro 'F' takes 2 arguments, not 1"},
 };
 
+// An icon file whose one 4 x 4 image lost the end of its mask (the directory
+// agrees with the shorter size).
+std::string cut_icon()
+{
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(write_ico({ArgbImage{4, 4, std::vector<uint32_t>(16, 0xFF000000)}}, 4, &file, &error)) << error;
+    file.resize(file.size() - 4);
+    file[6 + 8] = static_cast<uint8_t>(file[6 + 8] - 4);
+    return std::string(file.begin(), file.end());
+}
+
 class FaultyScriptTest : public ScriptTest, public ::testing::WithParamInterface<FaultyScript> {};
 
 TEST_P(FaultyScriptTest, StopsWithFileLineAndReason)
@@ -123,6 +138,7 @@ TEST_P(FaultyScriptTest, StopsWithFileLineAndReason)
     const FaultyScript& c = GetParam();
     dir.write_file("open.h", kHeaderWithOpenIf);
     dir.write_file("junk.ico", "this is no icon");
+    dir.write_file("cut.ico", cut_icon());
     CompileResult r = compile(c.script);
     ASSERT_FALSE(r.ok);
     std::string where = dir / c.file;
