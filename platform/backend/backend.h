@@ -97,3 +97,14 @@ const Driver& sdl_driver();
 const Driver& headless_driver();
 
 }  // namespace winplat::backend
+
+namespace winplat::backend {
+
+// The driver this process uses, opened on first call: the one named by
+// WINPLAT_BACKEND, else by [Display] Backend= of winplat.ini ("sdl" or
+// "headless"), else SDL; headless whenever SDL cannot open (no display).
+const Driver& open_backend();
+// Closes the open driver; the next open_backend chooses again.
+void close_backend();
+
+}  // namespace winplat::backend

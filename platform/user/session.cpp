@@ -1,0 +1,83 @@
+// Starting and resetting the user layer: the backend, the screen, the desktop.
+#include "gdi/surface_dc.h"
+#include "user/user_internal.h"
+#include <winplat/test/user.h>
+
+namespace winplat::user {
+
+namespace {
+
+struct Session {
+    bool started = false;
+    const backend::Driver* driver = nullptr;  // the open backend
+    backend::ScreenInfo screen;               // as the backend reported it at start
+    Extensions extensions;
+};
+
+Session g_session;
+
+}  // namespace
+
+void ensure_started()
+{
+    if (g_session.started)
+        return;
+    g_session.started = true;
+    g_session.driver = &backend::open_backend();
+    g_session.screen = g_session.driver->screen();
+    const backend::ScreenInfo& s = g_session.screen;
+    gdi::DisplayMetrics m;
+    m.width = s.width;
+    m.height = s.height;
+    m.dpi_x = s.dpi_x;
+    m.dpi_y = s.dpi_y;
+    m.width_mm = s.width_mm;
+    m.height_mm = s.height_mm;
+    gdi::set_display_metrics(m);
+    make_desktop();
+}
+
+const backend::Driver& driver()
+{
+    ensure_started();
+    return *g_session.driver;
+}
+
+const backend::ScreenInfo& screen()
+{
+    ensure_started();
+    return g_session.screen;
+}
+
+bool headless() { return &driver() == &backend::headless_driver(); }
+
+Extensions& extensions() { return g_session.extensions; }
+
+}  // namespace winplat::user
+
+namespace winplat::test {
+
+void reset_user()
+{
+    using namespace winplat::user;
+    if (g_session.started) {
+        if (g_session.extensions.reset)
+            g_session.extensions.reset();
+        paint_reset();
+        windows_reset();
+        backend::close_backend();
+    }
+    classes_reset();
+    queue_reset();
+    input_reset();
+    cursors_reset();
+    convention_reset();
+    test_api_reset();
+    Extensions kept = g_session.extensions;
+    g_session = Session{};
+    g_session.extensions = kept;
+}
+
+const char* backend_name() { return winplat::user::driver().name; }
+
+}  // namespace winplat::test
