@@ -25,11 +25,6 @@ class ByteReader {
 public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-    size_t offset() const { return pos_; }
-    size_t size() const { return size_; }
-    size_t remaining() const { return size_ - pos_; }
-    bool at_end() const { return pos_ == size_; }
-
     bool fits(size_t n) const { return n <= size_ - pos_; }
 
     bool u8(uint8_t* out)
