@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "kernel/kernel_internal.h"
 #include "kernel/resources.h"
 
 namespace {
@@ -23,9 +24,10 @@ constexpr uint32_t kLbsNotify = 0x01, kLbsSort = 0x02, kLbsMultipleSel = 0x08;
 constexpr uint32_t kEsLeft = 0x00, kEsAutoHScroll = 0x80;
 constexpr uint16_t kIdOk = 1, kIdCancel = 2;
 
+// The instance handle the platform's entry hands to WinMain.
 HINSTANCE program()
 {
-    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x1234));
+    return winplat::kernel::program_instance();
 }
 
 // ---------------------------------------------------------------------------
