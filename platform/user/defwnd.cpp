@@ -314,6 +314,13 @@ constexpr Row kDefaultTable[] = {
 
 int defwindowproc_depth() { return g_defwindowproc_depth; }
 
+int exchange_defwindowproc_depth(int depth)
+{
+    int old = g_defwindowproc_depth;
+    g_defwindowproc_depth = depth;
+    return old;
+}
+
 }  // namespace winplat::user
 
 using namespace winplat::user;
@@ -324,10 +331,11 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     for (const Row& row : kDefaultTable) {
         if (row.message == msg) {
-            ++g_defwindowproc_depth;
-            LRESULT r = row.handler(hwnd, msg, wp, lp);
-            --g_defwindowproc_depth;
-            return r;
+            struct Depth {
+                Depth() { ++g_defwindowproc_depth; }
+                ~Depth() { --g_defwindowproc_depth; }
+            } depth;
+            return row.handler(hwnd, msg, wp, lp);
         }
     }
     return 0;

@@ -557,8 +557,9 @@ BOOL WINAPI TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
+    // The character the backend saw with the key, else the US layout's.
     int ch = retrieved_char(*msg);
-    if (ch < 0)
+    if (ch <= 0)
         ch = char_for_key(static_cast<int>(msg->wParam), (GetKeyState(VK_SHIFT) & 0x8000) != 0,
                           (GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_CAPITAL) & 1) != 0);
     if (ch <= 0)

@@ -106,6 +106,7 @@ inline LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return deliver(
 WNDPROC resolve_proc(WNDPROC value);
 void remember_proc(WNDPROC proc);
 int defwindowproc_depth();
+int exchange_defwindowproc_depth(int depth);
 bool current_delivery_posted();
 
 // ---------------------------------------------------------------------------

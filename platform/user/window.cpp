@@ -376,6 +376,8 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
     Window* w = window_from(hwnd);
     if (!w || hwnd == g_desktop || w->destroying)
         return FALSE;
+    // From here on a second DestroyWindow (from any message below) does nothing.
+    w->destroying = true;
     send_parent_notify(w, WM_DESTROY);
     if (!(w = window_from(hwnd)))
         return TRUE;

@@ -51,6 +51,9 @@ LRESULT deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Via via)
     WNDPROC proc = w->proc ? w->proc : DefWindowProcA;
     bool saved = g_posted;
     g_posted = via == Via::Posted;
+    // A posted message is never one that DefWindowProc sent, even when a modal
+    // loop running inside DefWindowProc dispatches it.
+    int depth = via == Via::Posted ? exchange_defwindowproc_depth(0) : -1;
     LRESULT r = 0;
     try {
         r = proc(hwnd, msg, wp, lp);
@@ -58,6 +61,8 @@ LRESULT deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Via via)
         // No exception crosses a window procedure.
         r = 0;
     }
+    if (depth >= 0)
+        exchange_defwindowproc_depth(depth);
     g_posted = saved;
     return r;
 }

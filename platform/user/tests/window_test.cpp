@@ -543,4 +543,66 @@ TEST_F(WindowTest, AbsurdSizesAreClampedAndDrawable)
     }
 }
 
+UINT g_destroy_on = 0;
+
+LRESULT CALLBACK self_destroying_proc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == g_destroy_on) {
+        DestroyWindow(h);
+        if (m == WM_NCCREATE)
+            return FALSE;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(WindowTest, AWindowDestroyedInsideAnyOfItsMessagesLeavesNothingBroken)
+{
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = self_destroying_proc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "SelfDestroying";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    const UINT messages[] = {WM_GETMINMAXINFO, WM_NCCREATE,     WM_NCCALCSIZE,       WM_CREATE,
+                             WM_SHOWWINDOW,    WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                             WM_ACTIVATE,      WM_SETFOCUS,     WM_WINDOWPOSCHANGED, WM_SIZE,
+                             WM_MOVE,          WM_PAINT,        WM_NCPAINT,          WM_ERASEBKGND,
+                             WM_SETCURSOR,     WM_MOUSEACTIVATE, WM_LBUTTONDOWN,     WM_PARENTNOTIFY,
+                             WM_KILLFOCUS,     WM_KEYDOWN,      WM_CHAR,             WM_DESTROY};
+    for (UINT m : messages) {
+        SCOPED_TRACE(message_name(m));
+        g_destroy_on = m;
+        HWND other = make_main(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        HWND w = CreateWindowA("SelfDestroying", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150, nullptr,
+                               nullptr, nullptr, nullptr);
+        HWND child = IsWindow(w) ? CreateWindowA("SelfDestroying", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, w,
+                                                 nullptr, nullptr, nullptr)
+                                 : nullptr;
+        if (IsWindow(w)) {
+            UpdateWindow(w);
+            winplat::test::click(w, 100, 100);
+            if (IsWindow(child))
+                winplat::test::click(child, 5, 5);
+            SetFocus(w);
+            winplat::test::type_text("x");
+            winplat::test::desktop_resize(w, 300, 200);
+            winplat::test::desktop_minimize(w);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        DestroyWindow(child);
+        DestroyWindow(w);
+        EXPECT_FALSE(IsWindow(w));
+        EXPECT_FALSE(IsWindow(child));
+        EXPECT_TRUE(IsWindow(other));
+        EXPECT_NE(GetFocus(), w);
+        EXPECT_NE(GetActiveWindow(), w);
+        DestroyWindow(other);
+    }
+    g_destroy_on = 0;
+}
+
 }  // namespace
