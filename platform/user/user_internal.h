@@ -234,6 +234,8 @@ bool headless();
 struct Extensions {
     void (*paint_menu_bar)(HWND window, HDC dc, const RECT& bar) = nullptr;
     void (*paint_scroll_bar)(HWND window, HDC dc, const RECT& bar, bool vertical) = nullptr;
+    // The class menu of a top-level window created without a menu of its own.
+    HMENU (*load_class_menu)(HINSTANCE instance, LPCSTR name) = nullptr;
     void (*window_destroyed)(HWND window) = nullptr;
     void (*reset)() = nullptr;
 };

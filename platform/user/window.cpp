@@ -260,6 +260,11 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     if (cy == CW_USEDEFAULT)
         cy = 0;
 
+    if (!child && !menu && extensions().load_class_menu && (cls->menu_id || !cls->menu_name.empty()))
+        menu = extensions().load_class_menu(cls->instance ? cls->instance : instance,
+                                            cls->menu_name.empty() ? MAKEINTRESOURCE(cls->menu_id)
+                                                                   : cls->menu_name.c_str());
+
     auto owned = std::make_unique<Window>();
     owned->cls = cls;
     owned->proc = cls->proc;

@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <winplat/test/user.h>
 
+#include <string>
+
 #include "tests/window/message_recorder.h"
+#include "user/user_internal.h"
 
 namespace {
 
@@ -394,6 +397,42 @@ TEST_F(WindowTest, ClientAreaLiesInsideFrameAndCaption)
     GetWindowRect(list, &wr);
     EXPECT_EQ(wr.left, 10 + frame);
     EXPECT_EQ(wr.top, 20 + frame + caption + 16);
+}
+
+TEST_F(WindowTest, AMenuBarSitsBetweenCaptionAndClientArea)
+{
+    auto& ext = winplat::user::extensions();
+    ext.load_class_menu = [](HINSTANCE, LPCSTR name) {
+        return std::string(name) == "MainMenu" ? reinterpret_cast<HMENU>(0x77) : nullptr;
+    };
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = recording_proc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszMenuName = "MainMenu";
+    wc.lpszClassName = "WithMenu";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    HWND main = CreateWindowA("WithMenu", "M", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+    ext.load_class_menu = nullptr;
+    ASSERT_TRUE(main);
+    EXPECT_EQ(GetWindowLongA(main, GWL_ID), 0x77);
+    RECT cr;
+    GetClientRect(main, &cr);
+    int frame = GetSystemMetrics(SM_CYFRAME), caption = GetSystemMetrics(SM_CYCAPTION), bar = GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ(cr.bottom, 200 - 2 * frame - caption - bar);
+    RECT adjusted = cr;
+    AdjustWindowRect(&adjusted, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(adjusted.bottom - adjusted.top, 200);
+    UpdateWindow(main);
+    // Without a menu painter the bar is plain menu colour, right above the client area.
+    POINT client{0, 0};
+    ClientToScreen(main, &client);
+    EXPECT_EQ(winplat::test::screen_pixel(client.x + 5, client.y - bar), GetSysColor(COLOR_MENU));
+    EXPECT_EQ(winplat::test::screen_pixel(client.x + 5, client.y - 1), GetSysColor(COLOR_MENU));
+    EXPECT_EQ(winplat::test::screen_pixel(client.x + 5, client.y), RGB(255, 255, 255));
+    POINT on_bar{client.x + 5, client.y - 3};
+    EXPECT_EQ(SendMessageA(main, WM_NCHITTEST, 0, MAKELPARAM(on_bar.x, on_bar.y)), HTMENU);
+    EXPECT_EQ(SendMessageA(main, WM_NCHITTEST, 0, MAKELPARAM(client.x + 5, client.y - bar - 3)), HTCAPTION);
 }
 
 TEST_F(WindowTest, DefaultPlacementAndDesktop)
