@@ -81,6 +81,15 @@ CairoSurface pattern_surface(int width, int height, cairo_format_t format)
     return s;
 }
 
+const Event* find_event(const std::vector<Event>& events, EventKind kind, uint32_t window)
+{
+    for (const Event& e : events) {
+        if (e.kind == kind && e.window == window)
+            return &e;
+    }
+    return nullptr;
+}
+
 class SdlDriverTest : public ::testing::Test {
 protected:
     static XSession::Options session_options() { return {}; }
@@ -193,6 +202,18 @@ protected:
         return events;
     }
 
+    // Presents a surface and presents it again whenever the desktop exposes the window,
+    // as the user layer does, until the desktop is quiet.
+    void present_settled(uint32_t window, cairo_surface_t* surface)
+    {
+        for (int i = 0; i < 10; ++i) {
+            driver().present(window, surface, 0, 0, 0, 0);
+            std::vector<Event> events = settle();
+            if (!find_event(events, EventKind::Exposed, window))
+                return;
+        }
+    }
+
     std::vector<Event> pump_for(EventKind kind, uint32_t window, int timeout_ms = 3000)
     {
         return pump_until([&](const Event& e) { return e.kind == kind && e.window == window; }, timeout_ms);
@@ -210,15 +231,6 @@ protected:
 XSession* SdlDriverTest::session_ = nullptr;
 std::string SdlDriverTest::start_error_;
 int SdlDriverTest::window_counter_ = 0;
-
-const Event* find_event(const std::vector<Event>& events, EventKind kind, uint32_t window)
-{
-    for (const Event& e : events) {
-        if (e.kind == kind && e.window == window)
-            return &e;
-    }
-    return nullptr;
-}
 
 std::vector<Event> only(const std::vector<Event>& events, std::initializer_list<EventKind> kinds)
 {
@@ -284,8 +296,7 @@ TEST_F(SdlDriverTest, PresentShowsTheSurfacePixelForPixel)
         SCOPED_TRACE(format == CAIRO_FORMAT_RGB24 ? "RGB24" : "ARGB32");
         uint32_t w = make_window(40, 30, 64, 48, false);
         CairoSurface surface = pattern_surface(64, 48, format);
-        driver().present(w, surface.get(), 0, 0, 0, 0);
-        settle();
+        present_settled(w, surface.get());
         CairoSurface shot(x().screenshot(), cairo_surface_destroy);
         ASSERT_TRUE(shot);
         int wrong = 0;
@@ -338,8 +349,7 @@ TEST_F(SdlDriverTest, DecoratedContentLandsWhereItWasPlacedWithoutEchoes)
     std::vector<Event> events = settle();
     // The window manager's framing moved the window, but to where the caller put it.
     EXPECT_EQ(only(events, {EventKind::Moved, EventKind::Resized}).size(), 0u) << describe(events);
-    driver().present(w, solid_surface(120, 80, 0x00FF00).get(), 0, 0, 0, 0);
-    settle();
+    present_settled(w, solid_surface(120, 80, 0x00FF00).get());
     CairoSurface shot(x().screenshot(), cairo_surface_destroy);
     ASSERT_TRUE(shot);
     EXPECT_EQ(XSession::pixel(shot.get(), 200, 150), 0x00FF00u);
@@ -352,8 +362,7 @@ TEST_F(SdlDriverTest, DecoratedContentLandsWhereItWasPlacedWithoutEchoes)
     driver().set_window_rect(w, 300, 250, 100, 60);
     events = settle();
     EXPECT_EQ(only(events, {EventKind::Moved, EventKind::Resized}).size(), 0u) << describe(events);
-    driver().present(w, solid_surface(100, 60, 0xFF00FF).get(), 0, 0, 0, 0);
-    settle();
+    present_settled(w, solid_surface(100, 60, 0xFF00FF).get());
     shot.reset(x().screenshot());
     ASSERT_TRUE(shot);
     EXPECT_EQ(XSession::pixel(shot.get(), 300, 250), 0xFF00FFu);
@@ -637,9 +646,35 @@ TEST_F(SdlDriverTest, TheProgramsOwnShowCallsAreNotEchoed)
     driver().show_window(w, ShowState::Minimized);
     events = settle();
     EXPECT_EQ(find_event(events, EventKind::Minimized, w), nullptr) << describe(events);
+    CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 150, 150), 0u); // gone from the screen
+
     driver().show_window(w, ShowState::Normal);
     events = settle();
     EXPECT_EQ(find_event(events, EventKind::Restored, w), nullptr) << describe(events);
+    // The desktop exposes the window once its restoring is done; the caller presents again.
+    present_settled(w, solid_surface(200, 150, 0x00FFFF).get());
+    shot.reset(x().screenshot());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(XSession::pixel(shot.get(), 100, 100), 0x00FFFFu);
+    EXPECT_EQ(XSession::pixel(shot.get(), 299, 249), 0x00FFFFu);
+}
+
+TEST_F(SdlDriverTest, RaisedWindowComesOnTop)
+{
+    uint32_t a = make_window(100, 100, 200, 150, true);
+    uint32_t b = make_window(150, 150, 200, 150, true);
+    for (uint32_t top : {a, b, a}) {
+        driver().raise_window(top);
+        settle();
+        driver().present(a, solid_surface(200, 150, 0xFF0000).get(), 0, 0, 0, 0);
+        driver().present(b, solid_surface(200, 150, 0x0000FF).get(), 0, 0, 0, 0);
+        settle();
+        CairoSurface shot(x().screenshot(), cairo_surface_destroy);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(XSession::pixel(shot.get(), 200, 200), top == a ? 0xFF0000u : 0x0000FFu);
+    }
 }
 
 TEST_F(SdlDriverTest, FocusMovesBetweenWindows)
