@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "backend/backend.h"
 #include "kernel/kernel_internal.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
@@ -19,5 +20,7 @@ int main(int argc, char** argv)
     }
     // The display starts with the first window call; a program that makes none needs none.
     HINSTANCE instance = winplat::kernel::program_instance();
-    return WinMain(instance, nullptr, command_line.data(), SW_SHOWNORMAL);
+    int code = WinMain(instance, nullptr, command_line.data(), SW_SHOWNORMAL);
+    winplat::backend::close_backend();
+    return code;
 }
