@@ -33,11 +33,13 @@ constexpr int kMaxWindowSide = 8192;
 struct NativeWindow {
     SDL_Window* sdl = nullptr;
     uint32_t id = 0;        // SDL window id, the backend's native window id
-    bool decorated = true;
     ShowState state = ShowState::Hidden; // as the caller knows it
     int x = 0, y = 0;       // content position the caller knows
     int width = 0, height = 0;
-    bool place_pending = false; // decorated: move the content to x, y once the frame is known
+    // Decorated: move the content to x, y once the frame is known. Without a window
+    // manager no frame comes, the content stays where it was put, and the desktop
+    // moves nothing.
+    bool place_pending = false;
 };
 
 struct SdlState {
@@ -248,7 +250,6 @@ uint32_t sdl_create_window(const WindowSpec& spec)
     NativeWindow w;
     w.sdl = window;
     w.id = SDL_GetWindowID(window);
-    w.decorated = spec.decorated;
     w.x = spec.x;
     w.y = spec.y;
     w.width = width;
