@@ -113,7 +113,9 @@ typedef int HFILE;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef INT_PTR(WINAPI* FARPROC)();
+// A procedure address of any signature; void(void) is the type compilers let every
+// function pointer be cast to and from without complaint.
+typedef void(WINAPI* FARPROC)(void);
 
 typedef struct tagPOINT {
     LONG x;

@@ -305,7 +305,7 @@ TEST_F(WindowTest, SubclassingAndUnsubclassingThroughGetWindowLong)
 {
     HWND main = make_main();
     g_subclass_seen.clear();
-    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(reinterpret_cast<uintptr_t>(subclass_proc)), nullptr);
+    FARPROC instance = MakeProcInstance((FARPROC)subclass_proc, nullptr);
     g_previous_proc = GetWindowLongA(main, GWL_WNDPROC);
     ASSERT_NE(g_previous_proc, 0);
     LONG returned = SetWindowLongA(main, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<LONG_PTR>(instance)));
