@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Desktop smoke test of the SDL backend: starts a private Xvfb with openbox, runs the
-# smoke program on it with its own settings directory, clicks into it, types, resizes
-# and maximises it with xdotool and wmctrl, closes it, and checks the messages it
-# logged (the screen it saw among them) and the pixels of its picture on a screenshot.
+# smoke program on it with its own settings directory, clicks, double-clicks and
+# scrolls in it, types into it, resizes and maximises it with xdotool and wmctrl,
+# closes it, and checks the messages it logged (the screen it saw among them) and the
+# pixels of its picture on a screenshot.
 #
 # Usage: smoke_test.sh <winplat_smoke_app>. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
@@ -125,6 +126,16 @@ expect_pixel 0 0 FFFFFF
 xdotool mousemove --sync $((client_x + 40)) $((client_y + 30)) click 1
 expect_logged "WM_LBUTTONDOWN 40 30"
 expect_logged "WM_LBUTTONUP 40 30"
+
+# A double click: press, release, then the second press as WM_LBUTTONDBLCLK.
+xdotool mousemove --sync $((client_x + 60)) $((client_y + 50)) click --repeat 2 --delay 80 1
+expect_logged "WM_LBUTTONDBLCLK 60 50"
+[ "$(grep -c '^WM_LBUTTONDOWN 60 50$' "$log")" -eq 1 ] || fail "the double click's second press also came as WM_LBUTTONDOWN"
+
+xdotool click 4
+expect_logged "WM_MOUSEWHEEL 120"
+xdotool click 5
+expect_logged "WM_MOUSEWHEEL -120"
 
 xdotool windowfocus --sync "$xid" key a
 expect_logged "WM_KEYDOWN 65"
