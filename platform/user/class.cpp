@@ -37,6 +37,13 @@ WindowClass* find_class(LPCSTR name)
 
 void classes_reset() { g_classes.clear(); }
 
+void register_system_classes()
+{
+    register_dialog_class();
+    register_button_class();
+    register_static_class();
+}
+
 }  // namespace winplat::user
 
 using namespace winplat::user;

@@ -76,17 +76,6 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
     }
 }
 
-HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
-{
-    ensure_started();
-    if (instance || !IS_INTRESOURCE(name))
-        return nullptr;
-    WORD id = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
-    if (id < 32512 || id > 32517)
-        return nullptr;
-    return static_cast<HICON>(system_object(true, id));
-}
-
 HCURSOR WINAPI SetCursor(HCURSOR cursor)
 {
     HCURSOR old = g_cursors.current;

@@ -73,6 +73,11 @@ struct Window {
     bool erase = false;             // WM_ERASEBKGND due at the next BeginPaint
     bool nc_dirty = false;          // WM_NCPAINT due at the next BeginPaint
     std::unique_ptr<TopLevel> top;  // top-level windows only
+    // State of the platform's own window kinds (dialogs, controls); freed with the window.
+    struct ControlState {
+        virtual ~ControlState() = default;
+    };
+    std::unique_ptr<ControlState> control;
 };
 
 // The validating lookup: the live window a handle names, or nullptr. The
@@ -93,6 +98,12 @@ void for_each_in_tree(HWND hwnd, void (*fn)(Window*, void*), void* ctx);
 
 WindowClass* find_class(LPCSTR name_or_atom);
 void make_desktop();
+// The platform's own classes (dialogs, message boxes, controls), registered as
+// the layer starts; each kind's file has its registration function.
+void register_system_classes();
+void register_dialog_class();
+void register_button_class();
+void register_static_class();
 
 // ---------------------------------------------------------------------------
 // Window procedures and deliveries

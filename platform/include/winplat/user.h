@@ -740,3 +740,4 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 #define DispatchMessage DispatchMessageA
 #define LoadCursor LoadCursorA
 #define LoadIcon LoadIconA
+#include <winplat/dialog.h>
