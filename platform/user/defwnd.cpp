@@ -329,12 +329,19 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (!window_from(hwnd))
         return 0;
+    struct Depth {
+        Depth() { ++g_defwindowproc_depth; }
+        ~Depth() { --g_defwindowproc_depth; }
+    };
+    if (auto hook = extensions().default_proc) {
+        Depth depth;
+        LRESULT result = 0;
+        if (hook(hwnd, msg, wp, lp, &result))
+            return result;
+    }
     for (const Row& row : kDefaultTable) {
         if (row.message == msg) {
-            struct Depth {
-                Depth() { ++g_defwindowproc_depth; }
-                ~Depth() { --g_defwindowproc_depth; }
-            } depth;
+            Depth depth;
             return row.handler(hwnd, msg, wp, lp);
         }
     }

@@ -35,6 +35,7 @@ void ensure_started()
     m.height_mm = s.height_mm;
     gdi::set_display_metrics(m);
     make_desktop();
+    menus_started();
     register_system_classes();
 }
 

@@ -249,8 +249,13 @@ struct Extensions {
     HMENU (*load_class_menu)(HINSTANCE instance, LPCSTR name) = nullptr;
     void (*window_destroyed)(HWND window) = nullptr;
     void (*reset)() = nullptr;
+    // DefWindowProc offers each message here first (the menu keys and clicks);
+    // true when it was handled, with the result in *result.
+    bool (*default_proc)(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) = nullptr;
 };
 Extensions& extensions();
+// The menus set up their window class and hooks whenever the layer starts.
+void menus_started();
 
 // Each file forgets its state.
 void windows_reset();

@@ -741,3 +741,5 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 #define LoadCursor LoadCursorA
 #define LoadIcon LoadIconA
 #include <winplat/dialog.h>
+
+#include <winplat/menu.h>

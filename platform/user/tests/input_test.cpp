@@ -164,10 +164,13 @@ TEST_F(InputTest, AltMakesSystemKeysAndAltF4Closes)
     rec.flush();
     t::key_down('F', t::kAlt);
     pump();
-    ASSERT_EQ(rec.seen().size(), 2u);
+    // The character goes on to DefWindowProc's menu key: SC_KEYMENU with the letter.
+    ASSERT_EQ(rec.seen().size(), 3u);
     EXPECT_EQ(rec.seen()[0].message, static_cast<UINT>(WM_SYSKEYDOWN));
     EXPECT_TRUE(rec.seen()[0].lParam & (1L << 29));
     EXPECT_EQ(rec.seen()[1].message, static_cast<UINT>(WM_SYSCHAR));
+    EXPECT_EQ(rec.seen()[2].message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(rec.seen()[2].wParam & 0xFFF0, static_cast<WPARAM>(SC_KEYMENU));
     t::key_up('F', t::kAlt);
     t::key_down(VK_F4, t::kAlt);
     pump();
