@@ -288,9 +288,11 @@ bool dialog_filter(MSG* msg, void*)
     return IsDialogMessageA(top->handle, msg) != 0;
 }
 
+// Dialog units to pixels, rounded as MulDiv rounds (MapDialogRect gives the same).
 int to_pixels(int units, int base, int divisor)
 {
-    long long v = static_cast<long long>(units) * base / divisor;
+    long long v = static_cast<long long>(units) * base;
+    v = v >= 0 ? (v + divisor / 2) / divisor : -((-v + divisor / 2) / divisor);
     return static_cast<int>(std::clamp<long long>(v, -32767, 32767));
 }
 

@@ -1,0 +1,201 @@
+// Fixtures of the dialog, control and message box tests: resource sets made
+// by hand (dialog templates and icons in the layout winplat-rc writes),
+// registered for one test, and a main window to own the dialogs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "kernel/resources.h"
+#include "tests/window/message_recorder.h"
+#include <winplat/test/user.h>
+
+namespace winplat::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put16(Bytes& b, uint16_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void put32(Bytes& b, uint32_t v)
+{
+    put16(b, static_cast<uint16_t>(v));
+    put16(b, static_cast<uint16_t>(v >> 16));
+}
+
+inline void put_str(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+}
+
+struct ControlSpec {
+    int x, y, cx, cy;
+    uint16_t id;
+    uint32_t style;  // WS_CHILD is added
+    uint8_t class_code;  // kernel::kClass*; 0 with class_name
+    std::string text;    // "#n" for an ordinal
+    std::string class_name = {};
+};
+
+struct DialogSpec {
+    uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    int x = 10, y = 10, cx = 160, cy = 90;
+    std::string caption = "Test";
+    int point_size = 8;  // 0: no FONT statement
+    std::string face = "Helv";
+    std::vector<ControlSpec> controls;
+};
+
+// The 16-bit dialog template of a spec.
+inline Bytes dialog_bytes(const DialogSpec& d)
+{
+    Bytes b;
+    put32(b, d.style | (d.point_size ? DS_SETFONT : 0));
+    b.push_back(static_cast<uint8_t>(d.controls.size()));
+    for (int v : {d.x, d.y, d.cx, d.cy})
+        put16(b, static_cast<uint16_t>(v));
+    put_str(b, "");
+    put_str(b, "");
+    put_str(b, d.caption);
+    if (d.point_size) {
+        put16(b, static_cast<uint16_t>(d.point_size));
+        put_str(b, d.face);
+    }
+    for (const ControlSpec& c : d.controls) {
+        for (int v : {c.x, c.y, c.cx, c.cy})
+            put16(b, static_cast<uint16_t>(v));
+        put16(b, c.id);
+        put32(b, c.style | WS_CHILD);
+        if (c.class_code)
+            b.push_back(c.class_code);
+        else
+            put_str(b, c.class_name);
+        if (!c.text.empty() && c.text[0] == '#') {
+            b.push_back(0xFF);
+            put16(b, static_cast<uint16_t>(std::stoul(c.text.substr(1))));
+        } else {
+            put_str(b, c.text);
+        }
+        b.push_back(0);
+    }
+    return b;
+}
+
+// A 32 x 32 icon of 32-bit pixels, fill inside a transparent one-pixel border.
+inline Bytes icon_image_bytes(uint32_t fill)
+{
+    Bytes b;
+    put32(b, 40);
+    put32(b, 32);
+    put32(b, 64);
+    put16(b, 1);
+    put16(b, 32);
+    for (int i = 0; i < 6; ++i)
+        put32(b, 0);
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 32; ++col) {
+            bool border = row == 0 || col == 0 || row == 31 || col == 31;
+            put32(b, border ? 0 : (0xFF000000u | fill));
+        }
+    for (int row = 0; row < 32; ++row)
+        put32(b, (row == 0 || row == 31) ? 0xFFFFFFFFu : 0x01000080u);  // bytes 80 00 00 01: first and last pixel
+    return b;
+}
+
+inline Bytes icon_group_bytes(uint16_t image_ordinal, size_t image_size)
+{
+    Bytes b;
+    put16(b, 0);
+    put16(b, 1);
+    put16(b, 1);
+    b.push_back(32);
+    b.push_back(32);
+    b.push_back(0);
+    b.push_back(0);
+    put16(b, 1);
+    put16(b, 32);
+    put32(b, static_cast<uint32_t>(image_size));
+    put16(b, image_ordinal);
+    return b;
+}
+
+struct ResourceSpec {
+    uint16_t type;
+    std::string name;  // "#n" for an ordinal
+    Bytes data;
+};
+
+inline Bytes resource_set(const std::vector<ResourceSpec>& entries)
+{
+    auto set32 = [](Bytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    Bytes b = {'W', 'P', 'R', 'S'};
+    put16(b, 1);
+    put16(b, static_cast<uint16_t>(entries.size()));
+    put32(b, 0);
+    size_t dir = b.size();
+    b.resize(b.size() + 16 * entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ResourceSpec& e = entries[i];
+        size_t at = dir + 16 * i;
+        set32(b, at, e.type);
+        if (e.name[0] == '#') {
+            set32(b, at + 4, static_cast<uint32_t>(std::stoul(e.name.substr(1))));
+        } else {
+            set32(b, at + 4, kernel::kNameFlag | static_cast<uint32_t>(b.size()));
+            put_str(b, e.name);
+        }
+        set32(b, at + 8, static_cast<uint32_t>(b.size()));
+        set32(b, at + 12, static_cast<uint32_t>(e.data.size()));
+        b.insert(b.end(), e.data.begin(), e.data.end());
+    }
+    set32(b, 8, static_cast<uint32_t>(b.size()));
+    return b;
+}
+
+// The user-layer fixture with a resource set of its own and a visible main window.
+class DialogTest : public UserTest {
+protected:
+    void use_resources(std::vector<ResourceSpec> entries)
+    {
+        drop_resources();
+        bytes_ = resource_set(entries);
+        registered_ = kernel::register_resources(bytes_.data(), bytes_.size());
+        ASSERT_TRUE(registered_);
+    }
+    void drop_resources()
+    {
+        if (registered_)
+            kernel::unregister_resources(bytes_.data());
+        registered_ = false;
+    }
+    HWND make_main()
+    {
+        register_recording_class("DlgTestMain");
+        HWND w = CreateWindowExA(0, "DlgTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 500, 400, nullptr,
+                                 nullptr, nullptr, nullptr);
+        SetActiveWindow(w);
+        return w;
+    }
+    void TearDown() override
+    {
+        winplat::test::set_idle_hook({});
+        drop_resources();
+        UserTest::TearDown();
+    }
+
+private:
+    Bytes bytes_;
+    bool registered_ = false;
+};
+
+}  // namespace winplat::testing
