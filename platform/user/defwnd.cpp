@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/controls/scrollbar.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -196,15 +197,28 @@ LRESULT on_windowposchanged(HWND hwnd, UINT, WPARAM, LPARAM lp)
     return 0;
 }
 
-LRESULT on_syscommand(HWND hwnd, UINT, WPARAM wp, LPARAM)
+LRESULT on_syscommand(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
 {
     switch (wp & 0xFFF0) {
     case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+    case SC_VSCROLL:
+    case SC_HSCROLL:
+        scroll_bar_track(hwnd, (wp & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        break;
     default: break;
     }
+    return 0;
+}
+
+// A press on a standard scroll bar becomes SC_VSCROLL or SC_HSCROLL, whose
+// tracking loop runs until the button is released.
+LRESULT on_nclbuttondown(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+{
+    if (wp == HTVSCROLL || wp == HTHSCROLL)
+        send(hwnd, WM_SYSCOMMAND, (wp == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) + wp, lp);
     return 0;
 }
 
@@ -293,6 +307,8 @@ constexpr Row kDefaultTable[] = {
     {WM_WINDOWPOSCHANGED, on_windowposchanged},
     {WM_SYSCOMMAND, on_syscommand},
     {WM_SYSKEYDOWN, on_syskeydown},
+    {WM_NCLBUTTONDOWN, on_nclbuttondown},
+    {WM_NCLBUTTONDBLCLK, on_nclbuttondown},
     {WM_SETCURSOR, on_setcursor},
     {WM_MOUSEACTIVATE, on_mouseactivate},
     {WM_MOUSEWHEEL, on_mousewheel},

@@ -78,6 +78,12 @@ struct Window {
         virtual ~ControlState() = default;
     };
     std::unique_ptr<ControlState> control;
+    // Range and position of the standard scroll bars (SB_HORZ, SB_VERT); a
+    // scroll bar control keeps its own in scroll[SB_HORZ].
+    struct ScrollBar {
+        int min = 0, max = 100, pos = 0;
+    };
+    ScrollBar scroll[2];
 };
 
 // The validating lookup: the live window a handle names, or nullptr. The
@@ -104,6 +110,8 @@ void register_system_classes();
 void register_dialog_class();
 void register_button_class();
 void register_static_class();
+void register_listbox_class();
+void register_scrollbar_class();
 
 // ---------------------------------------------------------------------------
 // Window procedures and deliveries

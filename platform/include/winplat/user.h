@@ -741,5 +741,6 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 #define LoadCursor LoadCursorA
 #define LoadIcon LoadIconA
 #include <winplat/dialog.h>
+#include <winplat/listbox.h>
 
 #include <winplat/menu.h>
