@@ -42,6 +42,8 @@ void register_system_classes()
     register_dialog_class();
     register_button_class();
     register_static_class();
+    register_listbox_class();
+    register_scrollbar_class();
 }
 
 }  // namespace winplat::user
