@@ -52,10 +52,23 @@ protected:
         UserTest::SetUp();
         winplat_set_message_convention(WINPLAT_MESSAGES_16);
         ASSERT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 0);
-        ASSERT_TRUE(register_recording_class("BarParent"));
+        ASSERT_TRUE(register_parent_class());
         parent = make_parent(600, 300);
         ASSERT_TRUE(parent);
         rec.set_role(parent, 0);
+    }
+
+    // The parent class "BarParent", with a procedure that records and passes
+    // everything to DefWindowProc unless a test gives another.
+    virtual WNDPROC parent_proc() const { return recording_proc; }
+    ATOM register_parent_class() const
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = parent_proc();
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = "BarParent";
+        return RegisterClassA(&wc);
     }
 
     // A visible top-level window of the recording class with the given client size.

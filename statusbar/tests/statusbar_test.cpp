@@ -279,7 +279,7 @@ TEST_F(BarTest, HeightComesFromTheFontAtEveryResolution)
         winplat::test::reset_user();
         winplat_set_message_convention(WINPLAT_MESSAGES_16);
         ASSERT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 0);
-        ASSERT_TRUE(register_recording_class("BarParent"));
+        ASSERT_TRUE(register_parent_class());
         parent = make_parent(500, 200);
         ASSERT_EQ(create_bar({0, 195}), 0);
 
