@@ -1,4 +1,7 @@
-// Window utilities: number settings and pumping messages during long operations.
+// Window utilities: modal dialogs, number settings and pumping messages
+// during long operations.
+#include <winplat/dialog.h>
+
 #include "statusbar_internal.h"
 
 namespace {
@@ -34,6 +37,15 @@ bool int_to_text(short value, int radix, char* out)
 }
 
 }  // namespace
+
+short RunDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc, LONG initValue)
+{
+    FARPROC procInstance = MakeProcInstance(dialogProc, appInstance);
+    INT_PTR result = DialogBoxParam(instance, templateName, owner, reinterpret_cast<DLGPROC>(procInstance),
+                                    static_cast<LPARAM>(initValue));
+    FreeProcInstance(procInstance);
+    return static_cast<short>(result);
+}
 
 BOOL WriteIniInt(LPCSTR section, LPCSTR key, short value, short radix, LPCSTR fileName)
 {

@@ -2,6 +2,8 @@
 // operation without losing a quit request.
 #include <gtest/gtest.h>
 
+#include <winplat/dialog.h>
+
 #include "bar_fixture.h"
 
 namespace statusbar_testing {
@@ -38,6 +40,43 @@ TEST_F(BarTest, WriteIniIntWritesTheNumberInItsRadix)
         GetPrivateProfileStringA("WinKelvane", "Other", "(absent)", back, sizeof back, "Kelvane.ini");
         EXPECT_STREQ(back, "(absent)");
     }
+}
+
+// ---------------------------------------------------------------------------
+// RunDialog
+// ---------------------------------------------------------------------------
+
+LPARAM g_init_value = 0;
+HWND g_dialog_owner = nullptr;
+
+// Ends with the low byte of its init value, less 100 (so negative results show).
+INT_PTR CALLBACK ending_dialog_proc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        g_init_value = lParam;
+        g_dialog_owner = GetWindow(dialog, GW_OWNER);
+        PostMessageA(dialog, WM_USER + 20, 0, 0);
+        return TRUE;
+    case WM_USER + 20: EndDialog(dialog, static_cast<INT_PTR>(g_init_value & 0xFF) - 100); return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(BarTest, RunDialogPassesItsValueInAndTheResultOut)
+{
+    const FARPROC proc = reinterpret_cast<FARPROC>(ending_dialog_proc);
+    const HINSTANCE instance = winplat::kernel::program_instance();
+    for (LONG init : {0x12345678 + 142, static_cast<LONG>(0x87654300u) + 7}) {
+        SCOPED_TRACE(init);
+        g_init_value = 0;
+        short result = RunDialog(instance, "TestDlg", parent, proc, init);
+        EXPECT_EQ(g_init_value, static_cast<LPARAM>(init));
+        EXPECT_EQ(g_dialog_owner, parent);
+        EXPECT_EQ(result, static_cast<short>((init & 0xFF) - 100));
+        EXPECT_TRUE(IsWindowEnabled(parent));
+    }
+    EXPECT_EQ(RunDialog(instance, "NoSuchDialog", parent, proc, 0), -1);
 }
 
 // ---------------------------------------------------------------------------
