@@ -1,0 +1,170 @@
+// Kelvane's entry point: class registration, the instance start-up, the
+// message loop with the accelerator table, and the release at program end.
+#include <cstring>
+
+#include "kelvane.h"
+
+namespace {
+
+const char kClassName[] = "WinKelvane";
+const char kIniFile[] = "Kelvane.ini";
+const char kIniSection[] = "WinKelvane";
+
+// Field widths of the status bar: field 0 takes what field 1 (195 pixels at
+// the right) leaves.
+const short kBarWidths[2] = {0, 195};
+
+void measure_line_height()
+{
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old_font = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC metrics{};
+    GetTextMetrics(screen, &metrics);
+    lineHeight = static_cast<short>(metrics.tmHeight + metrics.tmExternalLeading);
+    SelectObject(screen, old_font);
+    ReleaseDC(nullptr, screen);
+}
+
+bool is_dropped_extension(const char* entry)
+{
+    return std::strcmp(entry, "BAT") == 0 || std::strcmp(entry, "COM") == 0 || std::strcmp(entry, "PIF") == 0;
+}
+
+}  // namespace
+
+int RegisterClasses(HINSTANCE instance)
+{
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MAINWNDPROC;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, "WinKelvaneIcon");
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszMenuName = "WinKelvaneMenu";
+    wc.lpszClassName = kClassName;
+    if (!RegisterClass(&wc))
+        return EXIT_NOCLASS;
+    // A bar class that fails to register shows up as the bar's creation failing.
+    RegisterStatusBarClass(instance);
+    return 0;
+}
+
+WindowPlacement ReadPlacement(void)
+{
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    // Six times the rounded-down eighth, not six eighths: W = 1023 gives 127 and 762.
+    int eighth_w = (desktop.right - desktop.left) / 8;
+    int eighth_h = (desktop.bottom - desktop.top) / 8;
+    WindowPlacement p;
+    p.x = static_cast<int>(GetPrivateProfileInt(kIniSection, "WinPosX", eighth_w, kIniFile));
+    p.y = static_cast<int>(GetPrivateProfileInt(kIniSection, "WinPosY", eighth_h, kIniFile));
+    p.width = static_cast<int>(GetPrivateProfileInt(kIniSection, "WinSizeX", 6 * eighth_w, kIniFile));
+    p.height = static_cast<int>(GetPrivateProfileInt(kIniSection, "WinSizeY", 6 * eighth_h, kIniFile));
+    return p;
+}
+
+void FillDriveList(void)
+{
+    driveCount = 0;
+    std::memset(DriveList, 0, sizeof DriveList);
+    for (int drive = 0; drive < 26; ++drive) {
+        if (GetDriveType(drive) == DRIVE_FIXED)
+            DriveList[driveCount++] = static_cast<WORD>('A' + drive);
+    }
+}
+
+void BuildExtensionList(void)
+{
+    char text[80];
+    GetProfileString("windows", "Programs", "EXE ", text, sizeof text);
+    for (char* c = text; *c; ++c) {
+        if (*c >= 'a' && *c <= 'z')
+            *c = static_cast<char>(*c - 'a' + 'A');
+    }
+
+    std::memset(ExtensionList, 0, sizeof ExtensionList);
+    int count = 0;
+    const char* p = text;
+    // Only the blank separates. A run longer than three characters is cut into
+    // entries of three; blanks at the end leave one empty entry behind.
+    while (count < MAX_SETTING_EXTENSIONS && *p) {
+        while (*p == ' ')
+            ++p;
+        char* entry = ExtensionList[count];
+        int length = 0;
+        while (*p && *p != ' ' && length < 3)
+            entry[length++] = *p++;
+        entry[length] = '\0';
+        if (is_dropped_extension(entry))
+            std::memset(entry, 0, 4);
+        else
+            ++count;
+    }
+    std::strcpy(ExtensionList[count++], "DLL");
+    std::strcpy(ExtensionList[count++], "DRV");
+    extensionCount = static_cast<WORD>(count);
+}
+
+int FirstShowCommand(int showCommand)
+{
+    // The start-up show command as given, so that a maximised start opens
+    // maximised; only a hidden start is turned into a normal one.
+    return showCommand == SW_HIDE ? SW_SHOWNORMAL : showCommand;
+}
+
+int InitInstance(HINSTANCE instance, int showCommand)
+{
+    measure_line_height();
+    WindowPlacement place = ReadPlacement();
+    FillDriveList();
+    BuildExtensionList();
+
+    mainWindow = CreateWindow(kClassName, "Kelvane", WS_OVERLAPPEDWINDOW, place.x, place.y, place.width,
+                              place.height, nullptr, nullptr, instance, nullptr);
+    if (!mainWindow)
+        return EXIT_NOWINDOW;
+
+    short code = CreateStatusBar(mainWindow, 2, kBarWidths);
+    if (code != 0)
+        return code;
+
+    ShowWindow(mainWindow, FirstShowCommand(showCommand));
+    UpdateWindow(mainWindow);
+    return 0;
+}
+
+void ReleaseEngineMemory(void)
+{
+    // FIXME: free the record arena, the record index and the two reference
+    // tables here once the engine's store exists; nothing is allocated before.
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR /*commandLine*/, int showCommand)
+{
+    winplat_set_message_convention(WINPLAT_MESSAGES_16);
+    appInstance = instance;
+    if (!previous) {
+        int code = RegisterClasses(instance);
+        if (code != 0)
+            return code;
+    }
+    int code = InitInstance(instance, showCommand);
+    if (code != 0)
+        return code;
+
+    HACCEL accelerators = LoadAccelerators(instance, "WinKelvane");
+    MSG msg{};
+    // GetMessage gives 0 for the quit message and -1 when it cannot run at all.
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateAccelerator(mainWindow, accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    ReleaseEngineMemory();
+    return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+}
