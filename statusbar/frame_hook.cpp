@@ -2,17 +2,6 @@
 // WM_MENUSELECT, teardown on WM_DESTROY; and swapping window procedures.
 #include "statusbar_internal.h"
 
-// Menu flags of WM_MENUSELECT.
-#ifndef MF_POPUP
-#define MF_POPUP 0x0010
-#endif
-#ifndef MF_SEPARATOR
-#define MF_SEPARATOR 0x0800
-#endif
-#ifndef MF_SYSMENU
-#define MF_SYSMENU 0x2000
-#endif
-
 FrameHook frameHook = {};
 
 namespace {

@@ -1,7 +1,5 @@
 // Window utilities: modal dialogs, number settings and pumping messages
 // during long operations.
-#include <winplat/dialog.h>
-
 #include "statusbar_internal.h"
 
 namespace {

@@ -9,8 +9,7 @@
 namespace statusbar_testing {
 namespace {
 
-// Menu flags with their Windows values.
-constexpr WORD kPopup = 0x0010, kHilite = 0x0080, kSeparator = 0x0800, kSysMenu = 0x2000;
+constexpr WORD kPopup = MF_POPUP, kHilite = MF_HILITE, kSeparator = MF_SEPARATOR, kSysMenu = MF_SYSMENU;
 
 // What the parent's own procedure saw.
 struct ParentSaw {

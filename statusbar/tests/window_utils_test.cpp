@@ -2,8 +2,6 @@
 // operation without losing a quit request.
 #include <gtest/gtest.h>
 
-#include <winplat/dialog.h>
-
 #include "bar_fixture.h"
 
 namespace statusbar_testing {
