@@ -7,3 +7,17 @@ bash scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 # The platform's view of this machine: settings directory, drives, Windows directories, PATH.
 "$build_dir/tools/winplat-info"
+
+# Kelvane on the desktop when there is one; it keeps its placement in Kelvane.ini
+# of the settings directory shown above.
+kelvane="$build_dir/inventory/kelvane"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  WINPLAT_BACKEND=sdl "$kelvane"
+else
+  echo "No display: start Kelvane on a desktop with"
+  echo "  WINPLAT_BACKEND=sdl $kelvane"
+  echo "or on a private X server, for example"
+  echo "  Xvfb :5 -screen 0 1024x768x24 -nolisten tcp &"
+  echo "  DISPLAY=:5 openbox --sm-disable &"
+  echo "  DISPLAY=:5 WINPLAT_BACKEND=sdl $kelvane"
+fi

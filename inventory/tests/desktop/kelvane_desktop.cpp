@@ -1,0 +1,100 @@
+// Kelvane for the desktop test: the real program, with a layer over its main
+// window that logs, one line each, what the script checks (the screen places
+// of the client area and the bar, commands, menu selections, the window's end
+// and the exit code) to the file named by the first argument.
+#include <cstdarg>
+#include <cstdio>
+
+#include <windows.h>
+#include <winplat/test/user.h>
+
+#include "backend/backend.h"
+#include "kernel/kernel_internal.h"
+#include "shell/kelvane.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
+namespace {
+
+FILE* g_log = nullptr;
+WNDPROC g_program_proc = nullptr;
+
+void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(g_log, format, args);
+    va_end(args);
+    std::fputc('\n', g_log);
+    std::fflush(g_log);
+}
+
+void log_places()
+{
+    POINT origin{0, 0};
+    ClientToScreen(mainWindow, &origin);
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    log_line("CLIENT %d %d %d %d", static_cast<int>(origin.x), static_cast<int>(origin.y),
+             static_cast<int>(client.right), static_cast<int>(client.bottom));
+    log_line("MENUHEIGHT %d", GetSystemMetrics(SM_CYMENU));
+    RECT bar{};
+    if (HWND b = GetDlgItem(mainWindow, STATUSBAR_ID)) {
+        GetWindowRect(b, &bar);
+        log_line("BAR %d %d %d %d", static_cast<int>(bar.left), static_cast<int>(bar.top),
+                 static_cast<int>(bar.right - bar.left), static_cast<int>(bar.bottom - bar.top));
+    }
+}
+
+LRESULT CALLBACK logging_layer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        log_line("WM_COMMAND %u %u", static_cast<unsigned>(wParam), static_cast<unsigned>(HIWORD(lParam)));
+        break;
+    case WM_MENUSELECT:
+        log_line("WM_MENUSELECT %u %u", static_cast<unsigned>(wParam), static_cast<unsigned>(LOWORD(lParam)));
+        break;
+    case WM_SIZE:
+        log_line("WM_SIZE %u %u %u", static_cast<unsigned>(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_DESTROY: {
+        RECT r;
+        GetWindowRect(window, &r);
+        log_line("WM_DESTROY %d %d %d %d", static_cast<int>(r.left), static_cast<int>(r.top),
+                 static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+        break;
+    }
+    }
+    return CallWindowProc(g_program_proc, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <log file>\n", argv[0]);
+        return 2;
+    }
+    g_log = std::fopen(argv[1], "w");
+    if (!g_log)
+        return 2;
+    // Once the program waits for its first message, the window is up: put the layer on.
+    winplat::test::set_idle_hook([] {
+        if (!mainWindow)
+            return true;
+        g_program_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(logging_layer)));
+        log_places();
+        log_line("READY");
+        return false;
+    });
+    char command_line[] = "";
+    int code = WinMain(winplat::kernel::program_instance(), nullptr, command_line, SW_SHOWNORMAL);
+    log_line("EXIT %d", code);
+    winplat::backend::close_backend();
+    std::fclose(g_log);
+    return code;
+}

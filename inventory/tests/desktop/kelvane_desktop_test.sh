@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Kelvane on the real desktop: starts a private Xvfb with openbox, runs the
+# program (with its logging layer) in its own settings directory, and checks the
+# window, its menu bar and two-field status bar, the menu help of "Scan Disks",
+# F1 and Help/About, Exit from the File menu, and the placement saved in
+# Kelvane.ini. With KELVANE_SCREENSHOT=<file> the screenshot of the menu help is kept.
+#
+# Usage: kelvane_desktop_test.sh <kelvane_desktop>. Exit status 77 means skipped (a tool is missing).
+set -euo pipefail
+
+app=$1
+for tool in Xvfb openbox xdotool wmctrl xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+convert=/usr/bin/convert
+import=/usr/bin/import
+[ -x "$convert" ] && [ -x "$import" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
+
+work=$(mktemp -d)
+log=$work/kelvane.log
+xvfb_pid='' wm_pid='' app_pid=''
+cleanup() {
+  for pid in $app_pid $wm_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- logged:"
+  cat "$log" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to five seconds for a command to succeed.
+wait_until() {
+  local what=$1
+  shift
+  for _ in $(seq 1 100); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for $what"
+}
+logged() { grep -qx -- "$1" "$log" 2>/dev/null; }
+expect_logged() { wait_until "the line '$1'" logged "$1"; }
+# The numbers of the last line starting with a word.
+fields_of() { grep "^$1 " "$log" | tail -1 | cut -d' ' -f2-; }
+
+screenshot() { "$import" -window root "$work/shot.png"; }
+# Pixels darker than mid-grey in a screen rectangle (w h x y): text.
+dark_pixels() {
+  "$convert" "$work/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -threshold 50% \
+    -format '%[fx:round((1-mean)*w*h)]' info:
+}
+
+# --- the desktop ----------------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+wait_until "Xvfb" grep -q . "$work/display"
+export DISPLAY=:$(head -1 "$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+wait_until "openbox" sh -c 'wmctrl -m >/dev/null 2>&1 && xprop -root _NET_WORKAREA | grep -q ='
+
+# --- the program ----------------------------------------------------------------------
+export WINPLAT_HOME=$work/home
+mkdir -p "$WINPLAT_HOME/c"
+# One fixed drive of our own, so that the program does not look at the host's disks.
+printf '[Drives]\nC=%s,fixed\n' "$WINPLAT_HOME/c" >"$WINPLAT_HOME/winplat.ini"
+export WINPLAT_BACKEND=sdl
+export SDL_VIDEODRIVER=x11
+"$app" "$log" &
+app_pid=$!
+expect_logged READY
+xid=''
+find_window() { xid=$(xdotool search --name '^Kelvane$' 2>/dev/null | head -1); [ -n "$xid" ]; }
+wait_until "the window \"Kelvane\"" find_window
+
+read -r cx cy cw ch <<<"$(fields_of CLIENT)"
+read -r bx by bw bh <<<"$(fields_of BAR)"
+menu_h=$(fields_of MENUHEIGHT)
+echo "client $cx,$cy ${cw}x$ch; bar $bx,$by ${bw}x$bh; menu bar $menu_h high"
+
+[ "$bx" -eq "$cx" ] && [ "$bw" -eq "$cw" ] || fail "the bar does not span the client area"
+[ $((by + bh)) -eq $((cy + ch)) ] || fail "the bar is not at the bottom of the client area"
+
+sleep 0.3
+screenshot
+# The menu bar carries text above the client area.
+[ "$(dark_pixels 200 $((menu_h - 2)) "$cx" $((cy - menu_h + 1)))" -gt 50 ] || fail "no menu bar text"
+# Two sunken fields: a dark left edge and a white right edge each, field 1 195 pixels wide at the right.
+row=$("$convert" "$work/shot.png" -crop "${bw}x1+$bx+$((by + bh / 2))" +repage txt:- | awk 'NR > 1 {print $1, $3}')
+dark_edges=$(awk '$2 == "#808080" {sub(/,.*/, "", $1); print $1}' <<<"$row" | tr '\n' ' ')
+white_edges=$(awk '$2 == "#FFFFFF" {sub(/,.*/, "", $1); print $1}' <<<"$row" | wc -l)
+read -r edge0 edge1 extra <<<"$dark_edges"
+[ -n "$edge1" ] && [ -z "${extra:-}" ] && [ "$white_edges" -eq 2 ] || fail "the bar does not show two fields (dark edges at: $dark_edges)"
+[ $((bw - edge1)) -ge 190 ] && [ $((bw - edge1)) -le 200 ] || fail "field 1 starts at $edge1 of $bw"
+# Field 0 holds no text yet.
+field0="$((edge1 - edge0 - 8)) $((bh - 8)) $((bx + edge0 + 4)) $((by + 4))"
+[ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 shows text before any menu is open"
+
+# --- menu help: hovering "&Scan Disks" ------------------------------------------------
+xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
+wait_until "the File popup" grep -q '^WM_MENUSELECT [0-9]* ' "$log"
+hover_until() {
+  local item=$1 y
+  for y in $(seq $((cy + 4)) 4 $((cy + 120))); do
+    xdotool mousemove --sync $((cx + 30)) "$y"
+    for _ in 1 2 3 4; do
+      grep -q "^WM_MENUSELECT $item " "$log" && return 0
+      sleep 0.03
+    done
+  done
+  fail "no menu item $item under the mouse"
+}
+hover_until 200
+sleep 0.3
+screenshot
+[ -n "${KELVANE_SCREENSHOT:-}" ] && cp "$work/shot.png" "$KELVANE_SCREENSHOT"
+[ "$(dark_pixels $field0)" -gt 30 ] || fail "field 0 shows no help text while Scan Disks is highlighted"
+xdotool key Escape
+sleep 0.1
+xdotool key Escape
+expect_logged "WM_MENUSELECT 0 65535"
+sleep 0.3
+screenshot
+[ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 keeps the help text after the menu closed"
+
+# --- F1 and Help / About --------------------------------------------------------------
+xdotool windowfocus --sync "$xid" key F1
+expect_logged "WM_COMMAND 260 1"
+xdotool key alt+h
+wait_until "the Help popup" grep -q '^WM_MENUSELECT 260 ' "$log"
+xdotool key a
+expect_logged "WM_COMMAND 260 0"
+
+# --- Exit from the File menu ----------------------------------------------------------
+xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
+hover_until 204
+xdotool click 1
+expect_logged "WM_COMMAND 204 0"
+expect_logged "EXIT 0"
+status=0
+wait "$app_pid" || status=$?
+app_pid=''
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+read -r wx wy ww wh <<<"$(fields_of WM_DESTROY)"
+# No Kelvane.ini before: one eighth of the 1024 x 768 screen from the edges, six eighths in size.
+[ "$wx $wy $ww $wh" = "128 96 768 576" ] || fail "the window was at $wx,$wy ${ww}x$wh, not at the defaults"
+ini=$(cat "$WINPLAT_HOME/Kelvane.ini" 2>/dev/null || true)
+expected=$(printf '[WinKelvane]\nWinPosX=%s\nWinPosY=%s\nWinSizeX=%s\nWinSizeY=%s' "$wx" "$wy" "$ww" "$wh")
+[ "$ini" = "$expected" ] || fail "Kelvane.ini holds: $ini"
+
+echo "PASS: $(wc -l <"$log") lines logged"
