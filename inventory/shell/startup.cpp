@@ -80,6 +80,8 @@ void FillDriveList(void)
 void BuildExtensionList(void)
 {
     char text[80];
+    // GetProfileString drops the default's trailing blank, as Windows does, so
+    // a missing key gives EXE alone (no empty entry behind it).
     GetProfileString("windows", "Programs", "EXE ", text, sizeof text);
     for (char* c = text; *c; ++c) {
         if (*c >= 'a' && *c <= 'z')
