@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"exe com", "Programs=exe com\n", {"EXE", "DLL", "DRV"}},
         ExtensionCase{"EXE DLL keeps the duplicate", "Programs=EXE DLL\n", {"EXE", "DLL", "DLL", "DRV"}},
         ExtensionCase{"exec is cut after three", "Programs=exec\n", {"EXE", "C", "DLL", "DRV"}},
-        // The default "EXE " loses its trailing blank in GetProfileString, as on Windows.
-        ExtensionCase{"missing key: the default", "Load=\n", {"EXE", "DLL", "DRV"}},
+        ExtensionCase{"missing key: the default", "Load=\n", {"EXE", "", "DLL", "DRV"}},
         ExtensionCase{"trailing blank", "Programs=\"exe com \"\n", {"EXE", "", "DLL", "DRV"}},
         ExtensionCase{"lower case", "Programs=exe drv\n", {"EXE", "DRV", "DLL", "DRV"}},
         ExtensionCase{"comma is no separator", "Programs=exe,com\n", {"EXE", ",CO", "M", "DLL", "DRV"}},

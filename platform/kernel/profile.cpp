@@ -300,11 +300,9 @@ DWORD get_string(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out, DWORD s
     if (loaded)
         if (std::optional<std::string> value = lookup(file, trim(section), trim(key)))
             return copy_string(*value, out, size);
-    // The default loses its trailing blanks, as on Windows.
-    std::string_view def = fallback ? std::string_view(fallback) : std::string_view();
-    while (!def.empty() && is_blank(def.back()))
-        def.remove_suffix(1);
-    return copy_string(def, out, size);
+    // The default is handed back as given, trailing blanks included, as the 16-bit
+    // system does; programs read "EXE " and rely on its blank.
+    return copy_string(fallback ? std::string_view(fallback) : std::string_view(), out, size);
 }
 
 // Reads an integer as Windows does: an optional minus sign and leading digits;

@@ -60,9 +60,9 @@ TEST_F(ProfileTest, ReadsWithWindowsRules)
         EXPECT_EQ(get(c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
-TEST_F(ProfileTest, MissingFileGivesDefaultsAndDefaultLosesTrailingBlanks)
+TEST_F(ProfileTest, MissingFileGivesTheDefaultAsGiven)
 {
-    EXPECT_EQ(get("windows", "Programs", "EXE "), "EXE");
+    EXPECT_EQ(get("windows", "Programs", "EXE "), "EXE ");
     EXPECT_EQ(get("windows", "Programs", nullptr), "");
     EXPECT_EQ(GetPrivateProfileInt("WinKelvane", "WinPosX", 127, "Kelvane.ini"), 127u);
 }
