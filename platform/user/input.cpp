@@ -52,7 +52,11 @@ HWND window_under(Window* top, POINT pt)
                 continue;
             POINT o = window_origin_on_screen(cw);
             if (pt.x >= o.x && pt.y >= o.y && pt.x < o.x + width(cw->window_rect) && pt.y < o.y + height(cw->window_rect)) {
-                next = cw;
+                // A child that answers HTTRANSPARENT (a group box) lets the
+                // mouse through to the windows beneath it.
+                if (send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT || !window_from(c))
+                    continue;
+                next = window_from(c);
                 break;
             }
         }
