@@ -78,7 +78,7 @@ struct Driver {
     bool (*open)();   // starts the backend; false when it cannot run here
     void (*close)();
     ScreenInfo (*screen)();
-    uint32_t (*create_window)(const WindowSpec& spec); // 0 on failure
+    uint32_t (*create_window)(const WindowSpec& desc); // 0 on failure
     void (*destroy_window)(uint32_t window);
     void (*show_window)(uint32_t window, ShowState state);
     void (*set_window_rect)(uint32_t window, int x, int y, int width, int height);

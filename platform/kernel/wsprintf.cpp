@@ -40,7 +40,7 @@ struct Output {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;   // '-': pad on the right
     bool prefix = false; // '#': 0x before a hexadecimal number
     bool zero = false;   // '0': pad a number with zeros
@@ -50,31 +50,31 @@ struct Spec {
 };
 
 // Writes body (with its sign or prefix) padded to the field width.
-void emit_field(Output& o, const Spec& spec, const char* sign, const char* digits, size_t ndigits)
+void emit_field(Output& o, const Conversion& conv, const char* sign, const char* digits, size_t ndigits)
 {
     size_t nsign = std::strlen(sign);
     size_t zeros = 0;
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) > ndigits)
-        zeros = static_cast<size_t>(spec.precision) - ndigits;
+    if (conv.precision >= 0 && static_cast<size_t>(conv.precision) > ndigits)
+        zeros = static_cast<size_t>(conv.precision) - ndigits;
     size_t body = nsign + zeros + ndigits;
-    size_t fill = spec.width > body ? spec.width - body : 0;
-    if (spec.zero && !spec.left && spec.precision < 0) {
+    size_t fill = conv.width > body ? conv.width - body : 0;
+    if (conv.zero && !conv.left && conv.precision < 0) {
         zeros += fill;
         fill = 0;
     }
-    if (!spec.left)
+    if (!conv.left)
         o.pad(' ', fill);
     o.put(sign, nsign);
     o.pad('0', zeros);
     o.put(digits, ndigits);
-    if (spec.left)
+    if (conv.left)
         o.pad(' ', fill);
 }
 
-void emit_number(Output& o, const Spec& spec, char type, va_list* args)
+void emit_number(Output& o, const Conversion& conv, char type, va_list* args)
 {
     int32_t value = va_arg(*args, int32_t);
-    if (spec.size == 'h')
+    if (conv.size == 'h')
         value = (type == 'd' || type == 'i') ? int32_t{static_cast<int16_t>(value)}
                                              : int32_t{static_cast<uint16_t>(value)};
     bool negative = (type == 'd' || type == 'i') && value < 0;
@@ -89,7 +89,7 @@ void emit_number(Output& o, const Spec& spec, char type, va_list* args)
         magnitude /= base;
     } while (magnitude != 0);
     // A precision of 0 prints nothing for the value 0, as in C.
-    if (spec.precision == 0 && value == 0)
+    if (conv.precision == 0 && value == 0)
         n = 0;
     char ordered[16];
     for (size_t i = 0; i < n; ++i)
@@ -98,21 +98,21 @@ void emit_number(Output& o, const Spec& spec, char type, va_list* args)
     const char* sign = "";
     if (negative)
         sign = "-";
-    else if (spec.prefix && base == 16 && value != 0)
+    else if (conv.prefix && base == 16 && value != 0)
         sign = type == 'X' ? "0X" : "0x";
-    emit_field(o, spec, sign, ordered, n);
+    emit_field(o, conv, sign, ordered, n);
 }
 
-void emit_string(Output& o, const Spec& spec, const char* s)
+void emit_string(Output& o, const Conversion& conv, const char* s)
 {
     if (!s)
         s = "(null)";
-    size_t n = spec.precision >= 0 ? strnlen(s, static_cast<size_t>(spec.precision)) : std::strlen(s);
-    size_t fill = spec.width > n ? spec.width - n : 0;
-    if (!spec.left)
+    size_t n = conv.precision >= 0 ? strnlen(s, static_cast<size_t>(conv.precision)) : std::strlen(s);
+    size_t fill = conv.width > n ? conv.width - n : 0;
+    if (!conv.left)
         o.pad(' ', fill);
     o.put(s, n);
-    if (spec.left)
+    if (conv.left)
         o.pad(' ', fill);
 }
 
@@ -133,27 +133,27 @@ int format(LPSTR out, LPCSTR fmt, va_list* args)
             continue;
         }
         ++p;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                conv.left = true;
             else if (*p == '#')
-                spec.prefix = true;
+                conv.prefix = true;
             else if (*p == '0')
-                spec.zero = true;
+                conv.zero = true;
             else
                 break;
         }
         // Fields wider than the output cannot show; the cap keeps the sums small.
         for (; *p >= '0' && *p <= '9'; ++p)
-            spec.width = std::min<size_t>(spec.width * 10 + size_t(*p - '0'), kOutputLimit);
+            conv.width = std::min<size_t>(conv.width * 10 + size_t(*p - '0'), kOutputLimit);
         if (*p == '.') {
-            spec.precision = 0;
+            conv.precision = 0;
             for (++p; *p >= '0' && *p <= '9'; ++p)
-                spec.precision = std::min(spec.precision * 10 + (*p - '0'), int(kOutputLimit));
+                conv.precision = std::min(conv.precision * 10 + (*p - '0'), int(kOutputLimit));
         }
         if (*p == 'h' || *p == 'l')
-            spec.size = *p++;
+            conv.size = *p++;
         char type = *p;
         if (type == '\0')
             break;
@@ -164,15 +164,15 @@ int format(LPSTR out, LPCSTR fmt, va_list* args)
         case 'u':
         case 'x':
         case 'X':
-            emit_number(o, spec, type, args);
+            emit_number(o, conv, type, args);
             break;
         case 'c': {
             char c = static_cast<char>(va_arg(*args, int));
-            emit_string(o, Spec{spec.left, false, false, spec.width, 1, 0}, &c);
+            emit_string(o, Conversion{conv.left, false, false, conv.width, 1, 0}, &c);
             break;
         }
         case 's':
-            emit_string(o, spec, va_arg(*args, const char*));
+            emit_string(o, conv, va_arg(*args, const char*));
             break;
         default:
             o.put(type);

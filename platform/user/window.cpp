@@ -341,18 +341,18 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     w->client_rect = client;
 
     if (w->top) {
-        backend::WindowSpec spec;
-        spec.title = w->text.c_str();
+        backend::WindowSpec desc;
+        desc.title = w->text.c_str();
         RECT content = content_rect(w);
-        spec.x = content.left;
-        spec.y = content.top;
-        spec.width = std::max<int>(content.right - content.left, 1);
-        spec.height = std::max<int>(content.bottom - content.top, 1);
-        spec.decorated = is_decorated(w);
-        spec.resizable = (w->style & WS_THICKFRAME) != 0;
+        desc.x = content.left;
+        desc.y = content.top;
+        desc.width = std::max<int>(content.right - content.left, 1);
+        desc.height = std::max<int>(content.bottom - content.top, 1);
+        desc.decorated = is_decorated(w);
+        desc.resizable = (w->style & WS_THICKFRAME) != 0;
         if (Window* o = window_from(w->owner); o && o->top)
-            spec.owner = o->top->native;
-        w->top->native = driver().create_window(spec);
+            desc.owner = o->top->native;
+        w->top->native = driver().create_window(desc);
         sync_surface(w);
     }
 

@@ -73,13 +73,13 @@ bool open_on(Display display, benchmark::State& state)
 
 uint32_t shown_window(int width, int height)
 {
-    WindowSpec spec;
-    spec.title = "bench";
-    spec.x = 50;
-    spec.y = 50;
-    spec.width = width;
-    spec.height = height;
-    uint32_t w = driver().create_window(spec);
+    WindowSpec desc;
+    desc.title = "bench";
+    desc.x = 50;
+    desc.y = 50;
+    desc.width = width;
+    desc.height = height;
+    uint32_t w = driver().create_window(desc);
     driver().show_window(w, ShowState::Normal);
     return w;
 }

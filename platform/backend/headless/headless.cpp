@@ -19,7 +19,7 @@ namespace {
 
 struct NativeWindow {
     HeadlessWindow info;
-    std::string title;  // owns the title that info.spec points at
+    std::string title;  // owns the title that info.desc points at
 };
 
 struct HeadlessState {
@@ -64,13 +64,13 @@ void hl_close() { g_headless = HeadlessState{}; }
 
 ScreenInfo hl_screen() { return g_headless.screen; }
 
-uint32_t hl_create_window(const WindowSpec& spec)
+uint32_t hl_create_window(const WindowSpec& desc)
 {
     uint32_t id = g_headless.next_id++;
     NativeWindow& w = g_headless.windows[id];
-    w.title = spec.title ? spec.title : "";
-    w.info.spec = spec;
-    w.info.spec.title = w.title.c_str();
+    w.title = desc.title ? desc.title : "";
+    w.info.desc = desc;
+    w.info.desc.title = w.title.c_str();
     return id;
 }
 
@@ -91,10 +91,10 @@ void hl_show_window(uint32_t window, ShowState state)
 void hl_set_window_rect(uint32_t window, int x, int y, int width, int height)
 {
     if (NativeWindow* w = find(window)) {
-        w->info.spec.x = x;
-        w->info.spec.y = y;
-        w->info.spec.width = width;
-        w->info.spec.height = height;
+        w->info.desc.x = x;
+        w->info.desc.y = y;
+        w->info.desc.width = width;
+        w->info.desc.height = height;
     }
 }
 
@@ -102,7 +102,7 @@ void hl_set_title(uint32_t window, const char* title)
 {
     if (NativeWindow* w = find(window)) {
         w->title = title ? title : "";
-        w->info.spec.title = w->title.c_str();
+        w->info.desc.title = w->title.c_str();
     }
 }
 

@@ -11,7 +11,7 @@ void headless_post_event(const Event& event);
 
 // What the headless screen knows of a native window; false for an unknown id.
 struct HeadlessWindow {
-    WindowSpec spec;  // title, position and size as last set
+    WindowSpec desc;  // title, position and size as last set
     ShowState state = ShowState::Hidden;
     int presents = 0; // how often its pixels were presented
 };

@@ -229,34 +229,34 @@ void settle_placement(NativeWindow& w)
         SDL_SetWindowPosition(w.sdl, w.x, w.y);
 }
 
-uint32_t sdl_create_window(const WindowSpec& spec)
+uint32_t sdl_create_window(const WindowSpec& desc)
 {
     if (!g_sdl.open)
         return 0;
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (spec.decorated) {
-        if (spec.resizable)
+    if (desc.decorated) {
+        if (desc.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
     } else {
         // Popups the platform draws whole: no frame, no window manager placement.
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     }
-    int width = clamp_side(spec.width);
-    int height = clamp_side(spec.height);
-    std::string title = sdl::utf8_from_ansi(spec.title);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), spec.x, spec.y, width, height, flags);
+    int width = clamp_side(desc.width);
+    int height = clamp_side(desc.height);
+    std::string title = sdl::utf8_from_ansi(desc.title);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), desc.x, desc.y, width, height, flags);
     if (!window)
         return 0;
     NativeWindow w;
     w.sdl = window;
     w.id = SDL_GetWindowID(window);
-    w.x = spec.x;
-    w.y = spec.y;
+    w.x = desc.x;
+    w.y = desc.y;
     w.width = width;
     w.height = height;
-    w.place_pending = spec.decorated;
+    w.place_pending = desc.decorated;
     // Keeps dialogs above their owner (a transient window for the window manager).
-    if (NativeWindow* owner = find_window(spec.owner))
+    if (NativeWindow* owner = find_window(desc.owner))
         SDL_SetWindowModalFor(window, owner->sdl);
     g_sdl.windows.push_back(w);
     return w.id;

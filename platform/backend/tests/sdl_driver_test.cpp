@@ -145,15 +145,15 @@ protected:
                          uint32_t owner = 0)
     {
         std::string title = "winplat-test-" + std::to_string(++window_counter_);
-        WindowSpec spec;
-        spec.title = title.c_str();
-        spec.x = x;
-        spec.y = y;
-        spec.width = width;
-        spec.height = height;
-        spec.decorated = decorated;
-        spec.owner = owner;
-        uint32_t id = driver().create_window(spec);
+        WindowSpec desc;
+        desc.title = title.c_str();
+        desc.x = x;
+        desc.y = y;
+        desc.width = width;
+        desc.height = height;
+        desc.decorated = decorated;
+        desc.owner = owner;
+        uint32_t id = driver().create_window(desc);
         EXPECT_NE(id, 0u);
         driver().show_window(id, ShowState::Normal);
         unsigned long found = x_session_find(title);
@@ -335,13 +335,13 @@ TEST_F(SdlDriverTest, PresentOfADirtyRectangleChangesOnlyThatPart)
 
 TEST_F(SdlDriverTest, DecoratedContentLandsWhereItWasPlacedWithoutEchoes)
 {
-    WindowSpec spec;
-    spec.title = "winplat-placed";
-    spec.x = 200;
-    spec.y = 150;
-    spec.width = 120;
-    spec.height = 80;
-    uint32_t w = driver().create_window(spec);
+    WindowSpec desc;
+    desc.title = "winplat-placed";
+    desc.x = 200;
+    desc.y = 150;
+    desc.width = 120;
+    desc.height = 80;
+    uint32_t w = driver().create_window(desc);
     ASSERT_NE(w, 0u);
     driver().show_window(w, ShowState::Normal);
     driver().present(w, solid_surface(120, 80, 0x00FF00).get(), 0, 0, 0, 0);

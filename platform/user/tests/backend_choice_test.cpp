@@ -75,18 +75,18 @@ TEST_F(BackendChoiceTest, PaintedWindowsArePresentedToTheBackend)
     winplat::backend::HeadlessWindow native;
     bool found = false;
     for (uint32_t id = 1; id < 16 && !found; ++id)
-        found = winplat::backend::headless_window(id, &native) && std::string(native.spec.title) == "Shown";
+        found = winplat::backend::headless_window(id, &native) && std::string(native.desc.title) == "Shown";
     ASSERT_TRUE(found);
     EXPECT_GT(native.presents, 0);
     EXPECT_EQ(native.state, winplat::backend::ShowState::Normal);
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
-    EXPECT_EQ(native.spec.x, origin.x);
-    EXPECT_EQ(native.spec.y, origin.y);
+    EXPECT_EQ(native.desc.x, origin.x);
+    EXPECT_EQ(native.desc.y, origin.y);
     RECT client;
     GetClientRect(w, &client);
-    EXPECT_EQ(native.spec.width, client.right);
-    EXPECT_EQ(native.spec.height, client.bottom);
+    EXPECT_EQ(native.desc.width, client.right);
+    EXPECT_EQ(native.desc.height, client.bottom);
 }
 
 }  // namespace

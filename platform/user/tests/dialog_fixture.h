@@ -53,7 +53,7 @@ struct DialogSpec {
     std::vector<ControlSpec> controls;
 };
 
-// The 16-bit dialog template of a spec.
+// The 16-bit dialog template of a desc.
 inline Bytes dialog_bytes(const DialogSpec& d)
 {
     Bytes b;
