@@ -2,6 +2,7 @@
 // message loop with the accelerator table, and the release at program end.
 #include <cstring>
 
+#include "engine/record_store.h"
 #include "kelvane.h"
 
 namespace {
@@ -141,8 +142,9 @@ int InitInstance(HINSTANCE instance, int showCommand)
 
 void ReleaseEngineMemory(void)
 {
-    // FIXME: free the record arena, the record index and the two reference
-    // tables here once the engine's store exists; nothing is allocated before.
+    // The arena chain, then the RecordIndex.
+    ReleaseRecordStore();
+    // FIXME: free the two reference tables of module resolution here as well.
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR /*commandLine*/, int showCommand)

@@ -1,0 +1,209 @@
+// The record store: the arena chain that FileRecords are carved from, the
+// RecordIndex that numbers them, and the path of a record.
+#include "engine/record_store.h"
+
+#include <cstring>
+
+ArenaLink arenaHead;
+ArenaBlockHeader* currentBlock;
+RecordRef currentSlot;
+HGLOBAL indexHandle;
+RecordRef* RecordIndex;
+RecordRef* indexPointer;
+WORD recordCount;
+
+namespace {
+
+// The locked address of every live block by its selector, so that a record
+// reference resolves without locking the block again. Handle values are 16
+// bits wide, so the table covers every selector there can be.
+BYTE* blockBase[0x10000];
+
+WORD selector_of(HGLOBAL block) { return static_cast<WORD>(reinterpret_cast<UINT_PTR>(block)); }
+
+HGLOBAL handle_of(WORD selector) { return reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(selector)); }
+
+RecordRef make_ref(WORD selector, WORD offset) { return (static_cast<RecordRef>(selector) << 16) | offset; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The arena
+// ---------------------------------------------------------------------------
+
+short NewArenaBlock(ArenaLink* link, WORD mark)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ARENA_BLOCK_SIZE);
+    if (!block)
+        return -2;
+    BYTE* base = static_cast<BYTE*>(GlobalLock(block));
+    if (!base) {
+        GlobalFree(block);
+        return -2;
+    }
+    WORD selector = selector_of(block);
+    blockBase[selector] = base;
+    link->selector = selector;
+    link->mark = mark;
+    currentBlock = reinterpret_cast<ArenaBlockHeader*>(base);
+    currentBlock->slotLimit = ARENA_SLOT_LIMIT;
+    currentSlot = make_ref(selector, ARENA_FIRST_SLOT);
+    return 0;
+}
+
+short FreeArena(ArenaLink* head)
+{
+    WORD selector = head->selector;
+    while (selector != 0) {
+        BYTE* base = blockBase[selector];
+        if (!base)
+            break;  // not a block of ours: the chain ends here
+        WORD next = reinterpret_cast<ArenaBlockHeader*>(base)->next.selector;
+        blockBase[selector] = nullptr;
+        HGLOBAL block = handle_of(selector);
+        GlobalUnlock(block);
+        GlobalFree(block);
+        selector = next;
+    }
+    head->selector = 0;
+    if (head == &arenaHead) {
+        currentBlock = nullptr;
+        currentSlot = 0;
+    }
+    return 0;
+}
+
+RecordRef TakeRecordSlot(void)
+{
+    if (!currentBlock)
+        return NewArenaBlock(&arenaHead, 0) == 0 ? currentSlot : RECORD_NOMEMORY;
+    // Slot offsets stay below 65506, so the sum fits in 16 bits.
+    WORD offset = static_cast<WORD>((currentSlot & 0xFFFF) + RECORD_SIZE);
+    if (offset >= currentBlock->slotLimit) {
+        if (NewArenaBlock(&currentBlock->next, offset) != 0)
+            return RECORD_NOMEMORY;
+        return currentSlot;
+    }
+    currentSlot = (currentSlot & 0xFFFF0000u) | offset;
+    return currentSlot;
+}
+
+FileRecord* RecordFrom(RecordRef ref)
+{
+    BYTE* base = blockBase[ref >> 16];
+    WORD offset = static_cast<WORD>(ref & 0xFFFF);
+    if (!base || offset < ARENA_FIRST_SLOT || offset > ARENA_BLOCK_SIZE - RECORD_SIZE)
+        return nullptr;
+    return reinterpret_cast<FileRecord*>(base + offset);
+}
+
+// ---------------------------------------------------------------------------
+// The RecordIndex
+// ---------------------------------------------------------------------------
+
+short NewRecordIndex(void)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, INDEX_BLOCK_SIZE);
+    if (!block)
+        return -2;
+    RecordRef* entries = static_cast<RecordRef*>(GlobalLock(block));
+    if (!entries) {
+        GlobalFree(block);
+        return -2;
+    }
+    indexHandle = block;
+    RecordIndex = entries;
+    indexPointer = entries;
+    recordCount = 0;
+    return 0;
+}
+
+short AppendRecord(RecordRef record)
+{
+    if (!indexPointer || recordCount >= MAX_RECORDS)
+        return -3;
+    *indexPointer++ = record;
+    ++recordCount;
+    return 0;
+}
+
+static void free_record_index(void)
+{
+    if (indexHandle) {
+        GlobalUnlock(indexHandle);
+        GlobalFree(indexHandle);
+    }
+    indexHandle = nullptr;
+    RecordIndex = nullptr;
+    indexPointer = nullptr;
+}
+
+short CloseRecordIndex(void)
+{
+    if (!indexHandle)
+        return -2;
+    GlobalUnlock(indexHandle);
+    HGLOBAL shrunk = GlobalReAlloc(indexHandle, static_cast<SIZE_T>(recordCount) * sizeof(RecordRef), GMEM_ZEROINIT);
+    RecordRef* entries = shrunk ? static_cast<RecordRef*>(GlobalLock(shrunk)) : nullptr;
+    if (!entries) {
+        // The store is treated as empty from here on.
+        GlobalFree(shrunk ? shrunk : indexHandle);
+        indexHandle = nullptr;
+        RecordIndex = nullptr;
+        indexPointer = nullptr;
+        recordCount = 0;
+        return -2;
+    }
+    indexHandle = shrunk;
+    RecordIndex = entries;
+    indexPointer = entries;
+    return 0;
+}
+
+FileRecord* RecordAt(WORD n)
+{
+    if (!RecordIndex || n >= recordCount)
+        return nullptr;
+    return RecordFrom(RecordIndex[n]);
+}
+
+RecordRef RecordRefAt(WORD n)
+{
+    if (!RecordIndex || n >= recordCount)
+        return 0;
+    return RecordIndex[n];
+}
+
+FileRecord* RecordParent(const FileRecord* record)
+{
+    RecordRef parent = record->parent;
+    return parent ? RecordFrom(parent) : nullptr;
+}
+
+WORD BuildPath(const FileRecord* record, char* buffer, WORD capacity)
+{
+    const FileRecord* parent = RecordParent(record);
+    if (!parent) {
+        if (capacity > 0)
+            buffer[0] = '\0';
+        return 0;
+    }
+    WORD n = BuildPath(parent, buffer, capacity);
+    size_t name_length = strnlen(record->name, sizeof record->name);
+    size_t separator = n > 0 ? 1 : 0;
+    if (n + separator + name_length + 1 > capacity)
+        return n;
+    if (separator)
+        buffer[n] = '\\';
+    std::memcpy(buffer + n + separator, record->name, name_length);
+    WORD length = static_cast<WORD>(n + separator + name_length);
+    buffer[length] = '\0';
+    return length;
+}
+
+void ReleaseRecordStore(void)
+{
+    FreeArena(&arenaHead);
+    free_record_index();
+    recordCount = 0;
+}
