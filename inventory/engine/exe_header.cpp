@@ -1,0 +1,272 @@
+// The executable header reader. Every field is fetched through Bytes, which
+// knows how many bytes a read really delivered, so a truncated file or an
+// offset past its end reads as "not there" instead of stale window contents.
+#include "engine/exe_header.h"
+
+#include "engine/module_refs.h"
+#include "engine/record_store.h"
+#include "shell/kelvane.h"
+
+namespace {
+
+constexpr UINT kDosHeaderSize = 64;
+constexpr UINT kNeHeaderRead = 512;
+constexpr UINT kNeHeaderSize = 0x40;  // the fixed part every field below lies in
+constexpr WORD kMzSignature = 0x5A4D;
+constexpr WORD kNeSignature = 0x454E;
+constexpr UINT kModuleNameMax = sizeof(FileRecord::moduleName) - 1;
+
+// The bytes one read delivered.
+struct Bytes {
+    const BYTE* data;
+    DWORD size;
+
+    bool has(DWORD offset, DWORD width) const { return offset <= size && width <= size - offset; }
+    bool u8(DWORD offset, BYTE& out) const
+    {
+        if (!has(offset, 1))
+            return false;
+        out = data[offset];
+        return true;
+    }
+    bool u16(DWORD offset, WORD& out) const
+    {
+        if (!has(offset, 2))
+            return false;
+        out = static_cast<WORD>(data[offset] | (data[offset + 1] << 8));
+        return true;
+    }
+    bool u32(DWORD offset, DWORD& out) const
+    {
+        WORD low, high;
+        if (!u16(offset, low) || !u16(offset + 2, high))
+            return false;
+        out = low | (static_cast<DWORD>(high) << 16);
+        return true;
+    }
+};
+
+// _lread gives HFILE_ERROR as a UINT on failure; both count as nothing read.
+DWORD read_at(HFILE file, DWORD offset, void* buffer, UINT bytes)
+{
+    if (offset > 0x7FFFFFFFu || _llseek(file, static_cast<LONG>(offset), 0) != static_cast<LONG>(offset))
+        return 0;
+    UINT got = _lread(file, buffer, bytes);
+    return got == static_cast<UINT>(HFILE_ERROR) ? 0 : got;
+}
+
+// A reading window: a moveable, zero-filled local block, locked while it lives.
+struct Window {
+    HLOCAL handle = 0;
+    BYTE* data = nullptr;
+    DWORD valid = 0;  // bytes the last read delivered
+
+    bool allocate()
+    {
+        handle = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, EXE_WINDOW_SIZE);
+        if (!handle)
+            return false;
+        data = static_cast<BYTE*>(LocalLock(handle));
+        if (!data) {
+            LocalFree(handle);
+            handle = 0;
+        }
+        return data != nullptr;
+    }
+    void fill(HFILE file, DWORD offset, UINT bytes)
+    {
+        valid = read_at(file, offset, data, bytes);
+    }
+    Bytes bytes() const { return {data, valid}; }
+    ~Window()
+    {
+        if (handle) {
+            LocalUnlock(handle);
+            LocalFree(handle);
+        }
+    }
+};
+
+// Closes the file when the reading ends, however it ends.
+struct OpenedFile {
+    HFILE handle;
+    ~OpenedFile() { _lclose(handle); }
+};
+
+void upper_ascii(char* text)
+{
+    for (; *text; ++text) {
+        if (*text >= 'a' && *text <= 'z')
+            *text = static_cast<char>(*text - 'a' + 'A');
+    }
+}
+
+// The module name: the first entry of the resident-name table, its length byte
+// read from the file, at most 13 characters kept.
+void read_module_name(HFILE file, DWORD tableOffset, FileRecord* record)
+{
+    BYTE entry[1 + kModuleNameMax];
+    DWORD got = read_at(file, tableOffset, entry, sizeof(entry));
+    UINT length = 0;
+    if (got > 0) {
+        length = entry[0];
+        if (length > kModuleNameMax)
+            length = kModuleNameMax;
+        if (length > got - 1)
+            length = got - 1;  // the file ends inside the name
+    }
+    for (UINT i = 0; i < length; ++i)
+        record->moduleName[i] = static_cast<char>(entry[1 + i]);
+    record->moduleName[length] = '\0';
+    AnsiUpper(record->moduleName);
+}
+
+enum class NameRead { Taken, Unreadable, NoMemory };
+
+// Takes the imported name at position p from the start of the module-reference
+// table: window 1 covers 0..4095, window 2 (loaded on first need) 4096..8191.
+// A name that starts in one window and runs past it is completed from the next
+// window or, past window 2, from the file.
+NameRead take_name(HFILE file, DWORD tableOffset, DWORD p, Window& first, Window& second, char* name)
+{
+    if (p >= 2 * EXE_WINDOW_SIZE)
+        return NameRead::Unreadable;
+    auto ensure_second = [&]() {
+        if (second.data)
+            return true;
+        if (!second.allocate())
+            return false;
+        second.fill(file, tableOffset + EXE_WINDOW_SIZE, EXE_WINDOW_SIZE);
+        return true;
+    };
+    if (p >= EXE_WINDOW_SIZE && !ensure_second())
+        return NameRead::NoMemory;
+
+    BYTE length;
+    const Window& start = p < EXE_WINDOW_SIZE ? first : second;
+    if (!start.bytes().u8(p % EXE_WINDOW_SIZE, length))
+        return NameRead::Unreadable;
+
+    DWORD from = p + 1;
+    UINT taken = 0;
+    while (taken < length) {
+        DWORD at = from + taken;
+        if (at < EXE_WINDOW_SIZE) {
+            BYTE c;
+            if (!first.bytes().u8(at, c))
+                return NameRead::Unreadable;
+            name[taken++] = static_cast<char>(c);
+        } else if (at < 2 * EXE_WINDOW_SIZE) {
+            if (!ensure_second())
+                return NameRead::NoMemory;
+            BYTE c;
+            if (!second.bytes().u8(at - EXE_WINDOW_SIZE, c))
+                return NameRead::Unreadable;
+            name[taken++] = static_cast<char>(c);
+        } else {
+            UINT rest = length - taken;
+            if (read_at(file, tableOffset + at, name + taken, rest) != rest)
+                return NameRead::Unreadable;
+            taken = length;
+        }
+    }
+    name[taken] = '\0';
+    upper_ascii(name);
+    return NameRead::Taken;
+}
+
+}  // namespace
+
+HFILE OpenFileChecked(LPCSTR path, UINT mode, WORD* errorOut)
+{
+    OFSTRUCT ofs = {};
+    HFILE file = OpenFile(path, &ofs, mode);
+    if (file == HFILE_ERROR) {
+        *errorOut = ofs.nErrCode;
+        return 0;
+    }
+    *errorOut = 0;
+    return file;
+}
+
+short ReadExeHeader(WORD recordNumber, WORD pass)
+{
+    FileRecord* record = RecordAt(recordNumber);
+    record->missingCount = 0;
+    record->kind = KIND_FOLDER;
+
+    char path[256];
+    BuildPath(record, path, sizeof(path));
+    WORD error;
+    HFILE handle = OpenFileChecked(path, OF_READ, &error);
+    if (!handle)
+        return -10;
+    OpenedFile file{handle};
+
+    Window first, second;
+    if (!first.allocate())
+        return -2;
+
+    // The MS-DOS header, and the sign that a new-format header follows.
+    first.fill(handle, 0, kDosHeaderSize);
+    WORD signature, relocations;
+    DWORD neOffset;
+    Bytes dos = first.bytes();
+    if (dos.size < kDosHeaderSize || !dos.u16(0x00, signature) || signature != kMzSignature ||
+        !dos.u16(0x18, relocations) || relocations < 0x40 || !dos.u32(0x3C, neOffset))
+        return 0;
+
+    // The NE header; one shorter than its fixed part is no NE header.
+    first.fill(handle, neOffset, kNeHeaderRead);
+    Bytes ne = first.bytes();
+    BYTE target, appFlags;
+    WORD moduleRefs, residentNames, moduleRefTable;
+    if (ne.size < kNeHeaderSize || !ne.u16(0x00, signature) || signature != kNeSignature)
+        return 0;
+    ne.u8(0x36, target);
+    ne.u8(0x0D, appFlags);
+    ne.u16(0x1E, moduleRefs);
+    ne.u16(0x26, residentNames);
+    ne.u16(0x28, moduleRefTable);
+
+    WORD kind = KIND_FOLDER;
+    if (target & 0x02)
+        kind = KIND_WINDOWS;
+    else if (target & 0x01)
+        kind = KIND_OS2;
+    if (appFlags & 0x80)
+        kind |= KIND_LIBRARY;
+    record->kind = kind;
+
+    read_module_name(handle, neOffset + residentNames, record);
+
+    if ((kind & 0xFF) != KIND_WINDOWS || moduleRefs == 0)
+        return 0;
+    ++listedCount;
+
+    const DWORD tableOffset = neOffset + moduleRefTable;
+    first.fill(handle, tableOffset, EXE_WINDOW_SIZE);
+    char name[256];
+    for (WORD i = 0; i < moduleRefs; ++i) {
+        WORD entry;
+        // The table itself is read from window 1 only.
+        if (!first.bytes().u16(static_cast<DWORD>(i) * 2, entry)) {
+            record->missingCount = 0;
+            return 0;
+        }
+        const DWORD p = static_cast<DWORD>(moduleRefs) * 2 + entry;
+        switch (take_name(handle, tableOffset, p, first, second, name)) {
+        case NameRead::NoMemory:
+            return -2;
+        case NameRead::Unreadable:
+            // This import and the ones behind it are not processed; what the
+            // earlier ones did to the tables stays.
+            record->missingCount = 0;
+            return 0;
+        case NameRead::Taken:
+            break;
+        }
+        ResolveReference(name, recordNumber, pass);
+    }
+    return 0;
+}

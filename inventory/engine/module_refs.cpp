@@ -1,0 +1,300 @@
+// Module resolution over the record tree: directories are searched by walking
+// their children in the RecordIndex, stepping over subdirectories by their
+// childCount, never by asking the file system.
+#include "engine/module_refs.h"
+
+#include "engine/exe_header.h"
+#include "engine/record_store.h"
+
+SystemModule SystemModuleTable[SYSTEM_MODULE_COUNT] = {
+    {"KERNEL", 0}, {"DISPLAY", 0}, {"KEYBOARD", 0}, {"MOUSE", 0},
+    {"USER", 0},   {"GDI", 0},     {"SYSTEM", 0},
+};
+
+HGLOBAL searchListHandle;
+WORD FAR* SearchList;
+WORD searchCount;
+HGLOBAL referenceHandle;
+ReferencePair FAR* ReferenceTable;
+DWORD referenceCount;
+HGLOBAL missingHandle;
+char FAR* MissingNameStore;
+DWORD missingUsed;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Table blocks
+// ---------------------------------------------------------------------------
+
+void free_block(HGLOBAL& handle, void* pointer)
+{
+    if (handle) {
+        if (pointer)
+            GlobalUnlock(handle);
+        GlobalFree(handle);
+    }
+    handle = 0;
+}
+
+// A moveable, zero-filled block locked for its whole life; null when either step fails.
+void* new_locked_block(HGLOBAL& handle, DWORD bytes)
+{
+    handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (!handle)
+        return nullptr;
+    void* pointer = GlobalLock(handle);
+    if (!pointer) {
+        GlobalFree(handle);
+        handle = 0;
+    }
+    return pointer;
+}
+
+// ---------------------------------------------------------------------------
+// The tree
+// ---------------------------------------------------------------------------
+
+bool is_folder(const FileRecord* record) { return (record->attrib & _A_SUBDIR) != 0; }
+
+// The record behind record n and its whole subtree.
+WORD next_sibling(WORD n)
+{
+    const FileRecord* record = RecordAt(n);
+    return static_cast<WORD>(is_folder(record) ? n + record->childCount + 1 : n + 1);
+}
+
+// File name comparison: the record's name cut before its first "." against
+// exactly `length` bytes of name.
+bool stem_equals(const char* recordName, const char* name, size_t length)
+{
+    size_t i = 0;
+    for (; i < sizeof(FileRecord::name) && recordName[i] && recordName[i] != '.'; ++i) {
+        if (i >= length || recordName[i] != name[i])
+            return false;
+    }
+    return i == length;
+}
+
+// FindInDirectory with the name given as bytes and a length.
+WORD find_in_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName)
+{
+    if (directory >= recordCount || (after != 0 && after >= recordCount))
+        return 0;
+    const RecordRef folder = RecordRefAt(directory);
+    DWORD candidate = after == 0 ? directory + 1u : next_sibling(after);
+    while (candidate < recordCount) {
+        const FileRecord* record = RecordAt(static_cast<WORD>(candidate));
+        if (record->parent != folder)
+            return 0;
+        bool equal;
+        if (byModuleName) {
+            equal = lstrcmp(record->moduleName, name) == 0;
+        } else {
+            equal = stem_equals(record->name, name, length);
+        }
+        if (equal)
+            return static_cast<WORD>(candidate);
+        candidate = next_sibling(static_cast<WORD>(candidate));
+    }
+    return 0;
+}
+
+size_t text_length(const char* text)
+{
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+// The record number of the folder holding record n: the nearest record before
+// it whose reference is n's parent (pre-order puts a folder before its
+// subtree). The imports of one file ask for the same parent again and again,
+// so the last answer is kept.
+WORD parent_number(WORD n)
+{
+    static WORD cachedRecord = 0xFFFF;
+    static RecordRef cachedParent = 0;
+    static WORD cachedNumber = 0;
+    const RecordRef parent = RecordAt(n)->parent;
+    if (parent == 0)
+        return 0;
+    if (cachedRecord == n && cachedParent == parent && cachedNumber < recordCount &&
+        RecordRefAt(cachedNumber) == parent)
+        return cachedNumber;
+    for (WORD k = n; k-- > 0;) {
+        if (RecordRefAt(k) == parent) {
+            cachedRecord = n;
+            cachedParent = parent;
+            cachedNumber = k;
+            return k;
+        }
+    }
+    return 0;
+}
+
+void add_pair(WORD from, WORD to)
+{
+    if (!ReferenceTable || referenceCount >= MAX_REFERENCES)
+        return;
+    ReferenceTable[referenceCount].fromRecord = from;
+    ReferenceTable[referenceCount].toValue = to;
+    ++referenceCount;
+}
+
+// Keeps a name found nowhere and gives its missing-name code; 0x8000 alone once
+// the store has no room for it.
+WORD store_missing_name(LPCSTR name)
+{
+    const DWORD length = static_cast<DWORD>(text_length(name));
+    if (!MissingNameStore || missingUsed > MISSING_STORE_LIMIT ||
+        missingUsed + length + 1 > MISSING_STORE_BYTES)
+        return MISSING_NAME_FLAG;
+    const DWORD offset = missingUsed;
+    for (DWORD i = 0; i <= length; ++i)
+        MissingNameStore[offset + i] = name[i];
+    missingUsed += length + 1;
+    return static_cast<WORD>(MISSING_NAME_FLAG | offset);
+}
+
+void count_reference(WORD from, WORD to)
+{
+    ++RecordAt(to)->refCount;
+    add_pair(from, to);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------
+
+short NewReferenceTable(void)
+{
+    free_block(referenceHandle, ReferenceTable);
+    ReferenceTable = nullptr;
+    referenceCount = 0;
+    ReferenceTable = static_cast<ReferencePair FAR*>(new_locked_block(referenceHandle, REFERENCE_TABLE_BYTES));
+    return ReferenceTable ? 0 : -2;
+}
+
+short NewMissingNameStore(void)
+{
+    free_block(missingHandle, MissingNameStore);
+    MissingNameStore = nullptr;
+    missingUsed = 0;
+    MissingNameStore = static_cast<char FAR*>(new_locked_block(missingHandle, MISSING_STORE_BYTES));
+    return MissingNameStore ? 0 : -2;
+}
+
+short NewSearchList(void)
+{
+    FreeSearchList();
+    SearchList = static_cast<WORD FAR*>(new_locked_block(searchListHandle, SEARCH_LIST_BYTES));
+    return SearchList ? 0 : -2;
+}
+
+void AddSearchEntry(WORD record)
+{
+    if (SearchList && searchCount < MAX_SEARCH_ENTRIES)
+        SearchList[searchCount++] = record;
+}
+
+void FreeSearchList(void)
+{
+    free_block(searchListHandle, SearchList);
+    SearchList = nullptr;
+    searchCount = 0;
+}
+
+void FreeModuleTables(void)
+{
+    FreeSearchList();
+    free_block(referenceHandle, ReferenceTable);
+    ReferenceTable = nullptr;
+    referenceCount = 0;
+    free_block(missingHandle, MissingNameStore);
+    MissingNameStore = nullptr;
+    missingUsed = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Resolution
+// ---------------------------------------------------------------------------
+
+void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
+{
+    for (const SystemModule& module : SystemModuleTable) {
+        if (lstrcmp(module.name, name) != 0 || module.record == 0)
+            continue;
+        // Exact match: the file Windows loaded. Pass 1 counted it already.
+        if (pass == 0 && module.record < recordCount)
+            count_reference(recordNumber, module.record);
+        return;
+    }
+
+    WORD target = FindModule(name, recordNumber, 0);
+    if (pass == 0) {
+        if (target)
+            count_reference(recordNumber, target);
+        else
+            ++RecordAt(recordNumber)->missingCount;
+        return;
+    }
+    if (target)
+        return;
+    target = FindModule(name, recordNumber, 1);
+    if (target) {
+        count_reference(recordNumber, target);
+    } else {
+        ++RecordAt(recordNumber)->missingCount;
+        add_pair(recordNumber, store_missing_name(name));
+    }
+}
+
+WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
+{
+    if (!SearchList || recordNumber >= recordCount)
+        return 0;
+    const size_t length = text_length(name);
+    for (WORD i = 0; i < searchCount; ++i) {
+        const WORD directory = SearchList[i] ? SearchList[i] : parent_number(recordNumber);
+        WORD last = 0;
+        while ((last = find_in_directory(name, length, directory, last, byModuleName)) != 0) {
+            FileRecord* candidate = RecordAt(last);
+            if (candidate->kind == KIND_UNREAD)
+                ReadExeHeader(last, 0);  // a file that cannot be read keeps kind 0
+            const WORD kind = candidate->kind;
+            if (kind & KIND_LIBRARY)
+                return last;
+            if (byModuleName && kind == KIND_WINDOWS)
+                return last;
+        }
+    }
+    return 0;
+}
+
+WORD FindInDirectory(LPCSTR name, WORD directory, WORD after, WORD byModuleName)
+{
+    return find_in_directory(name, text_length(name), directory, after, byModuleName);
+}
+
+WORD FindDirectory(LPCSTR path)
+{
+    WORD dir = 0;
+    const char* component = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p != '\\')
+            continue;
+        // The module-name comparison is never used for directories, so the
+        // component need not be NUL-terminated.
+        dir = find_in_directory(component, static_cast<size_t>(p - component), dir, 0, 0);
+        if (dir == 0)
+            return 0;
+        component = p + 1;
+    }
+    if (dir != 0 && *component)
+        dir = find_in_directory(component, text_length(component), dir, 0, 0);
+    return dir;
+}
