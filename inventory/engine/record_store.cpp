@@ -207,3 +207,15 @@ void ReleaseRecordStore(void)
     free_record_index();
     recordCount = 0;
 }
+
+void ForgetRecordStore(void)
+{
+    std::memset(blockBase, 0, sizeof blockBase);
+    arenaHead = ArenaLink{};
+    currentBlock = nullptr;
+    currentSlot = 0;
+    indexHandle = nullptr;
+    RecordIndex = nullptr;
+    indexPointer = nullptr;
+    recordCount = 0;
+}

@@ -129,3 +129,7 @@ WORD BuildPath(const FileRecord* record, char* buffer, WORD capacity);
 
 // Frees the arena and the RecordIndex; the store is then as at program start.
 void ReleaseRecordStore(void);
+
+// Drops the store without freeing it, for when the platform's memory has been
+// thrown away underneath it (a kernel reset between tests).
+void ForgetRecordStore(void);
