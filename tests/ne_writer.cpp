@@ -122,7 +122,9 @@ std::vector<uint8_t> build_ne_file(const NeFile& file)
     if (out.size() < names + 1)
         out.resize(names + 1);  // the table's first byte stays 0, as linkers leave it
 
-    size_t next = names + 1;
+    // Packed names start behind the table's leading zero byte; chosen positions
+    // may start at the table itself.
+    size_t next = file.import_positions.empty() ? names + 1 : names;
     for (uint32_t i = 0; i < count; ++i) {
         size_t name_at = next;
         if (!file.import_positions.empty()) {

@@ -192,6 +192,8 @@ HFILE OpenFileChecked(LPCSTR path, UINT mode, WORD* errorOut)
 short ReadExeHeader(WORD recordNumber, WORD pass)
 {
     FileRecord* record = RecordAt(recordNumber);
+    if (!record)
+        return 0;
     record->missingCount = 0;
     record->kind = KIND_FOLDER;
 

@@ -225,6 +225,8 @@ void FreeModuleTables(void)
 
 void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
 {
+    if (recordNumber >= recordCount)
+        return;
     for (const SystemModule& module : SystemModuleTable) {
         if (lstrcmp(module.name, name) != 0 || module.record == 0)
             continue;
