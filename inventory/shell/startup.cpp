@@ -2,6 +2,7 @@
 // message loop with the accelerator table, and the release at program end.
 #include <cstring>
 
+#include "engine/module_refs.h"
 #include "engine/record_store.h"
 #include "kelvane.h"
 
@@ -142,9 +143,9 @@ int InitInstance(HINSTANCE instance, int showCommand)
 
 void ReleaseEngineMemory(void)
 {
-    // The arena chain, then the RecordIndex.
+    // The arena chain, then the RecordIndex, then the tables of module resolution.
     ReleaseRecordStore();
-    // FIXME: free the two reference tables of module resolution here as well.
+    FreeModuleTables();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR /*commandLine*/, int showCommand)

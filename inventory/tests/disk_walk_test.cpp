@@ -286,6 +286,20 @@ TEST_F(DiskWalkTest, WalkPathIsNeverWrittenPastItsEnd)
     EXPECT_EQ(std::strlen(walkPath), 252u);
 }
 
+TEST_F(DiskWalkTest, ProgramEndFreesTheStore)
+{
+    file("APPS/A.EXE");
+    ASSERT_EQ(ScanDrives(nullptr, 1, kDrivesC), 0);
+    HGLOBAL arena = reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(arenaHead.selector));
+    HGLOBAL index = indexHandle;
+    ReleaseEngineMemory();
+    EXPECT_EQ(GlobalFlags(arena), static_cast<UINT>(GMEM_INVALID_HANDLE));
+    EXPECT_EQ(GlobalFlags(index), static_cast<UINT>(GMEM_INVALID_HANDLE));
+    EXPECT_EQ(arenaHead.selector, 0);
+    EXPECT_EQ(indexHandle, nullptr);
+    ReleaseEngineMemory();  // nothing left to free
+}
+
 TEST(WriteDecimal, SignedSixteenBitValues)
 {
     struct Case {
