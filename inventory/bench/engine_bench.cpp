@@ -1,0 +1,229 @@
+// Kelvane's engine on a generated tree of 16,000 records (directories and New
+// Executable files with imports): the walk alone and the walk with screening,
+// each against a plain readdir + stat walk of the same tree in the same run.
+//
+//   build-*/inventory/inventory_bench
+//
+// BM_EngineWalkRatio and BM_EngineScreenRatio run the plain walk and the
+// engine in each iteration and report engine/plain as the counter "ratio".
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include "engine/disk_walk.h"
+#include "engine/screening.h"
+#include "kernel/dos_internal.h"
+#include "shell/kelvane.h"
+#include "tests/ne_writer.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+using winplat::testing::NeFile;
+using winplat::testing::build_ne_file;
+using winplat::testing::write_binary_file;
+
+constexpr int kRecords = 16000;  // root and drive included
+constexpr int kLibraries = 20;
+constexpr int kAppFolders = 20;
+constexpr int kSubFolders = 10;
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    if (!write_binary_file(path, bytes))
+        std::abort();
+}
+
+// C:\WINDOWS\SYSTEM with the core modules and 20 shared libraries, then 20
+// application folders of 10 subfolders each, whose programs import KERNEL,
+// USER, two of the libraries and, every tenth, a module found nowhere.
+struct Tree {
+    winplat::testing::TempDir home;
+    winplat::testing::TempDir drive;
+    int records = 2;
+
+    Tree()
+    {
+        setenv("WINPLAT_HOME", home.path().c_str(), 1);
+        std::string system = drive.path() + "/WINDOWS/SYSTEM";
+        const char* core[][2] = {{"KRNL386.EXE", "KERNEL"}, {"USER.EXE", "USER"}, {"GDI.EXE", "GDI"}};
+        for (auto& c : core) {
+            NeFile f;
+            f.library = true;
+            f.module_name = c[1];
+            write_bytes(system + "/" + c[0], build_ne_file(f));
+        }
+        for (int i = 0; i < kLibraries; ++i) {
+            NeFile f;
+            f.library = true;
+            f.module_name = "LIB" + std::to_string(i);
+            f.imports = {"KERNEL"};
+            write_bytes(system + "/LIB" + std::to_string(i) + ".DLL", build_ne_file(f));
+        }
+        records += 2 + 3 + kLibraries;
+
+        std::vector<std::vector<uint8_t>> programs;
+        for (int i = 0; i < 10; ++i) {
+            NeFile f;
+            f.module_name = "APP" + std::to_string(i);
+            f.imports = {"KERNEL", "USER", "LIB" + std::to_string(i), "LIB" + std::to_string(i + 10)};
+            if (i == 9)
+                f.imports.push_back("NOWHERE");
+            programs.push_back(build_ne_file(f));
+        }
+
+        records += kAppFolders + kAppFolders * kSubFolders;
+        int files = kRecords - records;
+        int leaves = kAppFolders * kSubFolders;
+        int n = 0;
+        for (int a = 0; a < kAppFolders; ++a) {
+            for (int b = 0; b < kSubFolders; ++b) {
+                std::string folder = drive.path() + "/APP" + std::to_string(a) + "/SUB" + std::to_string(b);
+                int leaf = a * kSubFolders + b;
+                int count = files / leaves + (leaf < files % leaves);
+                for (int i = 0; i < count; ++i, ++n) {
+                    char name[16];
+                    std::snprintf(name, sizeof name, "P%07d.EXE", n);
+                    write_bytes(folder + "/" + name, programs[n % programs.size()]);
+                }
+            }
+        }
+        records += n;
+        // Let the directories' time stamps age past the listing cache's doubt.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+};
+
+Tree& tree()
+{
+    static Tree t;
+    winplat::kernel::dos_map_drive(2, t.drive.path(), DRIVE_FIXED);
+    const char* extensions[] = {"EXE", "DLL", "DRV"};
+    for (int i = 0; i < 3; ++i)
+        std::strcpy(ExtensionList[i], extensions[i]);
+    extensionCount = 3;
+    return t;
+}
+
+int plain_walk(const std::string& path)
+{
+    DIR* d = opendir(path.c_str());
+    if (!d)
+        return 0;
+    int count = 0;
+    while (struct dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        std::string child = path + "/" + e->d_name;
+        struct stat st;
+        if (stat(child.c_str(), &st) != 0)
+            continue;
+        ++count;
+        if (S_ISDIR(st.st_mode))
+            count += plain_walk(child);
+    }
+    closedir(d);
+    return count;
+}
+
+const WORD kDrives[] = {'C'};
+
+short engine_walk()
+{
+    scanActive = 1;
+    return ScanDrives(nullptr, 1, kDrives);
+}
+
+short engine_walk_and_screen()
+{
+    short code = engine_walk();
+    return code != 0 ? code : ScreenFiles(nullptr);
+}
+
+// The arena blocks of the store now, and their bytes.
+int arena_blocks()
+{
+    int blocks = 0;
+    for (WORD sel = arenaHead.selector; sel != 0; ++blocks) {
+        HGLOBAL block = reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(sel));
+        auto* header = static_cast<ArenaBlockHeader*>(GlobalLock(block));
+        GlobalUnlock(block);
+        sel = header ? header->next.selector : 0;
+    }
+    return blocks;
+}
+
+template <short (*Engine)()>
+void ratio_against_plain_walk(benchmark::State& state)
+{
+    Tree& t = tree();
+    double plain_s = 0, engine_s = 0;
+    for (auto _ : state) {
+        auto a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plain_walk(t.drive.path()));
+        auto b = std::chrono::steady_clock::now();
+        short code = Engine();
+        auto c = std::chrono::steady_clock::now();
+        if (code != 0) {
+            state.SkipWithError(("the engine returned " + std::to_string(code)).c_str());
+            return;
+        }
+        plain_s += std::chrono::duration<double>(b - a).count();
+        engine_s += std::chrono::duration<double>(c - b).count();
+        state.SetIterationTime(std::chrono::duration<double>(c - a).count());
+    }
+    if (recordCount != t.records) {
+        state.SkipWithError(("the walk kept " + std::to_string(recordCount) + " records, not " +
+                             std::to_string(t.records)).c_str());
+        return;
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["records"] = recordCount;
+    state.counters["plain_ms"] = 1000 * plain_s / n;
+    state.counters["engine_ms"] = 1000 * engine_s / n;
+    state.counters["ratio"] = engine_s / plain_s;
+    state.counters["arena_blocks"] = arena_blocks();
+    state.counters["index_bytes"] = static_cast<double>(GlobalSize(indexHandle));
+}
+
+void BM_PlainWalk(benchmark::State& state)
+{
+    Tree& t = tree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plain_walk(t.drive.path()));
+}
+
+void BM_EngineWalk(benchmark::State& state)
+{
+    tree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine_walk());
+}
+
+void BM_EngineWalkAndScreen(benchmark::State& state)
+{
+    tree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine_walk_and_screen());
+}
+
+void BM_EngineWalkRatio(benchmark::State& state) { ratio_against_plain_walk<engine_walk>(state); }
+void BM_EngineScreenRatio(benchmark::State& state) { ratio_against_plain_walk<engine_walk_and_screen>(state); }
+
+BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineWalkAndScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineWalkRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_EngineScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+}  // namespace
