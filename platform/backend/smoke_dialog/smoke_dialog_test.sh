@@ -4,8 +4,9 @@
 # directory, opens its File popup with a mouse click on the bar and with the keyboard
 # (Alt, then the mnemonics), opens the modal dialog both ways and the message box,
 # and checks the init value the dialog got, where the popup and the dialog are on the
-# screen, their pixels on screenshots, that the disabled owner takes no clicks, the
-# results of Esc, of a click on Cancel and of Enter, and the program's exit.
+# screen (also after the dialog is moved), their pixels on screenshots, that the
+# disabled owner takes no clicks, the results of Esc, of a click on Cancel, of closing
+# the dialog from the desktop and of Enter in the message box, and the program's exit.
 # With SMOKE_DIALOG_SCREENSHOT=<file> the screenshot of the open dialog is kept.
 #
 # Usage: smoke_dialog_test.sh <winplat_smoke_dialog_app>. Exit status 77 means skipped (a tool is missing).
@@ -211,11 +212,30 @@ expect_logged "WM_INITDIALOG 5a17c3"
 wait_until "the dialog's window" find_named 'Smoke Dialog'
 dialog=$found
 wait_until "the dialog's window where the program has it" dialog_agrees
+# Moved on the desktop, the dialog and its controls follow; the click lands on Cancel there.
+xdotool windowmove "$dialog" 500 400
+moved() { dialog_agrees && [ "$dx $dy" != "$((cx + ox)) $((cy + oy))" ]; }
+wait_until "the moved dialog where the program has it" moved
+echo "dialog moved to $dx,$dy"
 read -r bx by bw bh <<<"$(fields_of 'ITEM 2')"
 xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
 expect_logged "DIALOG WM_COMMAND 2 0"
 expect_logged "DIALOG RESULT 2"
 wait_until "the dialog to go" gone "$dialog"
+
+# --- the dialog once more, closed from the desktop: IDCANCEL --------------------------
+set_mark
+xdotool windowfocus --sync "$main" key alt+f
+expect_logged "WM_INITMENUPOPUP 0"
+xdotool key d
+expect_logged "WM_INITDIALOG 5a17c3"
+wait_until "the dialog's window" find_named 'Smoke Dialog'
+dialog=$found
+wmctrl -i -c "$dialog"
+expect_logged "DIALOG WM_COMMAND 2 0"
+expect_logged "DIALOG RESULT 2"
+wait_until "the dialog to go" gone "$dialog"
+logged WM_CLOSE && fail "closing the dialog reached its owner"
 
 # --- the message box by keyboard, answered with Enter ---------------------------------
 set_mark
