@@ -101,12 +101,21 @@ void upper_ascii(char* text)
     }
 }
 
-// The module name: the first entry of the resident-name table, its length byte
-// read from the file, at most 13 characters kept.
-void read_module_name(HFILE file, DWORD tableOffset, FileRecord* record)
+// The module name: the first entry of the resident-name table, at most 13
+// characters kept. The entry is taken from the header bytes already read when
+// it lies inside them, else read from the file (libraries often put the table
+// far behind the header).
+void read_module_name(HFILE file, const Bytes& header, DWORD headerOffset, WORD tableOffset, FileRecord* record)
 {
     BYTE entry[1 + kModuleNameMax];
-    DWORD got = read_at(file, tableOffset, entry, sizeof(entry));
+    DWORD got;
+    if (header.has(tableOffset, sizeof(entry))) {
+        for (UINT i = 0; i < sizeof(entry); ++i)
+            entry[i] = header.data[tableOffset + i];
+        got = sizeof(entry);
+    } else {
+        got = read_at(file, headerOffset + tableOffset, entry, sizeof(entry));
+    }
     UINT length = 0;
     if (got > 0) {
         length = entry[0];
@@ -240,7 +249,7 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
         kind |= KIND_LIBRARY;
     record->kind = kind;
 
-    read_module_name(handle, neOffset + residentNames, record);
+    read_module_name(handle, ne, neOffset, residentNames, record);
 
     if ((kind & 0xFF) != KIND_WINDOWS || moduleRefs == 0)
         return 0;
