@@ -219,6 +219,19 @@ void FreeModuleTables(void)
     missingUsed = 0;
 }
 
+void ForgetModuleTables(void)
+{
+    searchListHandle = nullptr;
+    SearchList = nullptr;
+    searchCount = 0;
+    referenceHandle = nullptr;
+    ReferenceTable = nullptr;
+    referenceCount = 0;
+    missingHandle = nullptr;
+    MissingNameStore = nullptr;
+    missingUsed = 0;
+}
+
 // ---------------------------------------------------------------------------
 // Resolution
 // ---------------------------------------------------------------------------

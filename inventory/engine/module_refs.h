@@ -55,6 +55,9 @@ void AddSearchEntry(WORD record);
 void FreeSearchList(void);
 // Frees every table of module resolution (program end); a second call does nothing.
 void FreeModuleTables(void);
+// Drops the tables without freeing them, for when the platform's memory has been
+// thrown away underneath them (a kernel reset between tests).
+void ForgetModuleTables(void);
 
 // ---------------------------------------------------------------------------
 // Resolution

@@ -3,6 +3,9 @@
 
 #include "kelvane.h"
 
+#include "engine/module_refs.h"
+#include "engine/record_store.h"
+
 HWND mainWindow = nullptr;
 short lineHeight = 0;
 WORD autoScanPending = 1;
@@ -31,4 +34,8 @@ void ResetProgramState(void)
     std::memset(ExtensionList, 0, sizeof ExtensionList);
     extensionCount = 0;
     listedCount = 0;
+    // The engine's blocks belong to the platform's memory, which a test resets
+    // underneath them: drop the references, never free through them.
+    ForgetRecordStore();
+    ForgetModuleTables();
 }
