@@ -9,62 +9,15 @@
 set -euo pipefail
 
 app=$1
-for tool in Xvfb openbox xdotool wmctrl xprop; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-convert=/usr/bin/convert
-import=/usr/bin/import
-[ -x "$convert" ] && [ -x "$import" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
-
-work=$(mktemp -d)
+. "$(dirname "$0")/../../../tests/desktop/desktop_session.sh"
 log=$work/kelvane.log
-xvfb_pid='' wm_pid='' app_pid=''
-cleanup() {
-  for pid in $app_pid $wm_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- logged:"
-  cat "$log" 2>/dev/null || true
-  exit 1
-}
-
-# Waits up to five seconds for a command to succeed.
-wait_until() {
-  local what=$1
-  shift
-  for _ in $(seq 1 100); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
 logged() { grep -qx -- "$1" "$log" 2>/dev/null; }
 expect_logged() { wait_until "the line '$1'" logged "$1"; }
 # The numbers of the last line starting with a word.
 fields_of() { grep "^$1 " "$log" | tail -1 | cut -d' ' -f2-; }
 
-screenshot() { "$import" -window root "$work/shot.png"; }
-# Pixels darker than mid-grey in a screen rectangle (w h x y): text.
-dark_pixels() {
-  "$convert" "$work/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:round((1-mean)*w*h)]' info:
-}
-
 # --- the desktop ----------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_until "Xvfb" grep -q . "$work/display"
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-wait_until "openbox" sh -c 'wmctrl -m >/dev/null 2>&1 && xprop -root _NET_WORKAREA | grep -q ='
+start_desktop 96
 
 # --- the program ----------------------------------------------------------------------
 export WINPLAT_HOME=$work/home

@@ -9,43 +9,7 @@
 set -euo pipefail
 
 app=$1
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-# The ImageMagick tools proper; /usr/local may hold stand-ins.
-convert=/usr/bin/convert
-import=/usr/bin/import
-[ -x "$convert" ] && [ -x "$import" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
-
-work=$(mktemp -d)
-log=$work/messages.log
-xvfb_pid='' wm_pid='' app_pid=''
-cleanup() {
-  for pid in $app_pid $wm_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- messages logged:"
-  cat "$log" 2>/dev/null || true
-  exit 1
-}
-
-# Waits up to five seconds for a command to succeed.
-wait_until() {
-  local what=$1
-  shift
-  for _ in $(seq 1 100); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
+. "$(dirname "$0")/../../../tests/desktop/desktop_session.sh"
 
 logged() { grep -qx -- "$1" "$log" 2>/dev/null; }
 expect_logged() { wait_until "the message '$1'" logged "$1"; }
@@ -53,15 +17,7 @@ expect_logged() { wait_until "the message '$1'" logged "$1"; }
 line_of() { grep -nx -- "$1" "$log" | head -1 | cut -d: -f1; }
 
 # --- the desktop ----------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 120 -nolisten tcp -br -noreset 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_until "Xvfb" grep -q . "$work/display"
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-# openbox has finished starting once it has published the work area; a window mapped
-# before that may never be managed.
-wait_until "openbox" sh -c 'wmctrl -m >/dev/null 2>&1 && xprop -root _NET_WORKAREA | grep -q ='
+start_desktop 120
 
 # --- the program ----------------------------------------------------------------------
 export WINPLAT_HOME=$work/home
@@ -96,7 +52,6 @@ wait_until "the client area where the program has it" position_agrees
 echo "client area at $client_x,$client_y: $(grep '^CLIENT ' "$log" | tail -1)"
 
 # --- the picture ----------------------------------------------------------------------
-pixel() { "$convert" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 expect_pixel() {
   local x=$((client_x + $1)) y=$((client_y + $2)) got
   got=$(pixel "$x" "$y")
@@ -107,7 +62,6 @@ reject_pixel() {
   got=$(pixel $((client_x + $1)) $((client_y + $2)))
   [ "$got" != "$3" ] || fail "pixel $1,$2 of the client area should not be $3"
 }
-screenshot() { "$import" -window root "$work/shot.png"; }
 
 screenshot
 expect_pixel 10 10 FF0000

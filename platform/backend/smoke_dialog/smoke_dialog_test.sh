@@ -13,43 +13,7 @@
 set -euo pipefail
 
 app=$1
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-# The ImageMagick tools proper; /usr/local may hold stand-ins.
-convert=/usr/bin/convert
-import=/usr/bin/import
-[ -x "$convert" ] && [ -x "$import" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
-
-work=$(mktemp -d)
-log=$work/messages.log
-xvfb_pid='' wm_pid='' app_pid=''
-cleanup() {
-  for pid in $app_pid $wm_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- messages logged:"
-  cat "$log" 2>/dev/null || true
-  exit 1
-}
-
-# Waits up to five seconds for a command to succeed.
-wait_until() {
-  local what=$1
-  shift
-  for _ in $(seq 1 100); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
+. "$(dirname "$0")/../../../tests/desktop/desktop_session.sh"
 
 # Checks look at the lines logged after the last mark only, so that a line logged
 # by an earlier step does not count for a later one.
@@ -61,17 +25,10 @@ expect_logged() { wait_until "the message '$1'" logged "$1"; }
 # The fields after the word of the last line since the mark that starts with it.
 fields_of() { since_mark | grep "^$1 " | tail -1 | cut -d' ' -f$(($(wc -w <<<"$1") + 1))-; }
 
-screenshot() { "$import" -window root "$work/shot.png"; }
-pixel() { "$convert" "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 expect_pixel() {
   local got
   got=$(pixel "$1" "$2")
   [ "$got" = "$3" ] || fail "$4: pixel $1,$2 of the screen is $got, not $3"
-}
-# Pixels darker than mid-grey in a screen rectangle (w h x y): text.
-dark_pixels() {
-  "$convert" "$work/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -threshold 50% \
-    -format '%[fx:round((1-mean)*w*h)]' info:
 }
 
 # The upper-left corner and size of a native window: x y w h.
@@ -97,15 +54,7 @@ no_popup() { ! find_popup; }
 gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 # --- the desktop ----------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -br -noreset 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_until "Xvfb" grep -q . "$work/display"
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-# openbox has finished starting once it has published the work area; a window mapped
-# before that may never be managed.
-wait_until "openbox" sh -c 'wmctrl -m >/dev/null 2>&1 && xprop -root _NET_WORKAREA | grep -q ='
+start_desktop 96
 
 # --- the program ----------------------------------------------------------------------
 export WINPLAT_HOME=$work/home
