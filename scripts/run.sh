@@ -14,6 +14,10 @@ kelvane="$build_dir/inventory/kelvane"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   WINPLAT_BACKEND=sdl "$kelvane"
 else
+  # Without a display, the same engine as a report: the inventory of the drives
+  # (the bundled sample disk when none are mapped) and the references between files.
+  "$build_dir/tools/kelvane-report/kelvane-report" --refs
+  echo
   echo "No display: start Kelvane on a desktop with"
   echo "  WINPLAT_BACKEND=sdl $kelvane"
   echo "or on a private X server, for example"
