@@ -53,6 +53,7 @@ struct DosEntry {
 // entries in ascending byte order of their 8.3 names.
 struct DosListing {
     std::string host_path;
+    int fd = -1;  // the directory, open while the listing is cached (-1 when no descriptor was left)
     bool is_root = false;
     size_t first_named = 0;  // index of the first entry after "." and ".."
     std::vector<DosEntry> entries;
@@ -68,9 +69,11 @@ struct DosListingRef {
 enum class DosFreshness { kCachedOk, kReload };
 
 // The listing of a host directory, read when needed (always with kReload).
-// Returns nullptr when the directory cannot be read.
-const DosListing* dos_listing(const std::string& host_path, bool is_root, DosFreshness freshness,
-                              DosListingRef* ref);
+// parent is the listing the directory was reached through, just checked, and
+// via its entry for the directory; both nullptr for a drive's root. Returns
+// nullptr when the directory cannot be read.
+const DosListing* dos_listing(const std::string& host_path, const DosListing* parent, const DosEntry* via,
+                              DosFreshness freshness, DosListingRef* ref);
 // The listing a reference names, nullptr when its slot went to another directory.
 const DosListing* dos_listing_at(const DosListingRef& ref);
 // Entry of a listing by its 8.3 name (upper case), or nullptr.
@@ -108,6 +111,9 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
 struct DosResolved {
     int drive = 0;
     std::string host;   // host path
+    int dir_fd = -1;    // the directory holding the entry, owned by the listing cache and
+                        // valid until its next use; -1 for a directory or when none is open
+    std::string leaf;   // the entry's host name in that directory
     std::string dos;    // canonical DOS path, upper case, 8.3 names
     bool exists = false;
     bool is_dir = false;

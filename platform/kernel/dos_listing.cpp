@@ -13,6 +13,12 @@
 // modification time are unchanged; a listing read within the timestamp
 // granularity of its directory's last change is read again, because a later
 // change might not move the time.
+//
+// Each cached listing keeps its directory open. A drive's root is checked by
+// its host path; a directory below it by its name in its parent, which has
+// just been checked, looked up in the open parent without following links, so
+// no check walks the whole host path again. Files are opened relative to the
+// open directory.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -34,7 +40,7 @@ namespace winplat::kernel {
 
 namespace {
 
-constexpr int kSlots = 64;
+constexpr int kSlots = 256;  // a find record keeps the slot in one byte
 constexpr size_t kMaxEntries = 65535;        // a find record counts entries in 16 bits
 constexpr int64_t kRacyNanoseconds = 100'000'000;  // coarser than any file system's time stamps
 
@@ -92,10 +98,21 @@ DosEntry dot_entry(const char* name, const struct stat& st)
     return e;
 }
 
-bool read_listing(Slot* slot)
+void close_directory(DosListing* listing)
+{
+    if (listing->fd >= 0)
+        close(listing->fd);
+    listing->fd = -1;
+}
+
+// Reads the listing of slot's directory: by its name in the open parent when
+// there is one (a link put in the directory's place is not followed), else by
+// its host path.
+bool read_listing(Slot* slot, int parent_fd, const char* name)
 {
     DosListing& listing = slot->listing;
-    int fd = open(listing.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = parent_fd >= 0 ? openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                            : open(listing.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat dir_st;
@@ -105,6 +122,8 @@ bool read_listing(Slot* slot)
     }
     struct statvfs vfs;
     bool read_only_fs = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    close_directory(&listing);
+    listing.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // kept after readdir closes fd
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
@@ -192,13 +211,22 @@ bool read_listing(Slot* slot)
     return true;
 }
 
-bool still_valid(const Slot& slot)
+bool still_valid(const Slot& slot, const DosListing* parent, const DosEntry* via)
 {
     if (slot.racy)
         return false;
     struct stat st;
-    return stat(slot.listing.host_path.c_str(), &st) == 0 && st.st_dev == slot.dev && st.st_ino == slot.ino &&
-           same_time(st.st_mtim, slot.mtime);
+    int rc = parent && via && parent->fd >= 0
+                 ? fstatat(parent->fd, via->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                 : stat(slot.listing.host_path.c_str(), &st);
+    return rc == 0 && st.st_dev == slot.dev && st.st_ino == slot.ino && same_time(st.st_mtim, slot.mtime);
+}
+
+// Empties a slot, closing its directory.
+void clear_slot(Slot* s)
+{
+    close_directory(&s->listing);
+    *s = Slot{};
 }
 
 int take_slot(const std::string& host_path)
@@ -217,7 +245,7 @@ int take_slot(const std::string& host_path)
     Slot& s = g_cache.slots[victim];
     if (s.used)
         g_cache.by_path.erase(s.listing.host_path);
-    s = Slot{};
+    clear_slot(&s);
     s.used = true;
     s.serial = g_cache.next_serial++;
     if (g_cache.next_serial == 0)
@@ -231,28 +259,30 @@ void drop_slot(int index)
 {
     Slot& s = g_cache.slots[index];
     g_cache.by_path.erase(s.listing.host_path);
-    s = Slot{};
+    clear_slot(&s);
 }
 
 }  // namespace
 
-const DosListing* dos_listing(const std::string& host_path, bool is_root, DosFreshness freshness,
-                              DosListingRef* ref)
+const DosListing* dos_listing(const std::string& host_path, const DosListing* parent, const DosEntry* via,
+                              DosFreshness freshness, DosListingRef* ref)
 {
+    bool is_root = parent == nullptr;
     int index;
     auto it = g_cache.by_path.find(host_path);
     bool need_read = true;
     if (it != g_cache.by_path.end()) {
         index = it->second;
         need_read = freshness == DosFreshness::kReload || g_cache.slots[index].listing.is_root != is_root ||
-                    !still_valid(g_cache.slots[index]);
+                    !still_valid(g_cache.slots[index], parent, via);
     } else {
         index = take_slot(host_path);
     }
     Slot& slot = g_cache.slots[index];
     if (need_read) {
         slot.listing.is_root = is_root;
-        if (!read_listing(&slot)) {
+        bool through_parent = parent && via && parent->fd >= 0;
+        if (!read_listing(&slot, through_parent ? parent->fd : -1, through_parent ? via->host_name.c_str() : nullptr)) {
             drop_slot(index);
             return nullptr;
         }
@@ -305,6 +335,11 @@ void dos_pack_time(int64_t unix_seconds, uint16_t* time, uint16_t* date)
     *date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-void dos_listings_reset() { g_cache = ListingCache{}; }
+void dos_listings_reset()
+{
+    for (Slot& s : g_cache.slots)
+        close_directory(&s.listing);
+    g_cache = ListingCache{};
+}
 
 }  // namespace winplat::kernel

@@ -9,6 +9,7 @@
 // 63 characters that DOS keeps as a current directory.
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "kernel/dos_internal.h"
@@ -122,7 +123,7 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     std::string dos = std::string(1, static_cast<char>('A' + parts.drive)) + ":";
     DosFreshness first = parts.dirs.empty() ? last : DosFreshness::kCachedOk;
     DosListingRef r;
-    const DosListing* listing = dos_listing(host, true, first, &r);
+    const DosListing* listing = dos_listing(host, nullptr, nullptr, first, &r);
     if (!listing)
         return 3;
     for (size_t i = 0; i < parts.dirs.size(); ++i) {
@@ -134,7 +135,7 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
         host += e->host_name;
         dos += '\\';
         dos += e->name;
-        listing = dos_listing(host, false, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk, &r);
+        listing = dos_listing(host, listing, e, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk, &r);
         if (!listing)
             return 3;
     }
@@ -177,12 +178,13 @@ int dos_resolve(const char* path, DosResolved* out)
     }
     const DosListing* listing = dos_listing_at(ref);
     const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
+    int dir_fd = listing ? listing->fd : -1;
     if (host != "/")
         host += '/';
     if (dos.back() != '\\')
         dos += '\\';
     if (e) {
-        out->host = host + e->host_name;
+        out->leaf = e->host_name;
         out->dos = dos + e->name;
         out->exists = true;
         out->is_dir = e->attrib & 0x10;
@@ -191,11 +193,15 @@ int dos_resolve(const char* path, DosResolved* out)
         // A host entry of exactly this name that the listing does not show (a
         // link out of the drive, a device) must not be reached by creating it.
         struct stat st;
-        if (lstat((host + name).c_str(), &st) == 0)
+        int found = dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                                : lstat((host + name).c_str(), &st);
+        if (found == 0)
             return 5;
-        out->host = host + name;
+        out->leaf = name;
         out->dos = dos + name;
     }
+    out->host = host + out->leaf;
+    out->dir_fd = out->is_dir ? -1 : dir_fd;
     return 0;
 }
 

@@ -5,7 +5,8 @@
 // drives. File handles are small integers from a handle table (the values DOS
 // gives its first files, 5 and up, plus generation bits), so a closed handle is
 // refused. Share modes are accepted and not enforced: each program is its own
-// process and nothing else of the platform opens its files.
+// process and nothing else of the platform opens its files. A handle keeps its
+// own file position and reads and writes at it, so a seek costs no system call.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -26,6 +27,7 @@ namespace {
 
 struct OpenedFile {
     int fd = -1;
+    int64_t pos = 0;  // the position _lread and _lwrite use next
     ~OpenedFile()
     {
         if (fd >= 0)
@@ -112,7 +114,8 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
             return fail(ofs, 2);
         if (r.attrib & _A_RDONLY)
             return fail(ofs, 5);
-        if (unlink(r.host.c_str()) != 0)
+        int gone = r.dir_fd >= 0 ? unlinkat(r.dir_fd, r.leaf.c_str(), 0) : unlink(r.host.c_str());
+        if (gone != 0)
             return fail(ofs, dos_error_of(errno));
         return TRUE;
     }
@@ -143,7 +146,8 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     }
     if (writing && r.exists && (r.attrib & _A_RDONLY))
         return fail(ofs, 5);
-    int fd = open(r.host.c_str(), flags, 0644);
+    // Relative to the directory the resolution went through, which it checked.
+    int fd = r.dir_fd >= 0 ? openat(r.dir_fd, r.leaf.c_str(), flags, 0644) : open(r.host.c_str(), flags, 0644);
     if (fd < 0)
         return fail(ofs, dos_error_of(errno));
     struct stat st;
@@ -175,11 +179,22 @@ HFILE WINAPI _lcreat(LPCSTR lpPathName, int iAttribute)
 LONG WINAPI _llseek(HFILE hFile, LONG lOffset, int iOrigin)
 {
     OpenedFile* f = file_of(hFile);
-    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (!f || iOrigin < 0 || iOrigin > 2)
         return HFILE_ERROR;
-    off_t pos = lseek(f->fd, lOffset, kWhence[iOrigin]);
-    if (pos < 0 || pos > LONG_MAX)
+    int64_t base = 0;
+    if (iOrigin == 1) {
+        base = f->pos;
+    } else if (iOrigin == 2) {
+        struct stat st;
+        if (fstat(f->fd, &st) != 0)
+            return HFILE_ERROR;
+        base = st.st_size;
+    }
+    int64_t pos = base + lOffset;
+    if (pos < 0)
+        return HFILE_ERROR;  // the position stays where it was
+    f->pos = pos;
+    if (pos > LONG_MAX)
         return HFILE_ERROR;
     return static_cast<LONG>(pos);
 }
@@ -192,15 +207,20 @@ UINT WINAPI _lread(HFILE hFile, LPVOID lpBuffer, UINT uBytes)
     size_t done = 0;
     auto* out = static_cast<char*>(lpBuffer);
     while (done < uBytes) {
-        ssize_t got = read(f->fd, out + done, uBytes - done);
+        size_t want = uBytes - done;
+        ssize_t got = pread(f->fd, out + done, want, f->pos + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            f->pos += static_cast<int64_t>(done);
             return static_cast<UINT>(HFILE_ERROR);
-        if (got == 0)
-            break;
+        }
         done += static_cast<size_t>(got);
+        // The file is a regular file: a short read means its end.
+        if (static_cast<size_t>(got) < want)
+            break;
     }
+    f->pos += static_cast<int64_t>(done);
     return static_cast<UINT>(done);
 }
 
@@ -211,18 +231,20 @@ UINT WINAPI _lwrite(HFILE hFile, LPCSTR lpBuffer, UINT uBytes)
         return static_cast<UINT>(HFILE_ERROR);
     if (uBytes == 0) {
         // Writing nothing cuts the file at the current position, as DOS does.
-        off_t pos = lseek(f->fd, 0, SEEK_CUR);
-        return (pos < 0 || ftruncate(f->fd, pos) != 0) ? static_cast<UINT>(HFILE_ERROR) : 0;
+        return ftruncate(f->fd, f->pos) != 0 ? static_cast<UINT>(HFILE_ERROR) : 0;
     }
     size_t done = 0;
     while (done < uBytes) {
-        ssize_t put = write(f->fd, lpBuffer + done, uBytes - done);
+        ssize_t put = pwrite(f->fd, lpBuffer + done, uBytes - done, f->pos + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            f->pos += static_cast<int64_t>(done);
             return static_cast<UINT>(HFILE_ERROR);
+        }
         done += static_cast<size_t>(put);
     }
+    f->pos += static_cast<int64_t>(done);
     return static_cast<UINT>(done);
 }
 

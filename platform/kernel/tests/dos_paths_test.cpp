@@ -1,8 +1,11 @@
 #include "kernel/dos_paths.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +162,45 @@ TEST_F(DosPaths, CanonicalFormIsAbsoluteUpperCaseWithShortNames)
         EXPECT_EQ(canonical_dos_path(c.dos, &out), 0) << c.dos;
         EXPECT_EQ(out, c.canonical) << c.dos;
     }
+}
+
+// Puts a directory's time stamps at a fixed moment long past, as a change that
+// did not move them would leave them.
+void set_old_times(const std::string& path)
+{
+    struct timespec times[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A directory is checked by its name in its parent, so a cached listing is not
+// trusted when the directory under that name was replaced, even when no time
+// stamp moved; one replaced by a link out of the drive leads nowhere.
+TEST_F(DosPaths, CachedDirectoriesFollowTheDiskWhenTimeStampsStayPut)
+{
+    set_old_times(disk / "Dir");
+    set_old_times(disk.path());
+    std::string host;
+    ASSERT_EQ(resolve_dos_path("C:\\DIR\\FILE.TXT", true, &host), 0);
+
+    ASSERT_EQ(std::rename((disk / "Dir").c_str(), (disk / "Old").c_str()), 0);
+    disk.write_file("Dir/New.txt", "n");
+    set_old_times(disk / "Dir");
+    set_old_times(disk.path());
+    EXPECT_EQ(resolve_dos_path("C:\\DIR\\FILE.TXT", true, &host), 2);
+    ASSERT_EQ(resolve_dos_path("C:\\DIR\\NEW.TXT", true, &host), 0);
+    EXPECT_EQ(host, disk / "Dir/New.txt");
+
+    // The listed directory moves out of the drive and a link to it takes its name.
+    ASSERT_EQ(std::rename((disk / "Dir").c_str(), (outside / "Moved").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "Moved").c_str(), (disk / "Dir").c_str()), 0);
+    set_old_times(outside / "Moved");
+    set_old_times(disk.path());
+    host = "untouched";
+    EXPECT_EQ(resolve_dos_path("C:\\DIR\\NEW.TXT", true, &host), 3);
+    EXPECT_EQ(host, "untouched");
+    OFSTRUCT ofs;
+    EXPECT_EQ(OpenFile("C:\\DIR\\NEW.TXT", &ofs, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(ofs.nErrCode, 3);
 }
 
 TEST_F(DosPaths, DriveRootsAndMappedState)

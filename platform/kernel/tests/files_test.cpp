@@ -124,6 +124,37 @@ TEST_F(Files, ClosedHandlesAreRefused)
     EXPECT_EQ(_lclose(second), 0);
 }
 
+// Each handle has its own position, which reads, writes and seeks share.
+TEST_F(Files, PositionsBelongToTheHandle)
+{
+    HFILE rw = OpenFile("C:\\DATA\\EMPTY.DAT", nullptr, OF_READWRITE);
+    HFILE reader = _lopen("C:\\DATA\\EMPTY.DAT", OF_READ);
+    ASSERT_NE(rw, HFILE_ERROR);
+    ASSERT_NE(reader, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(rw, "abcdef", 6), 6u);
+    EXPECT_EQ(_llseek(rw, 0, 1), 6);
+    EXPECT_EQ(_llseek(rw, -4, 1), 2);
+    char buf[16] = {};
+    EXPECT_EQ(_lread(rw, buf, 2), 2u);
+    EXPECT_EQ(std::string(buf, 2), "cd");
+    EXPECT_EQ(_lwrite(rw, "X", 1), 1u);  // at 4, after the read
+    EXPECT_EQ(_llseek(rw, -10, 1), HFILE_ERROR);
+    EXPECT_EQ(_llseek(rw, 0, 1), 5);  // a refused seek leaves the position
+    // Past the end: a read gives nothing, a write leaves a gap of zeros.
+    EXPECT_EQ(_llseek(rw, 8, 0), 8);
+    EXPECT_EQ(_lread(rw, buf, 4), 0u);
+    EXPECT_EQ(_lwrite(rw, "Z", 1), 1u);
+    EXPECT_EQ(_llseek(rw, 0, 2), 9);
+
+    EXPECT_EQ(_lread(reader, buf, sizeof buf), 9u);
+    EXPECT_EQ(std::string(buf, 9), std::string("abcdXf\0\0Z", 9));
+    EXPECT_EQ(_lread(reader, buf, sizeof buf), 0u);
+    EXPECT_EQ(_llseek(reader, 0, 1), 9);
+    EXPECT_EQ(_lwrite(reader, "no", 2), kReadError);  // opened for reading only
+    EXPECT_EQ(_lclose(reader), 0);
+    EXPECT_EQ(_lclose(rw), 0);
+}
+
 TEST_F(Files, ParseExistCreateWriteAndDelete)
 {
     OFSTRUCT ofs;
