@@ -58,11 +58,12 @@ void* new_locked_block(HGLOBAL& handle, DWORD bytes)
 bool is_folder(const FileRecord* record) { return (record->attrib & _A_SUBDIR) != 0; }
 
 // The record behind record n and its whole subtree.
-WORD next_sibling(WORD n)
+WORD next_sibling(WORD n, const FileRecord* record)
 {
-    const FileRecord* record = RecordAt(n);
     return static_cast<WORD>(is_folder(record) ? n + record->childCount + 1 : n + 1);
 }
+
+WORD next_sibling(WORD n) { return next_sibling(n, RecordAt(n)); }
 
 // File name comparison: the record's name cut before its first "." against
 // exactly `length` bytes of name.
@@ -95,7 +96,7 @@ WORD find_in_directory(const char* name, size_t length, WORD directory, WORD aft
         }
         if (equal)
             return static_cast<WORD>(candidate);
-        candidate = next_sibling(static_cast<WORD>(candidate));
+        candidate = next_sibling(static_cast<WORD>(candidate), record);
     }
     return 0;
 }
@@ -241,7 +242,7 @@ void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
     if (recordNumber >= recordCount)
         return;
     for (const SystemModule& module : SystemModuleTable) {
-        if (lstrcmp(module.name, name) != 0 || module.record == 0)
+        if (module.record == 0 || lstrcmp(module.name, name) != 0)
             continue;
         // Exact match: the file Windows loaded. Pass 1 counted it already.
         if (pass == 0 && module.record < recordCount)
