@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -24,12 +22,14 @@
 #include "engine/screening.h"
 #include "kernel/dos_internal.h"
 #include "shell/kelvane.h"
+#include "tests/plain_walk.h"
 #include "tests/ne_writer.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
 using winplat::testing::NeFile;
+using winplat::testing::plain_walk;
 using winplat::testing::build_ne_file;
 using winplat::testing::write_binary_file;
 
@@ -113,27 +113,6 @@ Tree& tree()
         std::strcpy(ExtensionList[i], extensions[i]);
     extensionCount = 3;
     return t;
-}
-
-int plain_walk(const std::string& path)
-{
-    DIR* d = opendir(path.c_str());
-    if (!d)
-        return 0;
-    int count = 0;
-    while (struct dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        std::string child = path + "/" + e->d_name;
-        struct stat st;
-        if (stat(child.c_str(), &st) != 0)
-            continue;
-        ++count;
-        if (S_ISDIR(st.st_mode))
-            count += plain_walk(child);
-    }
-    closedir(d);
-    return count;
 }
 
 const WORD kDrives[] = {'C'};

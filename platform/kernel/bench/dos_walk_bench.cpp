@@ -11,16 +11,17 @@
 #include <string>
 #include <thread>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
 #include "kernel/dos_internal.h"
+#include "tests/plain_walk.h"
 #include "tests/temp_dir.h"
 
 namespace {
+
+using winplat::testing::plain_walk;
 
 constexpr int kEntries = 16000;
 
@@ -80,27 +81,6 @@ Tree& tree()
     static Tree t;
     winplat::kernel::dos_map_drive(2, t.dir.path(), DRIVE_FIXED);
     return t;
-}
-
-int plain_walk(const std::string& path)
-{
-    DIR* d = opendir(path.c_str());
-    if (!d)
-        return 0;
-    int count = 0;
-    while (struct dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        std::string child = path + "/" + e->d_name;
-        struct stat st;
-        if (stat(child.c_str(), &st) != 0)
-            continue;
-        ++count;
-        if (S_ISDIR(st.st_mode))
-            count += plain_walk(child);
-    }
-    closedir(d);
-    return count;
 }
 
 // As the disk walk does it: one record per level, the path extended in place,
