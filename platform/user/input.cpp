@@ -353,7 +353,18 @@ void translate_backend_event(const backend::Event& e)
         if (accepts_input(top) && !(top->cls && (top->cls->style & CS_NOCLOSE)))
             PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    case K::Minimized: placement_from_desktop(hwnd, Placement::Minimized); break;
+    case K::Minimized:
+        // A window without a minimise box, or one disabled while its modal dialog
+        // runs, cannot be minimised by the user: the desktop's minimise is undone.
+        if (!(top->style & WS_MINIMIZEBOX) || (top->style & WS_DISABLED)) {
+            if (top->top && top->top->native)
+                driver().show_window(top->top->native, top->placement == Placement::Maximized
+                                                           ? backend::ShowState::Maximized
+                                                           : backend::ShowState::Normal);
+            break;
+        }
+        placement_from_desktop(hwnd, Placement::Minimized);
+        break;
     case K::Maximized: placement_from_desktop(hwnd, Placement::Maximized); break;
     case K::Restored: placement_from_desktop(hwnd, Placement::Normal); break;
     case K::FocusGained:

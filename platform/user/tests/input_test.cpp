@@ -206,6 +206,31 @@ TEST_F(InputTest, DisabledWindowsGetNoInput)
     EXPECT_EQ(rec.count(WM_LBUTTONDOWN), 1);
 }
 
+TEST_F(InputTest, DesktopCannotMinimiseWhatTheUserCouldNot)
+{
+    // A dialog-like window without a minimise box, and an owner disabled while its
+    // modal dialog runs, stay as they are when the desktop minimises them.
+    HWND popup = CreateWindowExA(0, "Recorded", "popup", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                 50, 50, 200, 100, main, nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    pump();
+    rec.flush();
+    ASSERT_TRUE(t::desktop_minimize(popup));
+    pump();
+    EXPECT_FALSE(IsIconic(popup));
+    EXPECT_EQ(rec.count(WM_SIZE), 0);
+
+    EnableWindow(main, FALSE);
+    ASSERT_TRUE(t::desktop_minimize(main));
+    pump();
+    EXPECT_FALSE(IsIconic(main));
+    EnableWindow(main, TRUE);
+    ASSERT_TRUE(t::desktop_minimize(main));
+    pump();
+    EXPECT_TRUE(IsIconic(main));
+    DestroyWindow(popup);
+}
+
 TEST_F(InputTest, DesktopEventsBecomeTheMessagesAProgramExpects)
 {
     struct Case {
