@@ -1,6 +1,7 @@
 // The resource registry and the parsers, on bytes written here by hand: what
 // they give for good data and how they refuse damaged data.
 #include "kernel/resources.h"
+#include "tests/resource_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,64 +19,14 @@
 namespace winplat::kernel {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using winplat::testing::Bytes;
+using winplat::testing::put16;
+using winplat::testing::put32;
+using winplat::testing::put_str;
+using winplat::testing::set32;
+using Entry = winplat::testing::ResourceEntry;
 
-void put16(Bytes& b, uint16_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(Bytes& b, uint32_t v)
-{
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
-
-void put_str(Bytes& b, const std::string& s)
-{
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-}
-
-void set32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// A resource set as winplat-rc lays it out: header, directory, names, data.
-struct Entry {
-    uint16_t type;
-    std::string name;  // "#n" for an ordinal
-    Bytes data;
-};
-
-Bytes make_set(const std::vector<Entry>& entries)
-{
-    Bytes b = {'W', 'P', 'R', 'S'};
-    put16(b, 1);
-    put16(b, static_cast<uint16_t>(entries.size()));
-    put32(b, 0);
-    size_t dir = b.size();
-    b.resize(b.size() + 16 * entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        size_t at = dir + 16 * i;
-        set32(b, at, e.type);
-        if (e.name[0] == '#') {
-            set32(b, at + 4, static_cast<uint32_t>(std::stoul(e.name.substr(1))));
-        } else {
-            set32(b, at + 4, kNameFlag | static_cast<uint32_t>(b.size()));
-            put_str(b, e.name);
-        }
-        set32(b, at + 8, static_cast<uint32_t>(b.size()));
-        set32(b, at + 12, static_cast<uint32_t>(e.data.size()));
-        b.insert(b.end(), e.data.begin(), e.data.end());
-    }
-    set32(b, 8, static_cast<uint32_t>(b.size()));
-    return b;
-}
+Bytes make_set(const std::vector<Entry>& entries) { return winplat::testing::resource_set(entries); }
 
 // A menu bar with one popup holding an item and a separator.
 Bytes sample_menu()

@@ -10,30 +10,11 @@
 #include <windows.h>
 
 #include "kernel/resources.h"
+#include "tests/resource_bytes.h"
 #include "tests/window/message_recorder.h"
 #include <winplat/test/user.h>
 
 namespace winplat::testing {
-
-using Bytes = std::vector<uint8_t>;
-
-inline void put16(Bytes& b, uint16_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-inline void put32(Bytes& b, uint32_t v)
-{
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
-
-inline void put_str(Bytes& b, const std::string& s)
-{
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-}
 
 struct ControlSpec {
     int x, y, cx, cy;
@@ -126,41 +107,7 @@ inline Bytes icon_group_bytes(uint16_t image_ordinal, size_t image_size)
     return b;
 }
 
-struct ResourceSpec {
-    uint16_t type;
-    std::string name;  // "#n" for an ordinal
-    Bytes data;
-};
-
-inline Bytes resource_set(const std::vector<ResourceSpec>& entries)
-{
-    auto set32 = [](Bytes& b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    Bytes b = {'W', 'P', 'R', 'S'};
-    put16(b, 1);
-    put16(b, static_cast<uint16_t>(entries.size()));
-    put32(b, 0);
-    size_t dir = b.size();
-    b.resize(b.size() + 16 * entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const ResourceSpec& e = entries[i];
-        size_t at = dir + 16 * i;
-        set32(b, at, e.type);
-        if (e.name[0] == '#') {
-            set32(b, at + 4, static_cast<uint32_t>(std::stoul(e.name.substr(1))));
-        } else {
-            set32(b, at + 4, kernel::kNameFlag | static_cast<uint32_t>(b.size()));
-            put_str(b, e.name);
-        }
-        set32(b, at + 8, static_cast<uint32_t>(b.size()));
-        set32(b, at + 12, static_cast<uint32_t>(e.data.size()));
-        b.insert(b.end(), e.data.begin(), e.data.end());
-    }
-    set32(b, 8, static_cast<uint32_t>(b.size()));
-    return b;
-}
+using ResourceSpec = ResourceEntry;
 
 // The user-layer fixture with a resource set of its own and a visible main window.
 class DialogTest : public UserTest {

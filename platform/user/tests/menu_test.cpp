@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/resources.h"
+#include "tests/resource_bytes.h"
 #include "tests/window/message_recorder.h"
 
 namespace {
@@ -236,24 +237,9 @@ TEST_F(MenuTest, SetMenuMakesRoomAndDestroyWindowTakesTheMenu)
 // ---------------------------------------------------------------------------
 // LoadMenu and class menus, from a resource set made here.
 // ---------------------------------------------------------------------------
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(Bytes& b, uint32_t v)
-{
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
-
-void put_str(Bytes& b, const char* s)
-{
-    b.insert(b.end(), s, s + strlen(s) + 1);
-}
+using winplat::testing::Bytes;
+using winplat::testing::put16;
+using winplat::testing::put_str;
 
 // One named menu resource in a set: File (Open 10, separator, Exit 11 grayed), Help 12 checked.
 Bytes menu_set(const char* name)
@@ -276,26 +262,7 @@ Bytes menu_set(const char* name)
     put16(menu, 12);
     put_str(menu, "&Help");
 
-    Bytes set = {'W', 'P', 'R', 'S'};
-    put16(set, 1);
-    put16(set, 1);
-    put32(set, 0);  // size, below
-    size_t entry = set.size();
-    set.resize(set.size() + 16);
-    uint32_t name_at = static_cast<uint32_t>(set.size());
-    put_str(set, name);
-    uint32_t data_at = static_cast<uint32_t>(set.size());
-    set.insert(set.end(), menu.begin(), menu.end());
-    auto set32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            set[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    set32(8, static_cast<uint32_t>(set.size()));
-    set32(entry, 4);  // RT_MENU
-    set32(entry + 4, 0x80000000u | name_at);
-    set32(entry + 8, data_at);
-    set32(entry + 12, static_cast<uint32_t>(menu.size()));
-    return set;
+    return winplat::testing::resource_set({{4 /* RT_MENU */, name, menu}});
 }
 
 TEST_F(MenuTest, LoadMenuAndClassMenus)
