@@ -81,15 +81,6 @@ unsigned type_from_name(std::string name)
     return 0;
 }
 
-std::string trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos)
-        return {};
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 // [Drives]: one line per letter, "C=/srv/win31,fixed"; without a type the drive
 // is fixed. A line that names no letter, no usable directory or an unknown type
 // is ignored. Returns true when the section lists any key at all.

@@ -40,15 +40,6 @@ std::string upper(std::string s)
     return s;
 }
 
-std::string trim(const std::string& s, const char* blanks = " \t")
-{
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
-
 Variables::iterator find_variable(Variables& vars, const std::string& name)
 {
     for (auto it = vars.begin(); it != vars.end(); ++it)

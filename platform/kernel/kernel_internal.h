@@ -7,6 +7,16 @@
 
 namespace winplat::kernel {
 
+// s without the given blank characters at either end.
+inline std::string trim(const std::string& s, const char* blanks = " \t")
+{
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
+
 // The settings directory: $WINPLAT_HOME, else $XDG_CONFIG_HOME/winplat, else
 // ~/.config/winplat. Created on first use.
 std::string settings_directory();

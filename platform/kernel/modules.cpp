@@ -59,15 +59,6 @@ std::array<uint32_t, kCoreCount> loaded{};  // handle of each core module once l
 uint32_t program = 0;                       // the running program's own instance
 std::string program_name = "PROGRAM";       // its module name, upper case
 
-std::string trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 std::string upper(std::string s)
 {
     AnsiUpper(s.data());
