@@ -9,4 +9,8 @@ namespace winplat::testing {
 // directories; returns the number of entries seen.
 int plain_walk(const std::string& path);
 
+// The same walk that also opens every regular file, reads its first 4096
+// bytes and closes it: the least any reader of file headers adds to a walk.
+int plain_walk_reading(const std::string& path);
+
 }  // namespace winplat::testing

@@ -30,6 +30,7 @@ namespace {
 
 using winplat::testing::NeFile;
 using winplat::testing::plain_walk;
+using winplat::testing::plain_walk_reading;
 using winplat::testing::build_ne_file;
 using winplat::testing::write_binary_file;
 
@@ -199,10 +200,33 @@ void BM_EngineWalkAndScreen(benchmark::State& state)
 void BM_EngineWalkRatio(benchmark::State& state) { ratio_against_plain_walk<engine_walk>(state); }
 void BM_EngineScreenRatio(benchmark::State& state) { ratio_against_plain_walk<engine_walk_and_screen>(state); }
 
+// The floor of any header screening: the plain walk that also opens each file,
+// reads its first 4096 bytes and closes it, against the plain walk.
+void BM_PlainReadingRatio(benchmark::State& state)
+{
+    Tree& t = tree();
+    double plain_s = 0, reading_s = 0;
+    for (auto _ : state) {
+        auto a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plain_walk(t.drive.path()));
+        auto b = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plain_walk_reading(t.drive.path()));
+        auto c = std::chrono::steady_clock::now();
+        plain_s += std::chrono::duration<double>(b - a).count();
+        reading_s += std::chrono::duration<double>(c - b).count();
+        state.SetIterationTime(std::chrono::duration<double>(c - a).count());
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = 1000 * plain_s / n;
+    state.counters["reading_ms"] = 1000 * reading_s / n;
+    state.counters["ratio"] = reading_s / plain_s;
+}
+
 BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineWalkAndScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineWalkRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_EngineScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_PlainReadingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
