@@ -7,6 +7,13 @@
 // refused. Share modes are accepted and not enforced: each program is its own
 // process and nothing else of the platform opens its files. A handle keeps its
 // own file position and reads and writes at it, so a seek costs no system call.
+//
+// A handle opened for reading only reads ahead: a small read fetches the next
+// 4096 bytes at once, and later reads inside them are served from memory (the
+// header readers read a few small pieces near the start of many files). Any
+// write of this program, through any handle, drops what every handle read
+// ahead; a change made by another process while the handle is open may be seen
+// late, as behind a disk cache.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -25,9 +32,22 @@ namespace wk = winplat::kernel;
 
 namespace {
 
+constexpr size_t kReadAhead = 4096;
+
+// Counts this program's writes; a read-ahead taken under another count is stale.
+uint64_t g_write_count = 0;
+
 struct OpenedFile {
     int fd = -1;
     int64_t pos = 0;  // the position _lread and _lwrite use next
+    bool reads_ahead = false;
+    // The bytes of the file at ahead_at.. as one read delivered them; ahead_end
+    // when that read was short, so the file ended behind them.
+    int64_t ahead_at = 0;
+    size_t ahead_size = 0;
+    bool ahead_end = false;
+    uint64_t ahead_writes = UINT64_MAX;
+    char ahead[kReadAhead];
     ~OpenedFile()
     {
         if (fd >= 0)
@@ -65,10 +85,61 @@ HFILE fail(LPOFSTRUCT ofs, WORD error)
     return HFILE_ERROR;
 }
 
-HFILE keep(int fd, LPOFSTRUCT ofs)
+// Reads at most want bytes at offset, retrying interrupted reads; a short count
+// means the end of the file, -1 an error after done bytes.
+ssize_t read_fully(int fd, char* out, size_t want, int64_t offset, size_t* done)
+{
+    *done = 0;
+    while (*done < want) {
+        size_t asked = want - *done;
+        ssize_t got = pread(fd, out + *done, asked, offset + static_cast<off_t>(*done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        *done += static_cast<size_t>(got);
+        // The file is a regular file: a short read means its end.
+        if (static_cast<size_t>(got) < asked)
+            break;
+    }
+    return static_cast<ssize_t>(*done);
+}
+
+// Serves a read from the handle's read-ahead, refilled when a small read falls
+// outside it; false when the read must go to the file directly.
+bool read_from_ahead(OpenedFile* f, char* out, size_t want, size_t* done)
+{
+    if (!f->reads_ahead)
+        return false;
+    auto covers = [&] {
+        if (f->ahead_writes != g_write_count || f->pos < f->ahead_at)
+            return false;
+        uint64_t skip = static_cast<uint64_t>(f->pos - f->ahead_at);
+        return skip + want <= f->ahead_size || (f->ahead_end && skip <= f->ahead_size);
+    };
+    if (!covers()) {
+        if (want >= kReadAhead)
+            return false;
+        size_t got;
+        f->ahead_writes = UINT64_MAX;
+        if (read_fully(f->fd, f->ahead, kReadAhead, f->pos, &got) < 0)
+            return false;  // the direct read reports the error
+        f->ahead_at = f->pos;
+        f->ahead_size = got;
+        f->ahead_end = got < kReadAhead;
+        f->ahead_writes = g_write_count;
+    }
+    size_t skip = static_cast<size_t>(f->pos - f->ahead_at);
+    *done = std::min(want, f->ahead_size - skip);
+    std::memcpy(out, f->ahead + skip, *done);
+    return true;
+}
+
+HFILE keep(int fd, bool reads_ahead, LPOFSTRUCT ofs)
 {
     auto file = std::make_unique<OpenedFile>();
     file->fd = fd;
+    file->reads_ahead = reads_ahead;
     uint32_t value = g_files.add(std::move(file));
     if (value == 0)
         return fail(ofs, 4);  // too many open files; the table closed fd
@@ -155,7 +226,9 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
         close(fd);
         return fail(ofs, 5);
     }
-    HFILE h = keep(fd, ofs);
+    if (writing)
+        ++g_write_count;  // O_TRUNC may have cut what another handle read ahead
+    HFILE h = keep(fd, !writing, ofs);
     if (h != HFILE_ERROR && (uStyle & OF_EXIST))
         g_files.remove(static_cast<uint32_t>(h));  // only the test of existence was asked for
     return h;
@@ -204,21 +277,11 @@ UINT WINAPI _lread(HFILE hFile, LPVOID lpBuffer, UINT uBytes)
     OpenedFile* f = file_of(hFile);
     if (!f || (!lpBuffer && uBytes))
         return static_cast<UINT>(HFILE_ERROR);
-    size_t done = 0;
     auto* out = static_cast<char*>(lpBuffer);
-    while (done < uBytes) {
-        size_t want = uBytes - done;
-        ssize_t got = pread(f->fd, out + done, want, f->pos + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            f->pos += static_cast<int64_t>(done);
-            return static_cast<UINT>(HFILE_ERROR);
-        }
-        done += static_cast<size_t>(got);
-        // The file is a regular file: a short read means its end.
-        if (static_cast<size_t>(got) < want)
-            break;
+    size_t done = 0;
+    if (!read_from_ahead(f, out, uBytes, &done) && read_fully(f->fd, out, uBytes, f->pos, &done) < 0) {
+        f->pos += static_cast<int64_t>(done);
+        return static_cast<UINT>(HFILE_ERROR);
     }
     f->pos += static_cast<int64_t>(done);
     return static_cast<UINT>(done);
@@ -229,6 +292,7 @@ UINT WINAPI _lwrite(HFILE hFile, LPCSTR lpBuffer, UINT uBytes)
     OpenedFile* f = file_of(hFile);
     if (!f || (!lpBuffer && uBytes))
         return static_cast<UINT>(HFILE_ERROR);
+    ++g_write_count;
     if (uBytes == 0) {
         // Writing nothing cuts the file at the current position, as DOS does.
         return ftruncate(f->fd, f->pos) != 0 ? static_cast<UINT>(HFILE_ERROR) : 0;

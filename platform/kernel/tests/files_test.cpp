@@ -155,6 +155,56 @@ TEST_F(Files, PositionsBelongToTheHandle)
     EXPECT_EQ(_lclose(rw), 0);
 }
 
+// Small reads of a reading handle come from what it read ahead; they must give
+// the file's bytes across the read-ahead's edge and after writes of the program.
+TEST_F(Files, ReadsAheadGiveTheFilesBytes)
+{
+    std::string pattern;
+    for (int i = 0; i < 10000; ++i)
+        pattern += static_cast<char>('A' + (i * 7) % 26);
+    disk.write_file("Data/big.dat", pattern);
+    HFILE reader = _lopen("C:\\DATA\\BIG.DAT", OF_READ);
+    ASSERT_NE(reader, HFILE_ERROR);
+    struct Piece {
+        LONG at;
+        UINT size;
+        UINT expected;
+    };
+    const Piece pieces[] = {
+        {0, 64, 64}, {100, 512, 512}, {4090, 20, 20},  // across the first read-ahead's end
+        {4000, 100, 100},                             // back before the refilled one
+        {50, 6000, 6000},                             // larger than a read-ahead
+        {9990, 64, 10}, {10000, 1, 0}, {12000, 1, 0},  // the end and past it
+    };
+    char buf[8192];
+    for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.at);
+        ASSERT_EQ(_llseek(reader, p.at, 0), p.at);
+        ASSERT_EQ(_lread(reader, buf, p.size), p.expected);
+        EXPECT_EQ(std::string(buf, p.expected), pattern.substr(std::min<size_t>(p.at, 10000), p.expected));
+        EXPECT_EQ(_llseek(reader, 0, 1), p.at + static_cast<LONG>(p.expected));
+    }
+
+    // A write of this program, and a file it made longer, are seen at once.
+    HFILE writer = _lopen("C:\\DATA\\BIG.DAT", OF_READWRITE);
+    ASSERT_NE(writer, HFILE_ERROR);
+    ASSERT_EQ(_llseek(reader, 0, 0), 0);
+    ASSERT_EQ(_lread(reader, buf, 4), 4u);
+    EXPECT_EQ(_lwrite(writer, "wxyz", 4), 4u);
+    ASSERT_EQ(_llseek(reader, 0, 0), 0);
+    ASSERT_EQ(_lread(reader, buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "wxyz");
+    ASSERT_EQ(_llseek(reader, 9998, 0), 9998);
+    ASSERT_EQ(_lread(reader, buf, 8), 2u);
+    ASSERT_EQ(_llseek(writer, 0, 2), 10000);
+    EXPECT_EQ(_lwrite(writer, "tail", 4), 4u);
+    ASSERT_EQ(_llseek(reader, 10000, 0), 10000);
+    ASSERT_EQ(_lread(reader, buf, 8), 4u);
+    EXPECT_EQ(std::string(buf, 4), "tail");
+    EXPECT_EQ(_lclose(writer), 0);
+    EXPECT_EQ(_lclose(reader), 0);
+}
+
 TEST_F(Files, ParseExistCreateWriteAndDelete)
 {
     OFSTRUCT ofs;
