@@ -137,7 +137,7 @@ bool read_from_ahead(OpenedFile* f, char* out, size_t want, size_t* done)
 
 HFILE keep(int fd, bool reads_ahead, LPOFSTRUCT ofs)
 {
-    auto file = std::make_unique<OpenedFile>();
+    std::unique_ptr<OpenedFile> file(new OpenedFile);  // the read-ahead bytes stay unset
     file->fd = fd;
     file->reads_ahead = reads_ahead;
     uint32_t value = g_files.add(std::move(file));
