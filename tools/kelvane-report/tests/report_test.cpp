@@ -106,6 +106,27 @@ TEST_F(ReportTest, EngineFailuresAndBadArguments)
     EXPECT_NE(r.err.find("Could not find all directories in Windows search path\n"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
 
+    // A directory deeper than a DOS path holds ends the walk with DOS error 3,
+    // for which Kelvane has no text of its own.
+    std::string deep = "deep";
+    for (int level = 0; level < 8; ++level)
+        deep += "/ABCDEFGH";
+    dir.write_file(deep + "/Z.EXE", "MZ");
+    r = run("C='" + (dir / "deep") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error number: 3\n"), std::string::npos) << r.err;
+
+    // More records than the index holds (16,384).
+    for (int i = 0; i < 16383; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/D%02d/F%05d.EXE", i / 1000, i);
+        dir.write_file(name, "");
+    }
+    r = run("C='" + (dir / "many") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Too many files\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+
     EXPECT_EQ(run("--bogus").status, 2);
     EXPECT_EQ(run("C='" + (dir / "missing") + "'").status, 2);
 }
