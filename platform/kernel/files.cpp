@@ -109,7 +109,7 @@ ssize_t read_fully(int fd, char* out, size_t want, int64_t offset, size_t* done)
 // outside it; false when the read must go to the file directly.
 bool read_from_ahead(OpenedFile* f, char* out, size_t want, size_t* done)
 {
-    if (!f->reads_ahead)
+    if (!f->reads_ahead || want == 0)
         return false;
     auto covers = [&] {
         if (f->ahead_writes != g_write_count || f->pos < f->ahead_at)
