@@ -5,7 +5,9 @@
 //   build-*/inventory/inventory_bench
 //
 // BM_EngineWalkRatio and BM_EngineScreenRatio run the plain walk and the
-// engine in each iteration and report engine/plain as the counter "ratio".
+// engine in each iteration and report engine/plain as the counter "ratio";
+// BM_PlainReadingRatio does the same for the plain walk that also reads the
+// start of every file, the least any screening costs.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
