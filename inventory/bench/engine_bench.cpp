@@ -145,35 +145,46 @@ int arena_blocks()
     return blocks;
 }
 
-template <short (*Engine)()>
-void ratio_against_plain_walk(benchmark::State& state)
+// Runs the plain walk and then other in each iteration, timing both; other
+// gives 0 or a code that ends the benchmark. Reports the two times in ms
+// (other's under other_name) and other/plain as "ratio"; false after an error.
+template <typename Other>
+bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char* other_name, Other other)
 {
-    Tree& t = tree();
-    double plain_s = 0, engine_s = 0;
+    double plain_s = 0, other_s = 0;
     for (auto _ : state) {
         auto a = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(plain_walk(t.drive.path()));
         auto b = std::chrono::steady_clock::now();
-        short code = Engine();
+        int code = other();
         auto c = std::chrono::steady_clock::now();
         if (code != 0) {
             state.SkipWithError(("the engine returned " + std::to_string(code)).c_str());
-            return;
+            return false;
         }
         plain_s += std::chrono::duration<double>(b - a).count();
-        engine_s += std::chrono::duration<double>(c - b).count();
+        other_s += std::chrono::duration<double>(c - b).count();
         state.SetIterationTime(std::chrono::duration<double>(c - a).count());
     }
+    double n = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = 1000 * plain_s / n;
+    state.counters[other_name] = 1000 * other_s / n;
+    state.counters["ratio"] = other_s / plain_s;
+    return true;
+}
+
+template <short (*Engine)()>
+void engine_against_plain_walk(benchmark::State& state)
+{
+    Tree& t = tree();
+    if (!ratio_against_plain_walk(state, t, "engine_ms", Engine))
+        return;
     if (recordCount != t.records) {
         state.SkipWithError(("the walk kept " + std::to_string(recordCount) + " records, not " +
                              std::to_string(t.records)).c_str());
         return;
     }
-    double n = static_cast<double>(state.iterations());
     state.counters["records"] = recordCount;
-    state.counters["plain_ms"] = 1000 * plain_s / n;
-    state.counters["engine_ms"] = 1000 * engine_s / n;
-    state.counters["ratio"] = engine_s / plain_s;
     state.counters["arena_blocks"] = arena_blocks();
     state.counters["index_bytes"] = static_cast<double>(GlobalSize(indexHandle));
 }
@@ -199,29 +210,18 @@ void BM_EngineWalkAndScreen(benchmark::State& state)
         benchmark::DoNotOptimize(engine_walk_and_screen());
 }
 
-void BM_EngineWalkRatio(benchmark::State& state) { ratio_against_plain_walk<engine_walk>(state); }
-void BM_EngineScreenRatio(benchmark::State& state) { ratio_against_plain_walk<engine_walk_and_screen>(state); }
+void BM_EngineWalkRatio(benchmark::State& state) { engine_against_plain_walk<engine_walk>(state); }
+void BM_EngineScreenRatio(benchmark::State& state) { engine_against_plain_walk<engine_walk_and_screen>(state); }
 
 // The floor of any header screening: the plain walk that also opens each file,
 // reads its first 4096 bytes and closes it, against the plain walk.
 void BM_PlainReadingRatio(benchmark::State& state)
 {
-    Tree& t = tree();
-    double plain_s = 0, reading_s = 0;
-    for (auto _ : state) {
-        auto a = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(plain_walk(t.drive.path()));
-        auto b = std::chrono::steady_clock::now();
+    const Tree& t = tree();
+    ratio_against_plain_walk(state, t, "reading_ms", [&t] {
         benchmark::DoNotOptimize(plain_walk_reading(t.drive.path()));
-        auto c = std::chrono::steady_clock::now();
-        plain_s += std::chrono::duration<double>(b - a).count();
-        reading_s += std::chrono::duration<double>(c - b).count();
-        state.SetIterationTime(std::chrono::duration<double>(c - a).count());
-    }
-    double n = static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = 1000 * plain_s / n;
-    state.counters["reading_ms"] = 1000 * reading_s / n;
-    state.counters["ratio"] = reading_s / plain_s;
+        return 0;
+    });
 }
 
 BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
