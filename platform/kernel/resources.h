@@ -51,6 +51,8 @@
 #include <variant>
 #include <vector>
 
+#include <winplat/byte_reader.h>
+
 namespace winplat::kernel {
 
 // ---------------------------------------------------------------------------
@@ -108,28 +110,8 @@ uint8_t predefined_class_code(const std::string& name);
 // Parse results
 // ---------------------------------------------------------------------------
 
-// What went wrong in a resource's bytes, where, and how far the data reached.
-struct ParseError {
-    std::string message;
-    size_t offset = 0;
-    size_t limit = 0;
-};
-
-template <typename T>
-class ParseResult {
-public:
-    ParseResult(T value) : v_(std::move(value)) {}
-    ParseResult(ParseError error) : v_(std::move(error)) {}
-
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    const T& value() const { return std::get<0>(v_); }
-    T& value() { return std::get<0>(v_); }
-    const ParseError& error() const { return std::get<1>(v_); }
-
-private:
-    std::variant<T, ParseError> v_;
-};
+using winplat::ParseError;
+using winplat::ParseResult;
 
 // ---------------------------------------------------------------------------
 // What the parsers give
