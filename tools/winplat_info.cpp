@@ -2,12 +2,11 @@
 // check the drive mapping and settings before starting a program.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <windows.h>
 
-#include "kernel/dos_paths.h"
-#include "kernel/kernel_internal.h"
-#include "kernel/windirs.h"
+#include <winplat/host.h>
 
 namespace {
 
@@ -29,49 +28,50 @@ const char* drive_type_name(UINT type)
     }
 }
 
-const char* source_name(winplat::kernel::WindowsDirSource source)
+const char* source_name(winplat::host::DirectorySource source)
 {
     switch (source) {
-    case winplat::kernel::WindowsDirSource::kSettings:
+    case winplat::host::DirectorySource::kSettings:
         return "from winplat.ini";
-    case winplat::kernel::WindowsDirSource::kFound:
+    case winplat::host::DirectorySource::kFound:
         return "found on the drives";
-    case winplat::kernel::WindowsDirSource::kDefault:
+    case winplat::host::DirectorySource::kDefault:
         return "no \\WINDOWS on any drive";
     }
     return "";
 }
 
-void print_directory(const char* label, const std::string& dos_path, winplat::kernel::WindowsDirSource source)
+void print_directory(const char* label, const winplat::host::WindowsDirectory& dir)
 {
-    bool exists = winplat::kernel::dos_directory_exists(dos_path);
-    std::printf("  %-8s %s  (%s%s)\n", label, dos_path.c_str(), source_name(source), exists ? "" : "; missing");
+    std::printf("  %-8s %s  (%s%s)\n", label, dir.dos_path.c_str(), source_name(dir.source),
+                dir.exists ? "" : "; missing");
 }
 
 }  // namespace
 
 int main()
 {
-    namespace k = winplat::kernel;
+    namespace host = winplat::host;
 
-    std::printf("Settings directory: %s\n", k::settings_directory().c_str());
+    std::printf("Settings directory: %s\n", host::settings_directory().c_str());
 
     std::printf("Drives:\n");
     int mapped = 0;
     for (int drive = 0; drive < 26; ++drive) {
-        if (!k::drive_mapped(drive))
+        std::string folder = host::drive_host_folder(drive);
+        if (folder.empty())
             continue;
         ++mapped;
         std::printf("  %c:  %-9s %s\n", 'A' + drive, drive_type_name(GetDriveType(drive)),
-                    k::drive_host_root(drive).c_str());
+                    folder.c_str());
     }
     if (mapped == 0)
         std::printf("  (none)\n");
 
-    k::WindowsDirectories dirs = k::windows_directories();
+    host::WindowsDirectories dirs = host::windows_directories();
     std::printf("Windows directories:\n");
-    print_directory("Windows", dirs.windows, dirs.windows_source);
-    print_directory("System", dirs.system, dirs.system_source);
+    print_directory("Windows", dirs.windows);
+    print_directory("System", dirs.system);
 
     std::printf("Core modules:\n");
     for (const char* name : {"KERNEL", "USER", "GDI", "DISPLAY", "KEYBOARD", "MOUSE", "SYSTEM"}) {

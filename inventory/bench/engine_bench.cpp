@@ -19,11 +19,11 @@
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
+#include <winplat/host.h>
 
 #include "engine/disk_walk.h"
 #include "engine/screening.h"
-#include "kernel/dos_internal.h"
-#include "shell/kelvane.h"
+#include "kelvane_state.h"
 #include "tests/plain_walk.h"
 #include "tests/ne_writer.h"
 #include "tests/temp_dir.h"
@@ -110,7 +110,7 @@ struct Tree {
 Tree& tree()
 {
     static Tree t;
-    winplat::kernel::dos_map_drive(2, t.drive.path(), DRIVE_FIXED);
+    winplat::host::map_drive(2, t.drive.path(), DRIVE_FIXED);
     const char* extensions[] = {"EXE", "DLL", "DRV"};
     for (int i = 0; i < 3; ++i)
         std::strcpy(ExtensionList[i], extensions[i]);

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "shell/kelvane.h"
+#include "engine/engine_host.h"
+#include "kelvane_state.h"
 
 char walkPath[256];
 char statusText[80];

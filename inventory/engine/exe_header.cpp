@@ -5,7 +5,7 @@
 
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
-#include "shell/kelvane.h"
+#include "kelvane_state.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <cstring>
 
 #include "engine/disk_walk.h"
+#include "engine/engine_host.h"
 #include "engine/exe_header.h"
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
-#include "shell/kelvane.h"
+#include "kelvane_state.h"
 
 namespace {
 

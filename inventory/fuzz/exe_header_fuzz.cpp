@@ -16,9 +16,6 @@
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
 
-// The engine's running count lives with the shell, which this target leaves out.
-short listedCount;
-
 namespace {
 
 std::string drive_folder;

@@ -2,8 +2,7 @@
 // message loop with the accelerator table, and the release at program end.
 #include <cstring>
 
-#include "engine/module_refs.h"
-#include "engine/record_store.h"
+#include "engine/scan_run.h"
 #include "kelvane.h"
 
 namespace {
@@ -25,11 +24,6 @@ void measure_line_height()
     lineHeight = static_cast<short>(metrics.tmHeight + metrics.tmExternalLeading);
     SelectObject(screen, old_font);
     ReleaseDC(nullptr, screen);
-}
-
-bool is_dropped_extension(const char* entry)
-{
-    return std::strcmp(entry, "BAT") == 0 || std::strcmp(entry, "COM") == 0 || std::strcmp(entry, "PIF") == 0;
 }
 
 }  // namespace
@@ -69,50 +63,6 @@ WindowPlacement ReadPlacement(void)
     return p;
 }
 
-void FillDriveList(void)
-{
-    driveCount = 0;
-    std::memset(DriveList, 0, sizeof DriveList);
-    for (int drive = 0; drive < 26; ++drive) {
-        if (GetDriveType(drive) == DRIVE_FIXED)
-            DriveList[driveCount++] = static_cast<WORD>('A' + drive);
-    }
-}
-
-void BuildExtensionList(void)
-{
-    char text[80];
-    // GetProfileString drops the default's trailing blank, as Windows does, so
-    // a missing key gives EXE alone (no empty entry behind it).
-    GetProfileString("windows", "Programs", "EXE ", text, sizeof text);
-    for (char* c = text; *c; ++c) {
-        if (*c >= 'a' && *c <= 'z')
-            *c = static_cast<char>(*c - 'a' + 'A');
-    }
-
-    std::memset(ExtensionList, 0, sizeof ExtensionList);
-    int count = 0;
-    const char* p = text;
-    // Only the blank separates. A run longer than three characters is cut into
-    // entries of three; blanks at the end leave one empty entry behind.
-    while (count < MAX_SETTING_EXTENSIONS && *p) {
-        while (*p == ' ')
-            ++p;
-        char* entry = ExtensionList[count];
-        int length = 0;
-        while (*p && *p != ' ' && length < 3)
-            entry[length++] = *p++;
-        entry[length] = '\0';
-        if (is_dropped_extension(entry))
-            std::memset(entry, 0, 4);
-        else
-            ++count;
-    }
-    std::strcpy(ExtensionList[count++], "DLL");
-    std::strcpy(ExtensionList[count++], "DRV");
-    extensionCount = static_cast<WORD>(count);
-}
-
 int FirstShowCommand(int showCommand)
 {
     // The start-up show command as given, so that a maximised start opens
@@ -139,13 +89,6 @@ int InitInstance(HINSTANCE instance, int showCommand)
     ShowWindow(mainWindow, FirstShowCommand(showCommand));
     UpdateWindow(mainWindow);
     return 0;
-}
-
-void ReleaseEngineMemory(void)
-{
-    // The arena chain, then the RecordIndex, then the tables of module resolution.
-    ReleaseRecordStore();
-    FreeModuleTables();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR /*commandLine*/, int showCommand)

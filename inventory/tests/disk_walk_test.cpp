@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/disk_walk.h"
+#include "engine/scan_run.h"
 #include "kelvane_fixture.h"
 
 namespace kelvane_testing {
@@ -138,7 +139,7 @@ protected:
     void SetUp() override
     {
         DiskWalkTest::SetUp();
-        HINSTANCE instance = winplat::kernel::program_instance();
+        HINSTANCE instance = GetModuleHandle(nullptr);
         ASSERT_EQ(RegisterStatusBarClass(instance), 0);
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;

@@ -14,7 +14,7 @@
 
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
-#include "shell/kelvane.h"
+#include "kelvane_state.h"
 #include "tests/temp_dir.h"
 
 namespace kelvane_testing {

@@ -14,7 +14,6 @@
 #include <winplat/test/kernel.h>
 #include <winplat/test/user.h>
 
-#include "kernel/kernel_internal.h"
 #include "shell/kelvane.h"
 #include "tests/window/message_recorder.h"
 
@@ -30,6 +29,7 @@ protected:
     {
         UserTest::SetUp();
         ResetProgramState();
+        appInstance = nullptr;
         home.make_dir("c");
         write_machine("C=" + (home / "c") + ",fixed\n");
     }
@@ -38,6 +38,7 @@ protected:
     {
         winplat::test::set_idle_hook({});
         ResetProgramState();
+        appInstance = nullptr;
         UserTest::TearDown();
     }
 
@@ -54,7 +55,7 @@ protected:
     {
         winplat::test::queue_steps(std::move(steps));
         char command_line[] = "";
-        return WinMain(winplat::kernel::program_instance(), previous, command_line, show);
+        return WinMain(GetModuleHandle(nullptr), previous, command_line, show);
     }
 
     std::string kelvane_ini() const { return TempDir::read_file(home / "Kelvane.ini"); }

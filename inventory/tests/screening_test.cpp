@@ -13,6 +13,7 @@
 #include "engine/disk_walk.h"
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
+#include "engine/scan_run.h"
 #include "engine/screening.h"
 #include "kelvane_fixture.h"
 #include "tests/ne_writer.h"
@@ -40,10 +41,10 @@ protected:
     void create_host()
     {
         window = nullptr;
-        ASSERT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 0);
+        ASSERT_EQ(RegisterStatusBarClass(GetModuleHandle(nullptr)), 0);
         WNDCLASS wc{};
         wc.lpfnWndProc = PlainProc;
-        wc.hInstance = winplat::kernel::program_instance();
+        wc.hInstance = GetModuleHandle(nullptr);
         wc.lpszClassName = "ScreeningHost";
         RegisterClass(&wc);
         window = CreateWindow("ScreeningHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,

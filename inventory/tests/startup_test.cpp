@@ -226,7 +226,7 @@ TEST_F(StartupTest, MainWindowClassWindowAndMenu)
     int popups = 0;
     UINT first_item = 0;
     run({[&] {
-        GetClassInfo(winplat::kernel::program_instance(), "WinKelvane", &wc);
+        GetClassInfo(GetModuleHandle(nullptr), "WinKelvane", &wc);
         GetWindowText(mainWindow, caption, sizeof caption);
         style = GetWindowLong(mainWindow, GWL_STYLE);
         HMENU menu = GetMenu(mainWindow);
@@ -259,15 +259,15 @@ TEST_F(StartupTest, MainClassThatCannotBeRegisteredEndsWithOne)
 TEST_F(StartupTest, SecondInstanceRegistersNothing)
 {
     // Without a first instance's classes, the main window cannot be created.
-    HINSTANCE previous = winplat::kernel::program_instance();
+    HINSTANCE previous = GetModuleHandle(nullptr);
     EXPECT_EQ(run({}, previous), EXIT_NOWINDOW);
     WNDCLASS wc{};
-    EXPECT_FALSE(GetClassInfo(winplat::kernel::program_instance(), "WinKelvane", &wc));
+    EXPECT_FALSE(GetClassInfo(GetModuleHandle(nullptr), "WinKelvane", &wc));
 
     // With only the main class there, the bar's window is what fails.
     WNDCLASS main_class{};
     main_class.lpfnWndProc = MAINWNDPROC;
-    main_class.hInstance = winplat::kernel::program_instance();
+    main_class.hInstance = GetModuleHandle(nullptr);
     main_class.lpszClassName = "WinKelvane";
     ASSERT_TRUE(RegisterClass(&main_class));
     EXPECT_EQ(run({}, previous), STATUSBAR_NOWINDOW);

@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <winplat/test/user.h>
 
-#include "kernel/kernel_internal.h"
 #include "statusbar_internal.h"
 #include "tests/window/message_recorder.h"
 #include "tests/window/screenshot.h"
@@ -51,7 +50,7 @@ protected:
     {
         UserTest::SetUp();
         winplat_set_message_convention(WINPLAT_MESSAGES_16);
-        ASSERT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 0);
+        ASSERT_EQ(RegisterStatusBarClass(GetModuleHandle(nullptr)), 0);
         ASSERT_TRUE(register_parent_class());
         parent = make_parent(600, 300);
         ASSERT_TRUE(parent);

@@ -182,7 +182,7 @@ TEST_F(HookTest, MenuHelpInTheThirtyTwoBitPacking)
 {
     winplat::test::reset_user();
     g_saw = ParentSaw{};
-    ASSERT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 0);
+    ASSERT_EQ(RegisterStatusBarClass(GetModuleHandle(nullptr)), 0);
     ASSERT_TRUE(register_parent_class());
     parent = make_parent(600, 300);
     ASSERT_EQ(create_bar({0, 195}), 0);

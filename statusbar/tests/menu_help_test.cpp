@@ -32,7 +32,7 @@ protected:
     {
         BarTest::SetUp();
         DestroyWindow(parent);
-        menu = LoadMenuA(winplat::kernel::program_instance(), "TestMenu");
+        menu = LoadMenuA(GetModuleHandle(nullptr), "TestMenu");
         ASSERT_TRUE(menu);
         parent = make_parent(600, 300, menu);
         ASSERT_EQ(create_bar({0, 195}), 0);

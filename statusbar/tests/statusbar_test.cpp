@@ -278,7 +278,7 @@ TEST_F(BarTest, HeightComesFromTheFontAtEveryResolution)
         write_platform_ini("[Display]\nDPI=" + std::to_string(dpi) + "\n");
         winplat::test::reset_user();
         winplat_set_message_convention(WINPLAT_MESSAGES_16);
-        ASSERT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 0);
+        ASSERT_EQ(RegisterStatusBarClass(GetModuleHandle(nullptr)), 0);
         ASSERT_TRUE(register_parent_class());
         parent = make_parent(500, 200);
         ASSERT_EQ(create_bar({0, 195}), 0);
@@ -324,7 +324,7 @@ TEST_F(BarTest, HeightComesFromTheFontAtEveryResolution)
 TEST_F(BarTest, ClassAsRegistered)
 {
     WNDCLASSA wc{};
-    ASSERT_TRUE(GetClassInfoA(winplat::kernel::program_instance(), "StatusBarCls", &wc));
+    ASSERT_TRUE(GetClassInfoA(GetModuleHandle(nullptr), "StatusBarCls", &wc));
     EXPECT_EQ(wc.style, static_cast<UINT>(CS_HREDRAW));
     EXPECT_EQ(wc.cbWndExtra, 2);
     EXPECT_EQ(wc.cbClsExtra, 0);
@@ -333,9 +333,9 @@ TEST_F(BarTest, ClassAsRegistered)
     LOGBRUSH lb{};
     ASSERT_TRUE(GetObjectA(wc.hbrBackground, sizeof lb, &lb));
     EXPECT_EQ(lb.lbColor, sys(COLOR_BTNFACE));
-    EXPECT_EQ(appInstance, winplat::kernel::program_instance());
+    EXPECT_EQ(appInstance, GetModuleHandle(nullptr));
     // Once per program: a second registration fails.
-    EXPECT_EQ(RegisterStatusBarClass(winplat::kernel::program_instance()), 1);
+    EXPECT_EQ(RegisterStatusBarClass(GetModuleHandle(nullptr)), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -353,7 +353,7 @@ TEST_F(BarTest, CreationFailuresLeaveNoBarAndNoHook)
     EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_WNDPROC), before);
 
     // Without the class the window cannot be created.
-    ASSERT_TRUE(UnregisterClassA("StatusBarCls", winplat::kernel::program_instance()));
+    ASSERT_TRUE(UnregisterClassA("StatusBarCls", GetModuleHandle(nullptr)));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(create_bar({0, 195}), 16);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Status Bar create fail\n");

@@ -64,7 +64,7 @@ INT_PTR CALLBACK ending_dialog_proc(HWND dialog, UINT message, WPARAM, LPARAM lP
 TEST_F(BarTest, RunDialogPassesItsValueInAndTheResultOut)
 {
     const FARPROC proc = reinterpret_cast<FARPROC>(ending_dialog_proc);
-    const HINSTANCE instance = winplat::kernel::program_instance();
+    const HINSTANCE instance = GetModuleHandle(nullptr);
     for (LONG init : {0x12345678 + 142, static_cast<LONG>(0x87654300u) + 7}) {
         SCOPED_TRACE(init);
         g_init_value = 0;

@@ -14,12 +14,12 @@
 
 #include <windows.h>
 
-#include "engine/disk_walk.h"
-#include "engine/screening.h"
-#include "kernel/dos_internal.h"
-#include "kernel/kernel_internal.h"
+#include <winplat/host.h>
+
+#include "console_status.h"
+#include "engine/scan_run.h"
+#include "kelvane_state.h"
 #include "report.h"
-#include "shell/kelvane.h"
 
 namespace {
 
@@ -46,78 +46,7 @@ bool parse_arguments(int argc, char** argv, Options* options)
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Progress: the engine's SetStatusText calls pass through here (the link wraps
-// them), so its texts reach standard error as it shows them.
-// ---------------------------------------------------------------------------
-bool progressTerminal = false;
-std::string progressField0;
-std::string progressField1;
-size_t progressWidth = 0;
-
-void draw_progress()
-{
-    std::string line;
-    // "Screening files.  42% Done.": a bar of the percentage.
-    size_t done = progressField0.find("% Done.");
-    if (done != std::string::npos) {
-        size_t start = progressField0.find_last_of(' ', done);
-        int percent = std::atoi(progressField0.c_str() + (start == std::string::npos ? 0 : start + 1));
-        std::string title = progressField0.substr(0, progressField0.find('.'));
-        constexpr int kBar = 30;
-        int filled = percent * kBar / 100;
-        line = "[" + std::string(filled, '#') + std::string(kBar - filled, '.') + "] " + std::to_string(percent) +
-               "% " + title;
-    } else {
-        line = progressField0;
-    }
-    if (!progressField1.empty())
-        line += " | " + progressField1;
-    if (!progressTerminal) {
-        // A log gets a line when the phase changes and at every tenth percent.
-        static std::string lastTitle;
-        static int lastTenth = -1;
-        std::string title = progressField0.substr(0, progressField0.find_first_of(".0123456789"));
-        int tenth = done != std::string::npos ? std::atoi(line.c_str() + line.find("] ") + 2) / 10 : -1;
-        if (title == lastTitle && tenth == lastTenth)
-            return;
-        lastTitle = title;
-        lastTenth = tenth;
-    }
-    if (progressTerminal) {
-        std::string padded = line;
-        if (padded.size() < progressWidth)
-            padded += std::string(progressWidth - padded.size(), ' ');
-        progressWidth = line.size();
-        std::fprintf(stderr, "\r%s", padded.c_str());
-    } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    std::fflush(stderr);
-}
-
-void end_progress()
-{
-    if (progressTerminal && progressWidth)
-        std::fprintf(stderr, "\n");
-}
-
 }  // namespace
-
-// The C++ name of SetStatusText(HWND, LPCSTR, short), as the linker knows it.
-extern "C" short __real__Z13SetStatusTextP6HWND__PKcs(HWND parent, LPCSTR text, short field);
-extern "C" short __wrap__Z13SetStatusTextP6HWND__PKcs(HWND parent, LPCSTR text, short field)
-{
-    std::string t = text ? text : "";
-    std::string& slot = field == 0 ? progressField0 : progressField1;
-    if ((field == 0 || field == 1) && slot != t) {
-        slot = t;
-        // Field 1 follows field 0 at once; a line is drawn for each field-0 text,
-        // and for a field 1 that changes alone.
-        draw_progress();
-    }
-    return __real__Z13SetStatusTextP6HWND__PKcs(parent, text, field);
-}
 
 int main(int argc, char** argv)
 {
@@ -128,14 +57,13 @@ int main(int argc, char** argv)
     }
     // No window is made; the headless backend keeps the message calls away from any display.
     setenv("WINPLAT_BACKEND", "headless", 1);
-    appInstance = winplat::kernel::program_instance();
-    progressTerminal = isatty(STDERR_FILENO);
+    HINSTANCE instance = GetModuleHandle(nullptr);
+    kelvane_report::start_console_status(isatty(STDERR_FILENO));
 
     ResetProgramState();
     if (!options.drives.empty()) {
         for (const auto& [letter, dir] : options.drives) {
-            winplat::kernel::dos_map_drive(letter - 'A', dir, DRIVE_FIXED);
-            if (GetDriveType(letter - 'A') != DRIVE_FIXED) {
+            if (!winplat::host::map_drive(letter - 'A', dir, DRIVE_FIXED)) {
                 std::fprintf(stderr, "kelvane-report: %c: %s is no directory\n", letter, dir.c_str());
                 return 2;
             }
@@ -144,15 +72,14 @@ int main(int argc, char** argv)
     FillDriveList();
     BuildExtensionList();
 
-    scanActive = 1;
-    short code = ScanDrives(mainWindow, driveCount, DriveList);
-    if (code == 0)
-        code = ScreenFiles(mainWindow);
+    short code = ScanInventory(mainWindow);
     scanActive = 0;
-    end_progress();
+    kelvane_report::end_console_status();
 
     if (code != 0) {
-        std::fprintf(stderr, "%s\n", kelvane_report::error_message(code).c_str());
+        char text[80];
+        ErrorText(instance, code, text, sizeof text);
+        std::fprintf(stderr, "%s\n", text);
         ReleaseEngineMemory();
         return 1;
     }

@@ -7,7 +7,6 @@
 
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
-#include "statusbar.h"
 
 namespace kelvane_report {
 namespace {
@@ -149,17 +148,6 @@ std::string format_inventory(Format format, References references)
         pairs = reference_pairs();
     const std::vector<Pair>* with = references == References::kInclude ? &pairs : nullptr;
     return format == Format::kJson ? json(rows, with) : table(rows, with);
-}
-
-std::string error_message(short code)
-{
-    // The string table numbers negative codes by their magnitude and positive
-    // ones from 17; there are no strings for the latter.
-    UINT id = code < 0 ? static_cast<UINT>(-code) : static_cast<UINT>(code) + 16;
-    char text[256];
-    if (LoadString(appInstance, id, text, sizeof text) > 0)
-        return text;
-    return "Error number: " + std::to_string(code);
 }
 
 }  // namespace kelvane_report

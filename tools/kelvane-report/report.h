@@ -13,9 +13,4 @@ enum class References { kLeaveOut, kInclude };
 // ReferencePairs in table order.
 std::string format_inventory(Format format, References references);
 
-// The text Kelvane shows for a non-zero engine code: string -code of the
-// program's string table for negative codes, "Error number: " and the number
-// when the table has no string for it.
-std::string error_message(short code);
-
 }  // namespace kelvane_report

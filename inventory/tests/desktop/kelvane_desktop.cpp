@@ -8,8 +8,6 @@
 #include <windows.h>
 #include <winplat/test/user.h>
 
-#include "backend/backend.h"
-#include "kernel/kernel_internal.h"
 #include "shell/kelvane.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
@@ -92,9 +90,10 @@ int main(int argc, char** argv)
         return false;
     });
     char command_line[] = "";
-    int code = WinMain(winplat::kernel::program_instance(), nullptr, command_line, SW_SHOWNORMAL);
+    int code = WinMain(GetModuleHandle(nullptr), nullptr, command_line, SW_SHOWNORMAL);
     log_line("EXIT %d", code);
-    winplat::backend::close_backend();
+    // Closes the display as the platform's own main does at program end.
+    winplat::test::reset_user();
     std::fclose(g_log);
     return code;
 }

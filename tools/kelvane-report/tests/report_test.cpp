@@ -107,14 +107,14 @@ TEST_F(ReportTest, EngineFailuresAndBadArguments)
     EXPECT_TRUE(r.out.empty());
 
     // A directory deeper than a DOS path holds ends the walk with DOS error 3,
-    // for which Kelvane has no text of its own.
+    // for which Kelvane has no text of its own: it shows the string id, 3 + 16.
     std::string deep = "deep";
     for (int level = 0; level < 8; ++level)
         deep += "/ABCDEFGH";
     dir.write_file(deep + "/Z.EXE", "MZ");
     r = run("C='" + (dir / "deep") + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error number: 3\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error number: 19\n"), std::string::npos) << r.err;
 
     // More records than the index holds (16,384).
     for (int i = 0; i < 16383; ++i) {

@@ -1,0 +1,46 @@
+// What a Linux-side tool of the project may ask of the platform beyond the
+// Windows API: map a drive to a host folder, where the settings live, which host
+// folder a drive shows, and where the Windows directories were found. Programs
+// written as Windows programs do not include this header.
+#pragma once
+
+#include <string>
+
+#include <winplat/types.h>
+
+namespace winplat::host {
+
+// Maps drive (0 = A:) to a host directory with a drive type (DRIVE_FIXED ...),
+// in place of what winplat.ini or the search found for it. False when the
+// directory is not there.
+bool map_drive(int drive, const std::string& host_dir, UINT type);
+
+// The settings directory: $WINPLAT_HOME, else $XDG_CONFIG_HOME/winplat, else
+// ~/.config/winplat.
+std::string settings_directory();
+
+// The host folder drive (0 = A:) shows; empty when the drive is not mapped.
+std::string drive_host_folder(int drive);
+
+// Where a Windows directory came from.
+enum class DirectorySource {
+    kSettings,  // [Directories] of winplat.ini
+    kFound,     // found on the mapped drives
+    kDefault,   // nothing found: the default, which may not exist
+};
+
+struct WindowsDirectory {
+    std::string dos_path;  // without a trailing backslash, e.g. C:\WINDOWS
+    DirectorySource source = DirectorySource::kDefault;
+    bool exists = false;   // the path names an existing directory of a mapped drive
+};
+
+struct WindowsDirectories {
+    WindowsDirectory windows;
+    WindowsDirectory system;
+};
+
+// Worked out afresh on each call from winplat.ini and the drives.
+WindowsDirectories windows_directories();
+
+}  // namespace winplat::host
