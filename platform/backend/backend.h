@@ -93,7 +93,9 @@ struct Driver {
     uint32_t (*ticks)();           // milliseconds since the backend opened
 };
 
-const Driver& sdl_driver();
+// The SDL driver from its module (sdl/sdl_module.h), loaded on the first call;
+// nullptr when the module cannot be loaded.
+const Driver* sdl_driver();
 const Driver& headless_driver();
 
 }  // namespace winplat::backend

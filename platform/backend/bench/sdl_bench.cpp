@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,9 +22,16 @@ using winplat::backend::ShowState;
 using winplat::backend::WindowSpec;
 using winplat::testing::XSession;
 
+// The driver from the SDL module the build put beside the programs; without it
+// these measurements cannot run at all.
 const Driver& driver()
 {
-    return winplat::backend::sdl_driver();
+    const Driver* sdl = winplat::backend::sdl_driver();
+    if (!sdl) {
+        std::fprintf(stderr, "the SDL backend module could not be loaded\n");
+        std::abort();
+    }
+    return *sdl;
 }
 
 enum class Display { Dummy, Xvfb };

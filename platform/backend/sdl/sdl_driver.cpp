@@ -19,12 +19,15 @@
 
 #include "backend/backend.h"
 #include "backend/sdl/sdl_keys.h"
+#include "backend/sdl/sdl_module.h"
 #include "backend/sdl/x11_screen.h"
-#include "kernel/kernel_internal.h"
 
 namespace winplat::backend {
 
 namespace {
+
+// The program that loaded the module, for its settings.
+const ModuleHost* g_host = nullptr;
 
 // Larger contents are cut to this size: no desktop shows them, and a framebuffer of
 // 100,000 pixels square cannot be allocated.
@@ -103,7 +106,7 @@ Event make_event(EventKind kind, const NativeWindow& w, Uint32 timestamp)
 // [Display] DPI= of winplat.ini, 0 when not set or out of the range 24 to 1200.
 int dpi_setting()
 {
-    std::string value = kernel::platform_setting("Display", "DPI", "");
+    std::string value = g_host && g_host->setting ? g_host->setting("Display", "DPI", "") : "";
     char* end = nullptr;
     long dpi = std::strtol(value.c_str(), &end, 10);
     if (value.empty() || *end != '\0' || dpi < 24 || dpi > 1200)
@@ -639,9 +642,11 @@ constexpr Driver kSdlDriver = {
 
 }  // namespace
 
-const Driver& sdl_driver()
-{
-    return kSdlDriver;
-}
-
 }  // namespace winplat::backend
+
+extern "C" __attribute__((visibility("default"))) const winplat::backend::Driver* winplat_sdl_backend(
+    const winplat::backend::ModuleHost* host)
+{
+    winplat::backend::g_host = host;
+    return &winplat::backend::kSdlDriver;
+}

@@ -2,6 +2,7 @@
 // and drives the windows with xdotool and wmctrl, as a user at the desktop would.
 #include <cairo.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -22,9 +23,16 @@ namespace {
 
 using winplat::testing::XSession;
 
+// The driver from the SDL module the build put beside the programs; without it
+// these measurements cannot run at all.
 const Driver& driver()
 {
-    return sdl_driver();
+    const Driver* sdl = winplat::backend::sdl_driver();
+    if (!sdl) {
+        std::fprintf(stderr, "the SDL backend module could not be loaded\n");
+        std::abort();
+    }
+    return *sdl;
 }
 
 std::string describe(const Event& e)
