@@ -7,7 +7,10 @@
 // BM_EngineWalkRatio and BM_EngineScreenRatio run the plain walk and the
 // engine in each iteration and report engine/plain as the counter "ratio";
 // BM_PlainReadingRatio does the same for the plain walk that also reads the
-// start of every file, the least any screening costs.
+// start of every file, the least any screening costs. The platform keeps the
+// listings of the directories it read while they are unchanged, so a second
+// scan reads no directory again; the *ColdRatio runs start each iteration with
+// the platform's state forgotten (untimed), as the first scan of a run does.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-
 #include <benchmark/benchmark.h>
 #include <windows.h>
 #include <winplat/host.h>
+#include <winplat/test/kernel.h>
 
 #include "engine/disk_walk.h"
 #include "engine/screening.h"
@@ -107,15 +110,29 @@ struct Tree {
     }
 };
 
-Tree& tree()
+void map_tree(const Tree& t)
 {
-    static Tree t;
     winplat::host::map_drive(2, t.drive.path(), DRIVE_FIXED);
     const char* extensions[] = {"EXE", "DLL", "DRV"};
     for (int i = 0; i < 3; ++i)
         std::strcpy(ExtensionList[i], extensions[i]);
     extensionCount = 3;
+}
+
+Tree& tree()
+{
+    static Tree t;
+    map_tree(t);
     return t;
+}
+
+// The platform as a new process finds it: no cached listings, no memory blocks
+// (the program state drops its references to the store first).
+void forget_platform(const Tree& t)
+{
+    winplat::test::reset_kernel();
+    ResetProgramState();
+    map_tree(t);
 }
 
 const WORD kDrives[] = {'C'};
@@ -145,14 +162,23 @@ int arena_blocks()
     return blocks;
 }
 
+enum class Start { kWarm, kCold };
+
 // Runs the plain walk and then other in each iteration, timing both; other
-// gives 0 or a code that ends the benchmark. Reports the two times in ms
+// gives 0 or a code that ends the benchmark. A cold start forgets the
+// platform's state before each iteration, untimed. Reports the two times in ms
 // (other's under other_name) and other/plain as "ratio"; false after an error.
 template <typename Other>
-bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char* other_name, Other other)
+bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char* other_name, Other other,
+                              Start start = Start::kWarm)
 {
     double plain_s = 0, other_s = 0;
     for (auto _ : state) {
+        if (start == Start::kCold) {
+            state.PauseTiming();
+            forget_platform(t);
+            state.ResumeTiming();
+        }
         auto a = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(plain_walk(t.drive.path()));
         auto b = std::chrono::steady_clock::now();
@@ -173,11 +199,11 @@ bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char
     return true;
 }
 
-template <short (*Engine)()>
+template <short (*Engine)(), Start kStart = Start::kWarm>
 void engine_against_plain_walk(benchmark::State& state)
 {
     Tree& t = tree();
-    if (!ratio_against_plain_walk(state, t, "engine_ms", Engine))
+    if (!ratio_against_plain_walk(state, t, "engine_ms", Engine, kStart))
         return;
     if (recordCount != t.records) {
         state.SkipWithError(("the walk kept " + std::to_string(recordCount) + " records, not " +
@@ -212,6 +238,14 @@ void BM_EngineWalkAndScreen(benchmark::State& state)
 
 void BM_EngineWalkRatio(benchmark::State& state) { engine_against_plain_walk<engine_walk>(state); }
 void BM_EngineScreenRatio(benchmark::State& state) { engine_against_plain_walk<engine_walk_and_screen>(state); }
+void BM_EngineWalkColdRatio(benchmark::State& state)
+{
+    engine_against_plain_walk<engine_walk, Start::kCold>(state);
+}
+void BM_EngineScreenColdRatio(benchmark::State& state)
+{
+    engine_against_plain_walk<engine_walk_and_screen, Start::kCold>(state);
+}
 
 // The floor of any header screening: the plain walk that also opens each file,
 // reads its first 4096 bytes and closes it, against the plain walk.
@@ -229,6 +263,8 @@ BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineWalkAndScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineWalkRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_EngineScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_EngineWalkColdRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_EngineScreenColdRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_PlainReadingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace

@@ -9,10 +9,18 @@
 // The cache holds kSlots listings and gives the least recently used slot to a
 // new directory; searches and path lookups touch the listings they use, so the
 // directories of a walk in progress (the searched one and its parents) stay.
-// A cached listing is used again while its directory's identity and
-// modification time are unchanged; a listing read within the timestamp
-// granularity of its directory's last change is read again, because a later
-// change might not move the time.
+//
+// Freshness. On a local file system each cached directory is watched through
+// inotify from before it is read: any change to its entries or to the directory
+// itself (an entry created, removed, renamed, written or changed in its
+// attributes; the directory removed or moved) marks its listing, and the
+// listings below it, to be read again. The events are taken once per path
+// lookup, at the drive's root, so a lookup costs one read of the event queue
+// however deep the path. Where no watch can be had (a network file system, whose
+// other clients' changes raise no events, or no watches left), a listing is used
+// again while its directory's identity and modification time are unchanged, and
+// a listing read within the timestamp granularity of its directory's last change
+// is read again, because a later change might not move the time.
 //
 // Each cached listing keeps its directory open. A drive's root is checked by
 // its host path; a directory below it by its name in its parent, which has
@@ -21,6 +29,7 @@
 // open directory.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -28,7 +37,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -53,6 +64,8 @@ struct Slot {
     ino_t ino = 0;
     struct timespec mtime = {};
     bool racy = false;
+    int watch = -1;        // inotify watch of the directory; -1: checked by its identity and time
+    bool changed = false;  // an event came for the directory since it was read
 };
 
 struct ListingCache {
@@ -60,9 +73,125 @@ struct ListingCache {
     std::unordered_map<std::string, int> by_path;
     uint64_t clock = 0;
     uint32_t next_serial = 1;
+    int notify_fd = -1;  // the inotify instance, made on first use
+    bool notify_failed = false;
+    std::unordered_multimap<int, int> by_watch;  // watch -> slots (two drives may show one directory)
 };
 
 ListingCache g_cache;
+
+// What marks a watched directory's listing as changed.
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
+                                IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// File systems whose changes by other machines raise no events here.
+bool remote_file_system(int fd)
+{
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x564C:      // NCP
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+int notify_fd()
+{
+    if (g_cache.notify_fd < 0 && !g_cache.notify_failed) {
+        g_cache.notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        g_cache.notify_failed = g_cache.notify_fd < 0;
+    }
+    return g_cache.notify_fd;
+}
+
+// Watches the open directory fd for the slot; -1 when it cannot be watched.
+int add_watch(int slot_index, int fd)
+{
+    int nfd = notify_fd();
+    if (nfd < 0 || remote_file_system(fd))
+        return -1;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int wd = inotify_add_watch(nfd, path, kWatchMask);
+    if (wd < 0)
+        return -1;
+    g_cache.by_watch.emplace(wd, slot_index);
+    return wd;
+}
+
+void remove_watch(int slot_index, int wd)
+{
+    if (wd < 0)
+        return;
+    bool shared = false;
+    auto range = g_cache.by_watch.equal_range(wd);
+    for (auto it = range.first; it != range.second;) {
+        if (it->second == slot_index) {
+            it = g_cache.by_watch.erase(it);
+        } else {
+            shared = true;
+            ++it;
+        }
+    }
+    if (!shared && g_cache.notify_fd >= 0)
+        inotify_rm_watch(g_cache.notify_fd, wd);
+}
+
+// Marks a slot's listing, and the listings below its directory, as changed.
+void mark_changed(int slot_index)
+{
+    const std::string& path = g_cache.slots[slot_index].listing.host_path;
+    std::string below = path == "/" ? path : path + "/";
+    for (Slot& s : g_cache.slots) {
+        if (s.used && (&s == &g_cache.slots[slot_index] || s.listing.host_path.compare(0, below.size(), below) == 0))
+            s.changed = true;
+    }
+}
+
+// Takes the events waiting in the queue.
+void take_events()
+{
+    if (g_cache.notify_fd < 0)
+        return;
+    alignas(struct inotify_event) char buffer[8192];
+    for (;;) {
+        ssize_t n = read(g_cache.notify_fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
+            const auto* ev = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
+            if (ev->mask & IN_Q_OVERFLOW) {
+                for (Slot& s : g_cache.slots)
+                    s.changed = true;
+                continue;
+            }
+            auto range = g_cache.by_watch.equal_range(ev->wd);
+            std::vector<int> hit;
+            for (auto it = range.first; it != range.second; ++it)
+                hit.push_back(it->second);
+            for (int index : hit) {
+                mark_changed(index);
+                if (ev->mask & IN_IGNORED)  // the watch went with its directory
+                    g_cache.slots[index].watch = -1;
+            }
+            if (ev->mask & IN_IGNORED)
+                g_cache.by_watch.erase(ev->wd);
+        }
+    }
+}
 
 int64_t nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
@@ -108,13 +237,18 @@ void close_directory(DosListing* listing)
 // Reads the listing of slot's directory: by its name in the open parent when
 // there is one (a link put in the directory's place is not followed), else by
 // its host path.
-bool read_listing(Slot* slot, int parent_fd, const char* name)
+bool read_listing(int slot_index, int parent_fd, const char* name)
 {
+    Slot* slot = &g_cache.slots[slot_index];
     DosListing& listing = slot->listing;
     int fd = parent_fd >= 0 ? openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                             : open(listing.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    // Watched before it is read: a change from here on raises an event.
+    remove_watch(slot_index, slot->watch);
+    slot->watch = add_watch(slot_index, fd);
+    slot->changed = false;
     struct stat dir_st;
     if (fstat(fd, &dir_st) != 0) {
         close(fd);
@@ -213,6 +347,8 @@ bool read_listing(Slot* slot, int parent_fd, const char* name)
 
 bool still_valid(const Slot& slot, const DosListing* parent, const DosEntry* via)
 {
+    if (slot.watch >= 0)
+        return !slot.changed;
     if (slot.racy)
         return false;
     struct stat st;
@@ -223,8 +359,10 @@ bool still_valid(const Slot& slot, const DosListing* parent, const DosEntry* via
 }
 
 // Empties a slot, closing its directory.
-void clear_slot(Slot* s)
+void clear_slot(int index)
 {
+    Slot* s = &g_cache.slots[index];
+    remove_watch(index, s->watch);
     close_directory(&s->listing);
     *s = Slot{};
 }
@@ -245,7 +383,7 @@ int take_slot(const std::string& host_path)
     Slot& s = g_cache.slots[victim];
     if (s.used)
         g_cache.by_path.erase(s.listing.host_path);
-    clear_slot(&s);
+    clear_slot(victim);
     s.used = true;
     s.serial = g_cache.next_serial++;
     if (g_cache.next_serial == 0)
@@ -259,7 +397,7 @@ void drop_slot(int index)
 {
     Slot& s = g_cache.slots[index];
     g_cache.by_path.erase(s.listing.host_path);
-    clear_slot(&s);
+    clear_slot(index);
 }
 
 }  // namespace
@@ -268,12 +406,18 @@ const DosListing* dos_listing(const std::string& host_path, const DosListing* pa
                               DosFreshness freshness, DosListingRef* ref)
 {
     bool is_root = parent == nullptr;
+    // Every path lookup starts at a drive's root: the events are taken there,
+    // once for the whole path.
+    if (is_root)
+        take_events();
     int index;
     auto it = g_cache.by_path.find(host_path);
     bool need_read = true;
     if (it != g_cache.by_path.end()) {
         index = it->second;
-        need_read = freshness == DosFreshness::kReload || g_cache.slots[index].listing.is_root != is_root ||
+        const Slot& cached = g_cache.slots[index];
+        // A watched listing is as fresh as a reload would be unless an event came.
+        need_read = (freshness == DosFreshness::kReload && cached.watch < 0) || cached.listing.is_root != is_root ||
                     !still_valid(g_cache.slots[index], parent, via);
     } else {
         index = take_slot(host_path);
@@ -282,7 +426,7 @@ const DosListing* dos_listing(const std::string& host_path, const DosListing* pa
     if (need_read) {
         slot.listing.is_root = is_root;
         bool through_parent = parent && via && parent->fd >= 0;
-        if (!read_listing(&slot, through_parent ? parent->fd : -1, through_parent ? via->host_name.c_str() : nullptr)) {
+        if (!read_listing(index, through_parent ? parent->fd : -1, through_parent ? via->host_name.c_str() : nullptr)) {
             drop_slot(index);
             return nullptr;
         }
@@ -339,6 +483,8 @@ void dos_listings_reset()
 {
     for (Slot& s : g_cache.slots)
         close_directory(&s.listing);
+    if (g_cache.notify_fd >= 0)
+        close(g_cache.notify_fd);
     g_cache = ListingCache{};
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,57 @@ TEST_F(DosPaths, CachedDirectoriesFollowTheDiskWhenTimeStampsStayPut)
     OFSTRUCT ofs;
     EXPECT_EQ(OpenFile("C:\\DIR\\NEW.TXT", &ofs, OF_READ), HFILE_ERROR);
     EXPECT_EQ(ofs.nErrCode, 3);
+}
+
+// Runs change in a child process, as another program on the machine would, and
+// waits for it.
+void in_other_process(const std::function<void()>& change)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        change();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A directory above the one holding a file is renamed by another process
+// between two opens of the file: the second open goes by the disk as it is now,
+// not by the listings cached for the first.
+TEST_F(DosPaths, AnOpenSeesADirectoryRenamedByAnotherProcess)
+{
+    disk.write_file("Dir/Sub/Deep.txt", "d");
+    OFSTRUCT ofs;
+    HFILE f = OpenFile("C:\\DIR\\SUB\\DEEP.TXT", &ofs, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lclose(f);
+
+    in_other_process([this] {
+        if (std::rename((disk / "Dir").c_str(), (disk / "Renamed").c_str()) != 0)
+            _exit(1);
+    });
+    EXPECT_EQ(OpenFile("C:\\DIR\\SUB\\DEEP.TXT", &ofs, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(ofs.nErrCode, 3);
+    f = OpenFile("C:\\RENAMED\\SUB\\DEEP.TXT", &ofs, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lclose(f);
+
+    // And back, with a new file in the deepest directory.
+    in_other_process([this] {
+        if (std::rename((disk / "Renamed").c_str(), (disk / "Dir").c_str()) != 0)
+            _exit(1);
+        std::FILE* out = std::fopen((disk / "Dir/Sub/Later.txt").c_str(), "w");
+        if (!out)
+            _exit(1);
+        std::fclose(out);
+    });
+    EXPECT_EQ(OpenFile("C:\\RENAMED\\SUB\\DEEP.TXT", &ofs, OF_READ), HFILE_ERROR);
+    f = OpenFile("C:\\DIR\\SUB\\LATER.TXT", &ofs, OF_READ);
+    EXPECT_NE(f, HFILE_ERROR);
+    _lclose(f);
 }
 
 TEST_F(DosPaths, DriveRootsAndMappedState)
