@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "user/controls/scrollbar.h"
+#include "user/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -349,10 +350,10 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         Depth() { ++g_defwindowproc_depth; }
         ~Depth() { --g_defwindowproc_depth; }
     };
-    if (auto hook = extensions().default_proc) {
+    {
         Depth depth;
         LRESULT result = 0;
-        if (hook(hwnd, msg, wp, lp, &result))
+        if (menu_default_proc(hwnd, msg, wp, lp, &result))
             return result;
     }
     for (const Row& row : kDefaultTable) {

@@ -431,9 +431,8 @@ HWND create_dialog(const kernel::DialogTemplate& tmpl, HINSTANCE instance, HWND 
     SIZE base = font_base_units(font);
 
     HMENU menu = nullptr;
-    if (!tmpl.menu.empty() && !(style & WS_CHILD) && extensions().load_class_menu)
-        menu = extensions().load_class_menu(
-            instance, tmpl.menu.is_ordinal ? MAKEINTRESOURCE(tmpl.menu.ordinal) : tmpl.menu.name.c_str());
+    if (!tmpl.menu.empty() && !(style & WS_CHILD))
+        menu = LoadMenuA(instance, tmpl.menu.is_ordinal ? MAKEINTRESOURCE(tmpl.menu.ordinal) : tmpl.menu.name.c_str());
 
     // The template gives the client area, in dialog units, relative to the owner's client area.
     int cx = std::max(0, to_pixels(tmpl.cx, base.cx, 4));

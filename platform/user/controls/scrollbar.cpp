@@ -220,6 +220,8 @@ void draw_bar(HDC dc, const RECT& r, bool vertical, const Window::ScrollBar& s, 
     }
 }
 
+}  // namespace
+
 void paint_standard_bar(HWND hwnd, HDC dc, const RECT& rect, bool vertical)
 {
     Window* w = window_from(hwnd);
@@ -246,6 +248,8 @@ void paint_standard_bar(HWND hwnd, HDC dc, const RECT& rect, bool vertical)
     }
     draw_bar(dc, r, vertical, w->scroll[bar], hwnd, bar);
 }
+
+namespace {
 
 void redraw(HWND hwnd, int bar)
 {
@@ -398,6 +402,8 @@ LRESULT CALLBACK scrollbar_control_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     }
 }
 
+void scroll_bar_reset() { g_tracking = Tracking{}; }
+
 void register_scrollbar_class()
 {
     WNDCLASSA wc{};
@@ -406,7 +412,6 @@ void register_scrollbar_class()
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "ScrollBar";
     RegisterClassA(&wc);
-    extensions().paint_scroll_bar = paint_standard_bar;
 }
 
 }  // namespace winplat::user
