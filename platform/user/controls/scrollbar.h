@@ -10,7 +10,6 @@ namespace winplat::user {
 // Tracks a press on bar (SB_HORZ, SB_VERT or SB_CTL) of hwnd at a screen
 // point until the button is released, reporting through WM_VSCROLL/WM_HSCROLL.
 void scroll_bar_track(HWND hwnd, int bar, POINT screen_pt);
-LRESULT CALLBACK scrollbar_control_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Draws a window's standard scroll bar (vertical or horizontal) into its
 // non-client area at rect.
 void paint_standard_bar(HWND hwnd, HDC dc, const RECT& rect, bool vertical);

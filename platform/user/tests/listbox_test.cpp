@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winplat/test/kernel.h>
 #include <winplat/test/user.h>
 
 #include "tests/window/message_recorder.h"
@@ -610,6 +611,32 @@ TEST_F(ListBoxTest, SixteenBitListRunsOutOfSpaceAtThirtyTwoThousandItems)
     EXPECT_EQ(lb(list, LB_ADDSTRING, 0, 1), LB_ERRSPACE);
     EXPECT_EQ(lb(list, LB_GETCOUNT), 32767);
     EXPECT_EQ(notifications(list), std::vector<int>{LBN_ERRSPACE});
+}
+
+// No memory is an answer: a list box whose state finds no room is not made,
+// and an item that finds none (its text copy, then the item block) is
+// refused with LB_ERRSPACE to the caller and the parent, the list unchanged.
+TEST_F(ListBoxTest, RunningOutOfMemoryFailsCreationAndInsertionCleanly)
+{
+    t::fail_nth_allocation(1);
+    EXPECT_EQ(make_list(0), nullptr);
+    t::fail_nth_allocation(0);
+
+    HWND list = make_list(LBS_SORT);
+    ASSERT_TRUE(list);
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        log.commands.clear();
+        t::fail_nth_allocation(n);
+        EXPECT_EQ(add(list, "Alpha"), LB_ERRSPACE);
+        t::fail_nth_allocation(0);
+        EXPECT_EQ(lb(list, LB_GETCOUNT), 0);
+        EXPECT_EQ(notifications(list), std::vector<int>{LBN_ERRSPACE});
+    }
+    EXPECT_EQ(add(list, "Bravo"), 0);
+    EXPECT_EQ(add(list, "Alpha"), 0);
+    EXPECT_EQ(text_of(list, 0), "Alpha");
+    EXPECT_EQ(text_of(list, 1), "Bravo");
 }
 
 // Plain items: selected in the highlight colours, the focus item framed with
