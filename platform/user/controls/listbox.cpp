@@ -19,10 +19,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "user/control_proc.h"
 #include "user/user_internal.h"
@@ -636,11 +635,11 @@ LRESULT find_item(ListBox& lb, int start, LPARAM value, bool exact)
 LRESULT list_directory(HWND self, UINT attrs, const char* pattern)
 {
     LRESULT last = LB_ERR;
-    auto add = [&](const std::string& text) {
+    auto add = [&](const char* text) {
         ListBox* lb = list_of(self);
         if (!lb)
             return false;
-        LRESULT r = insert_item(self, -1, reinterpret_cast<LPARAM>(text.c_str()), (lb->style & LBS_SORT) != 0);
+        LRESULT r = insert_item(self, -1, reinterpret_cast<LPARAM>(text), (lb->style & LBS_SORT) != 0);
         if (r == LB_ERRSPACE) {
             last = LB_ERRSPACE;
             return false;
@@ -656,9 +655,14 @@ LRESULT list_directory(HWND self, UINT attrs, const char* pattern)
         DOSFINDRECORD rec;
         UINT mask = _A_SUBDIR | _A_HIDDEN | _A_SYSTEM | _A_RDONLY | _A_ARCH;
         for (int r = DosFindFirst(pattern && *pattern ? pattern : "*.*", mask, &rec); r == 0; r = DosFindNext(&rec)) {
-            std::string name(rec.name, strnlen(rec.name, sizeof rec.name));
+            char name[sizeof rec.name + 1];
+            size_t length = strnlen(rec.name, sizeof rec.name);
+            memcpy(name, rec.name, length);
+            name[length] = 0;
             if (rec.attrib & _A_SUBDIR) {
-                if ((attrs & DDL_DIRECTORY) && name != "." && !add("[" + name + "]"))
+                char bracketed[sizeof name + 2];
+                snprintf(bracketed, sizeof bracketed, "[%s]", name);
+                if ((attrs & DDL_DIRECTORY) && strcmp(name, ".") != 0 && !add(bracketed))
                     return last;
                 continue;
             }
@@ -672,9 +676,8 @@ LRESULT list_directory(HWND self, UINT attrs, const char* pattern)
         for (int d = 0; d < 26; ++d) {
             if (GetDriveType(d) <= DRIVE_NO_ROOT_DIR)
                 continue;
-            std::string text = "[-";
-            text += static_cast<char>('a' + d);
-            text += "-]";
+            char text[] = "[-a-]";
+            text[2] = static_cast<char>('a' + d);
             if (!add(text))
                 return last;
         }

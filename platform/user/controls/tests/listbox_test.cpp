@@ -482,15 +482,23 @@ TEST_F(ListBoxTest, NoDrawingWhileRedrawIsOffAndDeleteItemForRemovedItems)
     HWND list = make_list(LBS_OWNERDRAWFIXED | LBS_SORT | WS_VSCROLL);
     pump();
     lb(list, WM_SETREDRAW, FALSE);
-    log.draws.clear();
+    rec.record_only({WM_DRAWITEM, WM_COMMAND});
+    rec.flush();
     for (int i = 0; i < 30; ++i)
         lb(list, LB_ADDSTRING, 0, static_cast<LPARAM>(((i * 7) % 30) << 8));
     pump();
-    EXPECT_TRUE(log.draws.empty());
+    EXPECT_EQ(rec.count(WM_DRAWITEM), 0);
     EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
     lb(list, WM_SETREDRAW, TRUE);
     pump();
-    EXPECT_EQ(log.draws.size(), 10u);
+    // One repaint: the ten items shown, top down, each drawn whole.
+    static constexpr ExpectedMessage kRepaint[] = {
+        drawn(kSent, 0, ODA_DRAWENTIRE, 0), drawn(kSent, 1, ODA_DRAWENTIRE, 0), drawn(kSent, 2, ODA_DRAWENTIRE, 0),
+        drawn(kSent, 3, ODA_DRAWENTIRE, 0), drawn(kSent, 4, ODA_DRAWENTIRE, 0), drawn(kSent, 5, ODA_DRAWENTIRE, 0),
+        drawn(kSent, 6, ODA_DRAWENTIRE, 0), drawn(kSent, 7, ODA_DRAWENTIRE, 0), drawn(kSent, 8, ODA_DRAWENTIRE, 0),
+        drawn(kSent, 9, ODA_DRAWENTIRE, 0),
+    };
+    EXPECT_TRUE(rec.matches(kRepaint));
     EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
 
     EXPECT_EQ(lb(list, LB_DELETESTRING, 2), 29);
