@@ -33,6 +33,11 @@ std::string platform_setting(const char* section, const char* key, const char* f
 HINSTANCE program_instance();
 void set_program_name(const char* name);
 
+// The failure injection of winplat::test::fail_nth_allocation: counts one
+// allocation and tells whether it is the one to fail. The memory calls and the
+// user layer's own records that may run out of memory ask it.
+bool allocation_fails();
+
 // Each kernel file forgets its state (used by winplat::test::reset_kernel).
 void memory_reset();
 void profile_reset();

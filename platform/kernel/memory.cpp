@@ -51,12 +51,6 @@ struct Block {
 // Countdown of the failure injection: the allocation that brings it to 0 fails.
 int fail_countdown = 0;
 
-bool injected_failure()
-{
-    if (fail_countdown <= 0)
-        return false;
-    return --fail_countdown == 0;
-}
 
 // Without zero fill, new bytes get a fill that is visibly not zero, so that code
 // relying on a zero fill it did not ask for shows up.
@@ -76,7 +70,7 @@ class Heap {
 public:
     uint32_t alloc(UINT flags, SIZE_T bytes)
     {
-        if (injected_failure() || bytes > kMaxBlockBytes)
+        if (allocation_fails() || bytes > kMaxBlockBytes)
             return 0;
         // Free slots are reused before new ones are made, so capping the live
         // count keeps every index below kFirstIndex + kMaxBlocks.
@@ -97,7 +91,7 @@ public:
 
     uint32_t realloc(uint32_t handle, SIZE_T bytes, UINT flags)
     {
-        bool fail = injected_failure();
+        bool fail = allocation_fails();
         Block* b = table_.get(handle);
         if (!b || fail)
             return 0;
@@ -211,6 +205,13 @@ UINT global_to_local_flags(UINT flags)
 }
 
 }  // namespace
+
+bool allocation_fails()
+{
+    if (fail_countdown <= 0)
+        return false;
+    return --fail_countdown == 0;
+}
 
 void memory_reset()
 {

@@ -39,6 +39,7 @@ void classes_reset() { g_classes.clear(); }
 
 void register_system_classes()
 {
+    register_popup_class();
     register_dialog_class();
     register_button_class();
     register_static_class();

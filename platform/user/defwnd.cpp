@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/control_proc.h"
 #include "user/controls/scrollbar.h"
+#include "user/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -11,9 +13,7 @@ namespace {
 
 int g_defwindowproc_depth = 0;  // DefWindowProc calls under way
 
-using Handler = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-
-LRESULT on_nccreate(HWND hwnd, UINT, WPARAM, LPARAM lp)
+LRESULT on_nccreate(HWND hwnd, Window&, UINT, WPARAM, LPARAM lp)
 {
     auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
     if (Window* w = window_from(hwnd); w && cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
@@ -21,7 +21,7 @@ LRESULT on_nccreate(HWND hwnd, UINT, WPARAM, LPARAM lp)
     return TRUE;
 }
 
-LRESULT on_nccalcsize(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_nccalcsize(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM lp)
 {
     Window* w = window_from(hwnd);
     if (!w || !lp)
@@ -44,7 +44,7 @@ LRESULT on_nccalcsize(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_nchittest(HWND hwnd, UINT, WPARAM, LPARAM lp)
+LRESULT on_nchittest(HWND hwnd, Window&, UINT, WPARAM, LPARAM lp)
 {
     Window* w = window_from(hwnd);
     if (!w)
@@ -83,13 +83,13 @@ LRESULT on_nchittest(HWND hwnd, UINT, WPARAM, LPARAM lp)
     return HTBORDER;
 }
 
-LRESULT on_ncpaint(HWND hwnd, UINT, WPARAM, LPARAM)
+LRESULT on_ncpaint(HWND hwnd, Window&, UINT, WPARAM, LPARAM)
 {
     paint_nonclient(hwnd);
     return 0;
 }
 
-LRESULT on_paint(HWND hwnd, UINT, WPARAM, LPARAM)
+LRESULT on_paint(HWND hwnd, Window&, UINT, WPARAM, LPARAM)
 {
     PAINTSTRUCT ps;
     if (BeginPaint(hwnd, &ps))
@@ -97,7 +97,7 @@ LRESULT on_paint(HWND hwnd, UINT, WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT on_erasebkgnd(HWND hwnd, UINT, WPARAM wp, LPARAM)
+LRESULT on_erasebkgnd(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM)
 {
     Window* w = window_from(hwnd);
     if (!w || !w->cls || !w->cls->background || !wp)
@@ -112,7 +112,7 @@ LRESULT on_erasebkgnd(HWND hwnd, UINT, WPARAM wp, LPARAM)
     return 1;
 }
 
-LRESULT on_gettext(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_gettext(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM lp)
 {
     Window* w = window_from(hwnd);
     auto* buffer = reinterpret_cast<char*>(lp);
@@ -124,13 +124,13 @@ LRESULT on_gettext(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
     return static_cast<LRESULT>(n);
 }
 
-LRESULT on_gettextlength(HWND hwnd, UINT, WPARAM, LPARAM)
+LRESULT on_gettextlength(HWND hwnd, Window&, UINT, WPARAM, LPARAM)
 {
     Window* w = window_from(hwnd);
     return w ? static_cast<LRESULT>(w->text.size()) : 0;
 }
 
-LRESULT on_settext(HWND hwnd, UINT, WPARAM, LPARAM lp)
+LRESULT on_settext(HWND hwnd, Window&, UINT, WPARAM, LPARAM lp)
 {
     Window* w = window_from(hwnd);
     if (!w)
@@ -144,20 +144,20 @@ LRESULT on_settext(HWND hwnd, UINT, WPARAM, LPARAM lp)
     return TRUE;
 }
 
-LRESULT on_close(HWND hwnd, UINT, WPARAM, LPARAM)
+LRESULT on_close(HWND hwnd, Window&, UINT, WPARAM, LPARAM)
 {
     DestroyWindow(hwnd);
     return 0;
 }
 
-LRESULT on_activate(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_activate(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM lp)
 {
     if (activate_state(wp, lp) != WA_INACTIVE && !IsIconic(hwnd))
         SetFocus(hwnd);
     return 0;
 }
 
-LRESULT on_windowposchanging(HWND hwnd, UINT, WPARAM, LPARAM lp)
+LRESULT on_windowposchanging(HWND hwnd, Window&, UINT, WPARAM, LPARAM lp)
 {
     Window* w = window_from(hwnd);
     auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
@@ -176,7 +176,7 @@ LRESULT on_windowposchanging(HWND hwnd, UINT, WPARAM, LPARAM lp)
     return 0;
 }
 
-LRESULT on_windowposchanged(HWND hwnd, UINT, WPARAM, LPARAM lp)
+LRESULT on_windowposchanged(HWND hwnd, Window&, UINT, WPARAM, LPARAM lp)
 {
     Window* w = window_from(hwnd);
     auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
@@ -197,7 +197,7 @@ LRESULT on_windowposchanged(HWND hwnd, UINT, WPARAM, LPARAM lp)
     return 0;
 }
 
-LRESULT on_syscommand(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_syscommand(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM lp)
 {
     switch (wp & 0xFFF0) {
     case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); break;
@@ -215,14 +215,14 @@ LRESULT on_syscommand(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
 
 // A press on a standard scroll bar becomes SC_VSCROLL or SC_HSCROLL, whose
 // tracking loop runs until the button is released.
-LRESULT on_nclbuttondown(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_nclbuttondown(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM lp)
 {
     if (wp == HTVSCROLL || wp == HTHSCROLL)
         send(hwnd, WM_SYSCOMMAND, (wp == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) + wp, lp);
     return 0;
 }
 
-LRESULT on_syskeydown(HWND hwnd, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_syskeydown(HWND hwnd, Window&, UINT, WPARAM wp, LPARAM lp)
 {
     // Alt+F4 closes the top-level window.
     if (wp == VK_F4 && (lp & (1L << 29)))
@@ -240,7 +240,7 @@ LRESULT to_parent_first(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_setcursor(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT on_setcursor(HWND hwnd, Window&, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (to_parent_first(hwnd, msg, wp, lp))
         return TRUE;
@@ -256,16 +256,16 @@ LRESULT on_setcursor(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return FALSE;
 }
 
-LRESULT on_mouseactivate(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT on_mouseactivate(HWND hwnd, Window&, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (LRESULT r = to_parent_first(hwnd, msg, wp, lp))
         return r;
     return MA_ACTIVATE;
 }
 
-LRESULT on_mousewheel(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return to_parent_first(hwnd, msg, wp, lp); }
+LRESULT on_mousewheel(HWND hwnd, Window&, UINT msg, WPARAM wp, LPARAM lp) { return to_parent_first(hwnd, msg, wp, lp); }
 
-LRESULT on_ctlcolor(HWND, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT on_ctlcolor(HWND, Window&, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto dc = reinterpret_cast<HDC>(wp);
     bool scrollbar = msg == WM_CTLCOLORSCROLLBAR || (msg == WM_CTLCOLOR && HIWORD(lp) == 5);
@@ -276,21 +276,16 @@ LRESULT on_ctlcolor(HWND, UINT msg, WPARAM wp, LPARAM lp)
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
 }
 
-LRESULT answer_true(HWND, UINT, WPARAM, LPARAM) { return TRUE; }
-LRESULT answer_minus_one(HWND, UINT, WPARAM, LPARAM) { return -1; }
-LRESULT on_ncactivate(HWND hwnd, UINT, WPARAM, LPARAM)
+LRESULT answer_true(HWND, Window&, UINT, WPARAM, LPARAM) { return TRUE; }
+LRESULT answer_minus_one(HWND, Window&, UINT, WPARAM, LPARAM) { return -1; }
+LRESULT on_ncactivate(HWND hwnd, Window&, UINT, WPARAM, LPARAM)
 {
     if (Window* w = window_from(hwnd); w && is_top_level(w) && !is_decorated(w))
         w->nc_dirty = true;
     return TRUE;
 }
 
-struct Row {
-    UINT message;
-    Handler handler;
-};
-
-constexpr Row kDefaultTable[] = {
+constexpr MessageRow<Window> kDefaultTable[] = {
     {WM_NCCREATE, on_nccreate},
     {WM_NCCALCSIZE, on_nccalcsize},
     {WM_NCHITTEST, on_nchittest},
@@ -349,17 +344,16 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         Depth() { ++g_defwindowproc_depth; }
         ~Depth() { --g_defwindowproc_depth; }
     };
-    if (auto hook = extensions().default_proc) {
+    {
         Depth depth;
         LRESULT result = 0;
-        if (hook(hwnd, msg, wp, lp, &result))
+        if (menu_default_proc(hwnd, msg, wp, lp, &result))
             return result;
     }
-    for (const Row& row : kDefaultTable) {
-        if (row.message == msg) {
-            Depth depth;
-            return row.handler(hwnd, msg, wp, lp);
-        }
+    if (const MessageRow<Window>* row = find_row(kDefaultTable, msg)) {
+        Depth depth;
+        Window* w = window_from(hwnd);
+        return w ? row->handler(hwnd, *w, msg, wp, lp) : 0;
     }
     return 0;
 }

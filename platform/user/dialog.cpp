@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "user/control_proc.h"
 #include "user/dialog_internal.h"
 
 namespace winplat::user {
@@ -55,11 +56,7 @@ struct DialogState : Window::ControlState {
     }
 };
 
-DialogState* dialog_of(HWND hwnd)
-{
-    Window* w = window_from(hwnd);
-    return w ? dynamic_cast<DialogState*>(w->control.get()) : nullptr;
-}
+DialogState* dialog_of(HWND hwnd) { return state_of<DialogState>(hwnd); }
 
 LRESULT CALLBACK dialog_class_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -165,9 +162,7 @@ bool press_mnemonic(HWND dialog, int ch)
 // ---------------------------------------------------------------------------
 // Default processing
 // ---------------------------------------------------------------------------
-using Handler = LRESULT (*)(HWND, DialogState*, UINT, WPARAM, LPARAM);
-
-LRESULT on_erasebkgnd(HWND hwnd, DialogState*, UINT, WPARAM wp, LPARAM)
+LRESULT on_erasebkgnd(HWND hwnd, DialogState&, UINT, WPARAM wp, LPARAM)
 {
     auto dc = reinterpret_cast<HDC>(wp);
     if (!dc)
@@ -186,25 +181,25 @@ LRESULT on_erasebkgnd(HWND hwnd, DialogState*, UINT, WPARAM wp, LPARAM)
     return 1;
 }
 
-LRESULT on_close(HWND hwnd, DialogState*, UINT, WPARAM, LPARAM)
+LRESULT on_close(HWND hwnd, DialogState&, UINT, WPARAM, LPARAM)
 {
     press(hwnd, IDCANCEL);
     return 0;
 }
 
-LRESULT on_activate(HWND hwnd, DialogState* d, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_activate(HWND hwnd, DialogState& d, UINT, WPARAM wp, LPARAM lp)
 {
     if (activate_state(wp, lp) == WA_INACTIVE) {
         HWND f = GetFocus();
         if (IsChild(hwnd, f))
-            d->saved_focus = f;
+            d.saved_focus = f;
         return 0;
     }
     if (IsIconic(hwnd))
         return 0;
-    Window* saved = window_from(d->saved_focus);
-    if (saved && IsChild(hwnd, d->saved_focus) && can_take_focus(saved)) {
-        dialog_set_focus(hwnd, d->saved_focus);
+    Window* saved = window_from(d.saved_focus);
+    if (saved && IsChild(hwnd, d.saved_focus) && can_take_focus(saved)) {
+        dialog_set_focus(hwnd, d.saved_focus);
         return 0;
     }
     HWND f = GetFocus();
@@ -213,19 +208,19 @@ LRESULT on_activate(HWND hwnd, DialogState* d, UINT, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_getfont(HWND, DialogState* d, UINT, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(d->font); }
+LRESULT on_getfont(HWND, DialogState& d, UINT, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(d.font); }
 
-LRESULT on_getdefid(HWND, DialogState* d, UINT, WPARAM, LPARAM)
+LRESULT on_getdefid(HWND, DialogState& d, UINT, WPARAM, LPARAM)
 {
-    return d->has_def ? MAKELRESULT(d->def_id, DC_HASDEFID) : 0;
+    return d.has_def ? MAKELRESULT(d.def_id, DC_HASDEFID) : 0;
 }
 
-LRESULT on_setdefid(HWND hwnd, DialogState* d, UINT, WPARAM wp, LPARAM)
+LRESULT on_setdefid(HWND hwnd, DialogState& d, UINT, WPARAM wp, LPARAM)
 {
-    HWND old = d->has_def ? GetDlgItem(hwnd, d->def_id) : nullptr;
-    d->def_id = static_cast<WORD>(wp);
-    d->has_def = true;
-    HWND now = GetDlgItem(hwnd, d->def_id);
+    HWND old = d.has_def ? GetDlgItem(hwnd, d.def_id) : nullptr;
+    d.def_id = static_cast<WORD>(wp);
+    d.has_def = true;
+    HWND now = GetDlgItem(hwnd, d.def_id);
     if (old && old != now && is_push_button(old))
         send(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     if (now && is_push_button(now))
@@ -233,7 +228,7 @@ LRESULT on_setdefid(HWND hwnd, DialogState* d, UINT, WPARAM wp, LPARAM)
     return TRUE;
 }
 
-LRESULT on_nextdlgctl(HWND hwnd, DialogState*, UINT, WPARAM wp, LPARAM lp)
+LRESULT on_nextdlgctl(HWND hwnd, DialogState&, UINT, WPARAM wp, LPARAM lp)
 {
     HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
     if (target && IsChild(hwnd, target))
@@ -241,12 +236,7 @@ LRESULT on_nextdlgctl(HWND hwnd, DialogState*, UINT, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-struct Row {
-    UINT message;
-    Handler handler;
-};
-
-constexpr Row kDialogTable[] = {
+constexpr MessageRow<DialogState> kDialogTable[] = {
     {WM_ERASEBKGND, on_erasebkgnd},
     {WM_CLOSE, on_close},
     {WM_ACTIVATE, on_activate},
@@ -431,9 +421,8 @@ HWND create_dialog(const kernel::DialogTemplate& tmpl, HINSTANCE instance, HWND 
     SIZE base = font_base_units(font);
 
     HMENU menu = nullptr;
-    if (!tmpl.menu.empty() && !(style & WS_CHILD) && extensions().load_class_menu)
-        menu = extensions().load_class_menu(
-            instance, tmpl.menu.is_ordinal ? MAKEINTRESOURCE(tmpl.menu.ordinal) : tmpl.menu.name.c_str());
+    if (!tmpl.menu.empty() && !(style & WS_CHILD))
+        menu = LoadMenuA(instance, tmpl.menu.is_ordinal ? MAKEINTRESOURCE(tmpl.menu.ordinal) : tmpl.menu.name.c_str());
 
     // The template gives the client area, in dialog units, relative to the owner's client area.
     int cx = std::max(0, to_pixels(tmpl.cx, base.cx, 4));
@@ -468,15 +457,20 @@ HWND create_dialog(const kernel::DialogTemplate& tmpl, HINSTANCE instance, HWND 
             DeleteObject(font);
         return nullptr;
     }
-    auto state = std::make_unique<DialogState>();
-    DialogState* d = state.get();
+    DialogState* d = new_state<DialogState>();
+    if (!d) {
+        DestroyWindow(hwnd);
+        if (own_font)
+            DeleteObject(font);
+        return nullptr;
+    }
+    w->control.reset(d);
     d->proc = proc;
     d->font = font;
     d->own_font = own_font;
     d->base = base;
     d->modal = modal;
     d->owner = owner;
-    w->control = std::move(state);
     if (proc)
         remember_proc(reinterpret_cast<WNDPROC>(proc));
 
@@ -633,9 +627,8 @@ LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     if (msg == WM_INITDIALOG)
         return 0;
-    for (const Row& row : kDialogTable)
-        if (row.message == msg)
-            return row.handler(hwnd, d, msg, wp, lp);
+    if (const MessageRow<DialogState>* row = find_row(kDialogTable, msg))
+        return row->handler(hwnd, *d, msg, wp, lp);
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 

@@ -16,9 +16,6 @@ constexpr size_t kMaxItems = 0x7FFF;  // items in one menu
 constexpr int kMaxDepth = 32;         // popups nested in popups
 
 HandleTable<Menu> g_menus;
-void (*g_next_window_destroyed)(HWND) = nullptr;
-void (*g_next_reset)() = nullptr;
-
 HMENU handle_of(uint32_t value) { return make_handle<HMENU>(value); }
 
 // Flags an item keeps; the rest of uFlags says how to find or insert it.
@@ -135,32 +132,6 @@ HMENU build_from_template(const std::vector<kernel::MenuItem>& items, bool popup
     return menu;
 }
 
-HMENU load_class_menu(HINSTANCE instance, LPCSTR name) { return LoadMenuA(instance, name); }
-
-void on_window_destroyed(HWND hwnd)
-{
-    menu_tracking_forget(hwnd);
-    system_menu_forget(hwnd);
-    // A window takes its menu bar with it.
-    if (Window* w = window_from(hwnd); w && is_top_level(w) && menu_from(w->menu)) {
-        HMENU bar = w->menu;
-        w->menu = nullptr;
-        destroy_menu(bar, 0);
-    }
-    if (g_next_window_destroyed)
-        g_next_window_destroyed(hwnd);
-}
-
-void on_reset()
-{
-    menu_tracking_reset();
-    system_menu_reset();
-    accelerators_reset();
-    g_menus.clear();
-    if (g_next_reset)
-        g_next_reset();
-}
-
 }  // namespace
 
 Menu* menu_from(HMENU menu) { return g_menus.get(handle_value(menu)); }
@@ -206,28 +177,19 @@ void menu_changed(HMENU menu)
     }
 }
 
-// Called whenever the layer starts: the menu class and the layer's hooks.
-// Hooks a test has put in place stay; the window-destroyed and reset hooks
-// call on to the ones installed before them.
-void menus_started()
+void menus_forget_window(HWND hwnd)
 {
-    register_popup_class();
-    Extensions& ext = extensions();
-    if (!ext.paint_menu_bar)
-        ext.paint_menu_bar = paint_menu_bar;
-    if (!ext.load_class_menu)
-        ext.load_class_menu = load_class_menu;
-    if (!ext.default_proc)
-        ext.default_proc = menu_default_proc;
-    if (ext.window_destroyed != on_window_destroyed) {
-        g_next_window_destroyed = ext.window_destroyed;
-        ext.window_destroyed = on_window_destroyed;
-    }
-    if (ext.reset != on_reset) {
-        g_next_reset = ext.reset;
-        ext.reset = on_reset;
+    menu_tracking_forget(hwnd);
+    system_menu_forget(hwnd);
+    // A window takes its menu bar with it.
+    if (Window* w = window_from(hwnd); w && is_top_level(w) && menu_from(w->menu)) {
+        HMENU bar = w->menu;
+        w->menu = nullptr;
+        destroy_menu(bar, 0);
     }
 }
+
+void menus_reset() { g_menus.clear(); }
 
 }  // namespace winplat::user
 

@@ -51,6 +51,10 @@ bool path_to_command(HMENU menu, UINT id, std::vector<PopupStep>* path, ItemRef*
 HWND window_with_bar(HMENU menu);
 // Repaints the menu bar of a window, or the open popup that shows a menu, after a change.
 void menu_changed(HMENU menu);
+// A window is being freed: its menu bar goes with it, tracking and its system
+// menu forget it.
+void menus_forget_window(HWND window);
+void menus_reset();
 
 // ---------------------------------------------------------------------------
 // Layout and drawing (menu_draw.cpp)
@@ -75,8 +79,6 @@ bool menu_default_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* resul
 bool menu_tracking_for(HWND window);
 void menu_tracking_forget(HWND window);
 void menu_tracking_reset();
-// The window class of popup windows, registered whenever the layer starts.
-void register_popup_class();
 // Sends WM_MENUSELECT in the program's packing; item is a command, or for a
 // popup item its position (the popup's handle in the 16-bit packing).
 void send_menuselect(HWND owner, UINT item, HMENU popup, UINT flags, HMENU menu);

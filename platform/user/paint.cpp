@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "gdi/surface_dc.h"
+#include "user/controls/scrollbar.h"
+#include "user/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -384,22 +386,14 @@ void paint_nonclient(HWND hwnd)
         if (dc) {
             auto local = [&](RECT r) { return offset(r, -o.x, -o.y); };
             if (!empty(menu)) {
-                if (extensions().paint_menu_bar)
-                    extensions().paint_menu_bar(hwnd, dc, local(menu));
-                else {
-                    RECT m = local(menu);
-                    FillRect(dc, &m, GetSysColorBrush(COLOR_MENU));
-                }
+                paint_menu_bar(hwnd, dc, local(menu));
             }
             for (int i = 0; i < 2; ++i) {
                 RECT bar = i == 0 ? vbar : hbar;
                 if (empty(bar))
                     continue;
                 RECT b = local(bar);
-                if (extensions().paint_scroll_bar)
-                    extensions().paint_scroll_bar(hwnd, dc, b, i == 0);
-                else
-                    FillRect(dc, &b, GetSysColorBrush(COLOR_SCROLLBAR));
+                paint_standard_bar(hwnd, dc, b, i == 0);
             }
             if ((w = window_from(hwnd)))
                 close_dc(dc, false);

@@ -1,5 +1,7 @@
 // Starting and resetting the user layer: the backend, the screen, the desktop.
 #include "gdi/surface_dc.h"
+#include "user/controls/scrollbar.h"
+#include "user/menu_internal.h"
 #include "user/user_internal.h"
 #include <winplat/test/user.h>
 
@@ -11,7 +13,6 @@ struct Session {
     bool started = false;
     const backend::Driver* driver = nullptr;  // the open backend
     backend::ScreenInfo screen;               // as the backend reported it at start
-    Extensions extensions;
 };
 
 Session g_session;
@@ -35,7 +36,6 @@ void ensure_started()
     m.height_mm = s.height_mm;
     gdi::set_display_metrics(m);
     make_desktop();
-    menus_started();
     register_system_classes();
 }
 
@@ -53,8 +53,6 @@ const backend::ScreenInfo& screen()
 
 bool headless() { return &driver() == &backend::headless_driver(); }
 
-Extensions& extensions() { return g_session.extensions; }
-
 }  // namespace winplat::user
 
 namespace winplat::test {
@@ -63,8 +61,11 @@ void reset_user()
 {
     using namespace winplat::user;
     if (g_session.started) {
-        if (g_session.extensions.reset)
-            g_session.extensions.reset();
+        menu_tracking_reset();
+        system_menu_reset();
+        accelerators_reset();
+        menus_reset();
+        scroll_bar_reset();
         paint_reset();
         windows_reset();
         backend::close_backend();
@@ -75,9 +76,7 @@ void reset_user()
     cursors_reset();
     convention_reset();
     test_api_reset();
-    Extensions kept = g_session.extensions;
     g_session = Session{};
-    g_session.extensions = kept;
 }
 
 const char* backend_name() { return winplat::user::driver().name; }

@@ -104,9 +104,10 @@ void for_each_in_tree(HWND hwnd, void (*fn)(Window*, void*), void* ctx);
 
 WindowClass* find_class(LPCSTR name_or_atom);
 void make_desktop();
-// The platform's own classes (dialogs, message boxes, controls), registered as
+// The platform's own classes (menu popups, dialogs, controls), registered as
 // the layer starts; each kind's file has its registration function.
 void register_system_classes();
+void register_popup_class();
 void register_dialog_class();
 void register_button_class();
 void register_static_class();
@@ -248,24 +249,7 @@ const backend::Driver& driver();
 const backend::ScreenInfo& screen();
 bool headless();
 
-// Places where the next parts of the layer (menus, scroll bars) draw into the
-// non-client area; unset, the areas are filled plainly.
-struct Extensions {
-    void (*paint_menu_bar)(HWND window, HDC dc, const RECT& bar) = nullptr;
-    void (*paint_scroll_bar)(HWND window, HDC dc, const RECT& bar, bool vertical) = nullptr;
-    // The class menu of a top-level window created without a menu of its own.
-    HMENU (*load_class_menu)(HINSTANCE instance, LPCSTR name) = nullptr;
-    void (*window_destroyed)(HWND window) = nullptr;
-    void (*reset)() = nullptr;
-    // DefWindowProc offers each message here first (the menu keys and clicks);
-    // true when it was handled, with the result in *result.
-    bool (*default_proc)(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) = nullptr;
-};
-Extensions& extensions();
-// The menus set up their window class and hooks whenever the layer starts.
-void menus_started();
-
-// Each file forgets its state.
+// Each file forgets its state; winplat::test::reset_user calls them all.
 void windows_reset();
 void classes_reset();
 void queue_reset();

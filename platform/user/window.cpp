@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/handle_table.h"
+#include "user/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -116,8 +117,7 @@ void free_window(HWND hwnd)
     queue_forget_window(hwnd);
     forget_window_dcs(hwnd);
     validate_all(w);
-    if (extensions().window_destroyed)
-        extensions().window_destroyed(hwnd);
+    menus_forget_window(hwnd);
     if (w->top) {
         release_surface(w);
         if (w->top->native)
@@ -260,10 +260,9 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     if (cy == CW_USEDEFAULT)
         cy = 0;
 
-    if (!child && !menu && extensions().load_class_menu && (cls->menu_id || !cls->menu_name.empty()))
-        menu = extensions().load_class_menu(cls->instance ? cls->instance : instance,
-                                            cls->menu_name.empty() ? MAKEINTRESOURCE(cls->menu_id)
-                                                                   : cls->menu_name.c_str());
+    if (!child && !menu && (cls->menu_id || !cls->menu_name.empty()))
+        menu = LoadMenuA(cls->instance ? cls->instance : instance,
+                         cls->menu_name.empty() ? MAKEINTRESOURCE(cls->menu_id) : cls->menu_name.c_str());
 
     auto owned = std::make_unique<Window>();
     owned->cls = cls;

@@ -6,9 +6,16 @@
 //     rec.flush();
 //     ShowWindow(main, SW_SHOW);
 //     EXPECT_TRUE(rec.matches(kShowSequence));
+//
+// Besides wParam and lParam, the recorder keeps what a WM_DRAWITEM's structure
+// said (it lives only during the call) and what a WM_COMMAND carries (control
+// id and notification code, unpacked by the program's message convention), so
+// that a table can name them whichever packing the program speaks.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +39,32 @@ enum MessageFlags : unsigned {
     kWparam = 0x40,      // compare wParam
     kLparam = 0x80,      // compare lParam
     kOptional = 0x100,   // may be missing
+    // WM_DRAWITEM: compare these members of the DRAWITEMSTRUCT.
+    kItemID = 0x200,
+    kItemAction = 0x400,
+    kItemState = 0x800,
+    kCtlID = 0x1000,
+    kItemRect = 0x2000,
+    // WM_COMMAND: compare the control id and the notification code.
+    kNotify = 0x4000,
+};
+
+// The members of a DRAWITEMSTRUCT that a table can name.
+struct DrawItem {
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    RECT rcItem{};
+};
+
+// WM_COMMAND unpacked: 16-bit packing has the id in wParam and the code in
+// HIWORD(lParam), 32-bit packing the id in LOWORD(wParam) and the code in
+// HIWORD(wParam).
+struct Notification {
+    int id = 0;
+    int code = 0;
+    HWND control = nullptr;  // recorded, never compared: tables cannot know handles
 };
 
 struct ExpectedMessage {
@@ -39,7 +72,21 @@ struct ExpectedMessage {
     unsigned flags;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    DrawItem draw = {};          // with kItemID ... kItemRect
+    Notification notify = {};    // with kNotify
 };
+
+// A WM_DRAWITEM of item with its action and state.
+constexpr ExpectedMessage drawn(unsigned flags, UINT item, UINT action, UINT state)
+{
+    return {WM_DRAWITEM, flags | kItemID | kItemAction | kItemState, 0, 0, DrawItem{0, item, action, state, {}}, {}};
+}
+
+// A WM_COMMAND notification from control id with code, in either packing.
+constexpr ExpectedMessage notified(unsigned flags, int id, int code)
+{
+    return {WM_COMMAND, flags | kNotify, 0, 0, {}, Notification{id, code}};
+}
 
 struct RecordedMessage {
     HWND hwnd;
@@ -47,6 +94,8 @@ struct RecordedMessage {
     unsigned flags;  // kSent or kPosted, kDefWinProc, the role
     WPARAM wParam;
     LPARAM lParam;
+    DrawItem draw = {};        // WM_DRAWITEM only
+    Notification notify = {};  // WM_COMMAND only
 };
 
 class MessageRecorder {
@@ -65,6 +114,11 @@ public:
     // Messages that are not recorded at all. WM_NCHITTEST, WM_SETCURSOR,
     // WM_GETTEXT, WM_GETTEXTLENGTH and WM_CTLCOLOR* are ignored from the start.
     void ignore(UINT message);
+    // Records only these messages from now on (the ignored ones stay out).
+    void record_only(std::initializer_list<UINT> messages);
+    // Records the messages of a window whose procedure is not a test's own
+    // (a control of the platform) by subclassing it, with a role as set_role.
+    void watch(HWND hwnd, unsigned role);
     void flush() { seen_.clear(); }
     const std::vector<RecordedMessage>& seen() const { return seen_; }
     // How many times a message was recorded since the last flush.
@@ -83,6 +137,8 @@ private:
     std::vector<RecordedMessage> seen_;
     std::vector<std::pair<HWND, unsigned>> roles_;
     std::vector<UINT> ignored_;
+    std::vector<UINT> only_;  // empty: everything not ignored
+    std::vector<HWND> watched_;  // given back their own procedures when the recorder goes
     MessageRecorder* previous_;
 };
 

@@ -7,6 +7,7 @@
 // keyboard. Inside a dialog the focused push button shows as the default one;
 // when the focus leaves the push buttons, the dialog's default button (DM_GETDEFID)
 // gets its look back.
+#include "user/control_proc.h"
 #include "user/dialog_internal.h"
 
 namespace winplat::user {
@@ -22,11 +23,7 @@ struct ButtonState : Window::ControlState {
     int check = BST_UNCHECKED;
 };
 
-ButtonState* button_of(HWND hwnd)
-{
-    Window* w = window_from(hwnd);
-    return w ? dynamic_cast<ButtonState*>(w->control.get()) : nullptr;
-}
+ButtonState* button_of(HWND hwnd) { return state_of<ButtonState>(hwnd); }
 
 DWORD type_of(const Window* w) { return w->style & 0x0F; }
 
@@ -211,10 +208,9 @@ void draw_check(HDC dc, HWND hwnd, Window* w, ButtonState* b, RECT r)
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------
-using Handler = LRESULT (*)(HWND, Window*, ButtonState*, WPARAM, LPARAM);
-
-LRESULT on_paint(HWND hwnd, Window* w, ButtonState* b, WPARAM, LPARAM)
+LRESULT on_paint(HWND hwnd, ButtonState& b, UINT, WPARAM, LPARAM)
 {
+    Window* w = window_from(hwnd);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc)
@@ -228,53 +224,55 @@ LRESULT on_paint(HWND hwnd, Window* w, ButtonState* b, WPARAM, LPARAM)
     case BS_3STATE:
     case BS_AUTO3STATE:
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON: draw_check(dc, hwnd, w, b, r); break;
-    default: draw_push(dc, hwnd, w, b, r); break;
+    case BS_AUTORADIOBUTTON: draw_check(dc, hwnd, w, &b, r); break;
+    default: draw_push(dc, hwnd, w, &b, r); break;
     }
     EndPaint(hwnd, &ps);
     return 0;
 }
 
-LRESULT on_buttondown(HWND hwnd, Window* w, ButtonState* b, WPARAM, LPARAM)
+LRESULT on_buttondown(HWND hwnd, ButtonState&, UINT, WPARAM, LPARAM)
 {
+    Window* w = window_from(hwnd);
     if (type_of(w) == BS_GROUPBOX)
         return 0;
     if (GetFocus() != hwnd)
         SetFocus(hwnd);
-    if (!(b = button_of(hwnd)))
+    ButtonState* still = button_of(hwnd);  // the focus change may have destroyed the button
+    if (!still)
         return 0;
     SetCapture(hwnd);
-    b->tracking = true;
-    if (!b->pushed) {
-        b->pushed = true;
+    still->tracking = true;
+    if (!still->pushed) {
+        still->pushed = true;
         repaint(hwnd);
     }
     return 0;
 }
 
-LRESULT on_mousemove(HWND hwnd, Window*, ButtonState* b, WPARAM, LPARAM lp)
+LRESULT on_mousemove(HWND hwnd, ButtonState& b, UINT, WPARAM, LPARAM lp)
 {
-    if (!b->tracking)
+    if (!b.tracking)
         return 0;
     RECT r;
     GetClientRect(hwnd, &r);
     bool inside = PtInRect(&r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}) != 0;
-    if (inside != b->pushed) {
-        b->pushed = inside;
+    if (inside != b.pushed) {
+        b.pushed = inside;
         repaint(hwnd);
     }
     return 0;
 }
 
-LRESULT on_buttonup(HWND hwnd, Window*, ButtonState* b, WPARAM, LPARAM lp)
+LRESULT on_buttonup(HWND hwnd, ButtonState& b, UINT, WPARAM, LPARAM lp)
 {
-    if (!b->tracking)
+    if (!b.tracking)
         return 0;
     RECT r;
     GetClientRect(hwnd, &r);
     bool inside = PtInRect(&r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}) != 0;
-    b->tracking = false;
-    b->pushed = false;
+    b.tracking = false;
+    b.pushed = false;
     repaint(hwnd);
     if (GetCapture() == hwnd)
         ReleaseCapture();
@@ -283,44 +281,46 @@ LRESULT on_buttonup(HWND hwnd, Window*, ButtonState* b, WPARAM, LPARAM lp)
     return 0;
 }
 
-LRESULT on_capturechanged(HWND hwnd, Window*, ButtonState* b, WPARAM, LPARAM lp)
+LRESULT on_capturechanged(HWND hwnd, ButtonState& b, UINT, WPARAM, LPARAM lp)
 {
-    if (b->tracking && reinterpret_cast<HWND>(lp) != hwnd) {
-        b->tracking = false;
-        b->pushed = false;
+    if (b.tracking && reinterpret_cast<HWND>(lp) != hwnd) {
+        b.tracking = false;
+        b.pushed = false;
         repaint(hwnd);
     }
     return 0;
 }
 
-LRESULT on_keydown(HWND hwnd, Window* w, ButtonState* b, WPARAM wp, LPARAM lp)
+LRESULT on_keydown(HWND hwnd, ButtonState& b, UINT, WPARAM wp, LPARAM lp)
 {
+    Window* w = window_from(hwnd);
     if (wp != VK_SPACE)
         return DefWindowProcA(hwnd, WM_KEYDOWN, wp, lp);
-    if (type_of(w) != BS_GROUPBOX && !b->tracking && !b->pushed) {
-        b->space = true;
-        b->pushed = true;
+    if (type_of(w) != BS_GROUPBOX && !b.tracking && !b.pushed) {
+        b.space = true;
+        b.pushed = true;
         repaint(hwnd);
     }
     return 0;
 }
 
-LRESULT on_keyup(HWND hwnd, Window*, ButtonState* b, WPARAM wp, LPARAM lp)
+LRESULT on_keyup(HWND hwnd, ButtonState& b, UINT, WPARAM wp, LPARAM lp)
 {
     if (wp != VK_SPACE)
         return DefWindowProcA(hwnd, WM_KEYUP, wp, lp);
-    if (b->space) {
-        b->space = false;
-        b->pushed = false;
+    if (b.space) {
+        b.space = false;
+        b.pushed = false;
         repaint(hwnd);
         click(hwnd);
     }
     return 0;
 }
 
-LRESULT on_setfocus(HWND hwnd, Window* w, ButtonState* b, WPARAM, LPARAM)
+LRESULT on_setfocus(HWND hwnd, ButtonState& b, UINT, WPARAM, LPARAM)
 {
-    b->focus = true;
+    Window* w = window_from(hwnd);
+    b.focus = true;
     repaint(hwnd);
     if (push_type(w))
         if (Window* dlg = parent_dialog(w)) {
@@ -332,12 +332,13 @@ LRESULT on_setfocus(HWND hwnd, Window* w, ButtonState* b, WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT on_killfocus(HWND hwnd, Window* w, ButtonState* b, WPARAM wp, LPARAM)
+LRESULT on_killfocus(HWND hwnd, ButtonState& b, UINT, WPARAM wp, LPARAM)
 {
-    b->focus = false;
-    if (b->space) {
-        b->space = false;
-        b->pushed = false;
+    Window* w = window_from(hwnd);
+    b.focus = false;
+    if (b.space) {
+        b.space = false;
+        b.pushed = false;
     }
     repaint(hwnd);
     Window* dlg = push_type(w) ? parent_dialog(w) : nullptr;
@@ -355,8 +356,9 @@ LRESULT on_killfocus(HWND hwnd, Window* w, ButtonState* b, WPARAM wp, LPARAM)
     return 0;
 }
 
-LRESULT on_getdlgcode(HWND, Window* w, ButtonState*, WPARAM, LPARAM)
+LRESULT on_getdlgcode(HWND hwnd, ButtonState&, UINT, WPARAM, LPARAM)
 {
+    Window* w = window_from(hwnd);
     switch (type_of(w)) {
     case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -367,37 +369,38 @@ LRESULT on_getdlgcode(HWND, Window* w, ButtonState*, WPARAM, LPARAM)
     }
 }
 
-LRESULT on_getstate(HWND, Window*, ButtonState* b, WPARAM, LPARAM)
+LRESULT on_getstate(HWND, ButtonState& b, UINT, WPARAM, LPARAM)
 {
-    return b->check | (b->pushed ? BST_PUSHED : 0) | (b->focus ? BST_FOCUS : 0);
+    return b.check | (b.pushed ? BST_PUSHED : 0) | (b.focus ? BST_FOCUS : 0);
 }
 
-LRESULT on_setstate(HWND hwnd, Window*, ButtonState* b, WPARAM wp, LPARAM)
+LRESULT on_setstate(HWND hwnd, ButtonState& b, UINT, WPARAM wp, LPARAM)
 {
     bool pushed = wp != 0;
-    if (pushed != b->pushed) {
-        b->pushed = pushed;
+    if (pushed != b.pushed) {
+        b.pushed = pushed;
         repaint(hwnd);
     }
     return 0;
 }
 
-LRESULT on_getcheck(HWND, Window*, ButtonState* b, WPARAM, LPARAM) { return b->check; }
+LRESULT on_getcheck(HWND, ButtonState& b, UINT, WPARAM, LPARAM) { return b.check; }
 
-LRESULT on_setcheck(HWND hwnd, Window*, ButtonState* b, WPARAM wp, LPARAM)
+LRESULT on_setcheck(HWND hwnd, ButtonState& b, UINT, WPARAM wp, LPARAM)
 {
     int check = static_cast<int>(wp) & 3;
     if (check > BST_INDETERMINATE)
         check = BST_CHECKED;
-    if (check != b->check) {
-        b->check = check;
+    if (check != b.check) {
+        b.check = check;
         repaint(hwnd);
     }
     return 0;
 }
 
-LRESULT on_setstyle(HWND hwnd, Window* w, ButtonState*, WPARAM wp, LPARAM lp)
+LRESULT on_setstyle(HWND hwnd, ButtonState&, UINT, WPARAM wp, LPARAM lp)
 {
+    Window* w = window_from(hwnd);
     DWORD style = (w->style & ~0xFFFFul) | LOWORD(wp);
     if (style != w->style) {
         w->style = style;
@@ -407,51 +410,48 @@ LRESULT on_setstyle(HWND hwnd, Window* w, ButtonState*, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_click(HWND hwnd, Window* w, ButtonState*, WPARAM, LPARAM)
+LRESULT on_click(HWND hwnd, ButtonState&, UINT, WPARAM, LPARAM)
 {
+    Window* w = window_from(hwnd);
     if (type_of(w) != BS_GROUPBOX && accepts_input(w))
         click(hwnd);
     return 0;
 }
 
-LRESULT on_settext(HWND hwnd, Window*, ButtonState*, WPARAM wp, LPARAM lp)
+LRESULT on_settext(HWND hwnd, ButtonState&, UINT, WPARAM wp, LPARAM lp)
 {
     LRESULT r = DefWindowProcA(hwnd, WM_SETTEXT, wp, lp);
     repaint(hwnd);
     return r;
 }
 
-LRESULT on_setfont(HWND hwnd, Window*, ButtonState* b, WPARAM wp, LPARAM lp)
+LRESULT on_setfont(HWND hwnd, ButtonState& b, UINT, WPARAM wp, LPARAM lp)
 {
-    b->font = reinterpret_cast<HFONT>(wp);
+    b.font = reinterpret_cast<HFONT>(wp);
     if (LOWORD(lp))
         repaint(hwnd);
     return 0;
 }
 
-LRESULT on_getfont(HWND, Window*, ButtonState* b, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(b->font); }
+LRESULT on_getfont(HWND, ButtonState& b, UINT, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(b.font); }
 
-LRESULT on_enable(HWND hwnd, Window*, ButtonState*, WPARAM, LPARAM)
+LRESULT on_enable(HWND hwnd, ButtonState&, UINT, WPARAM, LPARAM)
 {
     repaint(hwnd);
     return 0;
 }
 
-LRESULT on_erasebkgnd(HWND, Window*, ButtonState*, WPARAM, LPARAM) { return 1; }
+LRESULT on_erasebkgnd(HWND, ButtonState&, UINT, WPARAM, LPARAM) { return 1; }
 
-LRESULT on_nchittest(HWND hwnd, Window* w, ButtonState*, WPARAM wp, LPARAM lp)
+LRESULT on_nchittest(HWND hwnd, ButtonState&, UINT, WPARAM wp, LPARAM lp)
 {
+    Window* w = window_from(hwnd);
     if (type_of(w) == BS_GROUPBOX)
         return HTTRANSPARENT;
     return DefWindowProcA(hwnd, WM_NCHITTEST, wp, lp);
 }
 
-struct Row {
-    UINT message;
-    Handler handler;
-};
-
-constexpr Row kButtonTable[] = {
+constexpr MessageRow<ButtonState> kButtonTable[] = {
     {WM_PAINT, on_paint},
     {WM_LBUTTONDOWN, on_buttondown},
     {WM_LBUTTONDBLCLK, on_buttondown},
@@ -477,28 +477,13 @@ constexpr Row kButtonTable[] = {
     {WM_NCHITTEST, on_nchittest},
 };
 
-LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    Window* w = window_from(hwnd);
-    if (!w)
-        return 0;
-    if (msg == WM_NCCREATE && !w->control)
-        w->control = std::make_unique<ButtonState>();
-    ButtonState* b = button_of(hwnd);
-    if (b)
-        for (const Row& row : kButtonTable)
-            if (row.message == msg)
-                return row.handler(hwnd, w, b, wp, lp);
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
 }  // namespace
 
 void register_button_class()
 {
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC | CS_DBLCLKS;
-    wc.lpfnWndProc = button_proc;
+    wc.lpfnWndProc = control_proc<ButtonState, kButtonTable>;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "Button";
     RegisterClassA(&wc);

@@ -19,11 +19,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string>
-#include <vector>
 
+#include "user/control_proc.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -41,6 +41,80 @@ constexpr WORD kCtlColorListBox = 2;        // CTLCOLOR_LISTBOX of the 16-bit WM
 struct Item {
     ULONG_PTR data = 0;
     bool selected = false;  // multiple and extended selection only
+    char* text = nullptr;   // owned copy, when the list keeps strings
+    size_t length = 0;      // of text
+};
+
+// A text copy for an item, or nullptr when there is no memory for it.
+char* copy_text(const char* text)
+{
+    if (kernel::allocation_fails())
+        return nullptr;
+    size_t n = strlen(text) + 1;
+    auto* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
+}
+
+// The items in one block grown with realloc: no memory is an answer
+// (LB_ERRSPACE), never an exception out of the window procedure.
+class ItemList {
+public:
+    ItemList() = default;
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    ~ItemList()
+    {
+        clear();
+        std::free(items_);
+    }
+
+    size_t size() const { return size_; }
+    Item& operator[](size_t i) { return items_[i]; }
+    const Item& operator[](size_t i) const { return items_[i]; }
+    const Item* begin() const { return items_; }
+    const Item* end() const { return items_ + size_; }
+
+    // Inserts item at pos, taking over its text; false, with nothing changed
+    // and the text still the caller's, when there is no room.
+    bool insert(size_t pos, const Item& item)
+    {
+        if (size_ == capacity_) {
+            size_t grown = capacity_ ? capacity_ * 2 : 16;
+            if (kernel::allocation_fails())
+                return false;
+            auto* bigger = static_cast<Item*>(std::realloc(items_, grown * sizeof(Item)));
+            if (!bigger)
+                return false;
+            items_ = bigger;
+            capacity_ = grown;
+        }
+        std::memmove(items_ + pos + 1, items_ + pos, (size_ - pos) * sizeof(Item));
+        items_[pos] = item;
+        ++size_;
+        return true;
+    }
+
+    void erase(size_t pos)
+    {
+        std::free(items_[pos].text);
+        std::memmove(items_ + pos, items_ + pos + 1, (size_ - pos - 1) * sizeof(Item));
+        --size_;
+    }
+
+    // Frees every item's text; the block stays for the next items.
+    void clear()
+    {
+        for (size_t i = 0; i < size_; ++i)
+            std::free(items_[i].text);
+        size_ = 0;
+    }
+
+private:
+    Item* items_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 struct ListBox : Window::ControlState {
@@ -49,8 +123,7 @@ struct ListBox : Window::ControlState {
     UINT id = 0;
     DWORD style = 0;                 // LBS_ bits as created
     bool wants_vscroll = false;      // created with WS_VSCROLL
-    std::vector<Item> items;
-    std::vector<std::string> texts;  // parallel to items when the list keeps strings
+    ItemList items;
     int top = 0;                     // first item shown
     int caret = 0;                   // the focus item (meaningful while there are items)
     int selected = -1;               // single selection: the selected item or -1
@@ -73,11 +146,7 @@ struct ListBox : Window::ControlState {
     bool is_selected(int i) const { return any_multi() ? items[static_cast<size_t>(i)].selected : i == selected; }
 };
 
-ListBox* list_of(HWND hwnd)
-{
-    Window* w = window_from(hwnd);
-    return w ? dynamic_cast<ListBox*>(w->control.get()) : nullptr;
-}
+ListBox* list_of(HWND hwnd) { return state_of<ListBox>(hwnd); }
 
 // An index in wParam or lParam: the 16-bit convention passes it in a 16-bit int.
 int index_arg(uintptr_t value)
@@ -207,9 +276,9 @@ void plain_draw_item(ListBox& lb, HDC dc, int i, HBRUSH background)
     else if (state & ODS_DISABLED)
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     int old_mode = SetBkMode(dc, TRANSPARENT);
-    const std::string& text = lb.texts[static_cast<size_t>(i)];
+    const Item& item = lb.items[static_cast<size_t>(i)];
     RECT tr{r.left + kTextIndent, r.top, r.right, r.bottom};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, item.text, static_cast<int>(item.length), &tr, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     SetBkMode(dc, old_mode);
     SetTextColor(dc, old_text);
     if (state & ODS_FOCUS)
@@ -395,7 +464,7 @@ int compare_with(HWND self, const char* text, ULONG_PTR data, int i, bool* gone)
 {
     ListBox* lb = list_of(self);
     if (lb->keeps_strings())
-        return lstrcmpiA(text, lb->texts[static_cast<size_t>(i)].c_str());
+        return lstrcmpiA(text, lb->items[static_cast<size_t>(i)].text);
     COMPAREITEMSTRUCT cis{};
     cis.CtlType = ODT_LISTBOX;
     cis.CtlID = lb->id;
@@ -442,31 +511,27 @@ LRESULT insert_item(HWND self, int pos, LPARAM value, bool sort)
     ListBox* lb = list_of(self);
     if (lb->count() >= max_items())
         return out_of_space(self);
-    const char* text = nullptr;
-    ULONG_PTR data = 0;
-    if (lb->keeps_strings())
-        text = value ? reinterpret_cast<const char*>(value) : "";
-    else
-        data = static_cast<ULONG_PTR>(value);
+    Item item;
+    if (lb->keeps_strings()) {
+        // Copied first: the parent may touch the caller's string while comparing.
+        item.text = copy_text(value ? reinterpret_cast<const char*>(value) : "");
+        if (!item.text)
+            return out_of_space(self);
+        item.length = strlen(item.text);
+    } else {
+        item.data = static_cast<ULONG_PTR>(value);
+    }
     if (sort) {
-        std::string copy = text ? text : "";  // the parent may touch the caller's string while comparing
-        pos = sorted_position(self, text ? copy.c_str() : nullptr, data);
-        if (pos < 0 || !(lb = list_of(self)))
+        pos = sorted_position(self, item.text, item.data);
+        if (pos < 0 || !(lb = list_of(self))) {
+            std::free(item.text);
             return LB_ERR;
+        }
     } else if (pos < 0) {
         pos = lb->count();
     }
-    try {
-        lb->items.insert(lb->items.begin() + pos, Item{data, false});
-        if (lb->keeps_strings()) {
-            try {
-                lb->texts.insert(lb->texts.begin() + pos, std::string(text));
-            } catch (const std::bad_alloc&) {
-                lb->items.erase(lb->items.begin() + pos);
-                throw;
-            }
-        }
-    } catch (const std::bad_alloc&) {
+    if (!lb->items.insert(static_cast<size_t>(pos), item)) {
+        std::free(item.text);
         return out_of_space(self);
     }
     if (lb->count() > 1) {
@@ -509,9 +574,7 @@ LRESULT delete_item(HWND self, int i)
     send_delete_item(self, i);
     if (!(lb = list_of(self)) || !lb->valid(i))
         return LB_ERR;
-    lb->items.erase(lb->items.begin() + i);
-    if (lb->keeps_strings())
-        lb->texts.erase(lb->texts.begin() + i);
+    lb->items.erase(static_cast<size_t>(i));
     if (lb->selected == i)
         lb->selected = -1;
     else if (lb->selected > i)
@@ -534,9 +597,6 @@ void reset_content(HWND self)
     if (!lb)
         return;
     lb->items.clear();
-    lb->texts.clear();
-    lb->items.shrink_to_fit();
-    lb->texts.shrink_to_fit();
     lb->top = lb->caret = lb->anchor = 0;
     lb->selected = -1;
     update_scroll_bar(*lb);
@@ -563,9 +623,9 @@ LRESULT find_item(ListBox& lb, int start, LPARAM value, bool exact)
         if (!lb.keeps_strings())
             hit = lb.items[static_cast<size_t>(i)].data == static_cast<ULONG_PTR>(value);
         else if (exact)
-            hit = lstrcmpiA(lb.texts[static_cast<size_t>(i)].c_str(), text) == 0;
+            hit = lstrcmpiA(lb.items[static_cast<size_t>(i)].text, text) == 0;
         else
-            hit = strncasecmp(lb.texts[static_cast<size_t>(i)].c_str(), text, len) == 0;
+            hit = strncasecmp(lb.items[static_cast<size_t>(i)].text, text, len) == 0;
         if (hit)
             return i;
     }
@@ -575,11 +635,11 @@ LRESULT find_item(ListBox& lb, int start, LPARAM value, bool exact)
 LRESULT list_directory(HWND self, UINT attrs, const char* pattern)
 {
     LRESULT last = LB_ERR;
-    auto add = [&](const std::string& text) {
+    auto add = [&](const char* text) {
         ListBox* lb = list_of(self);
         if (!lb)
             return false;
-        LRESULT r = insert_item(self, -1, reinterpret_cast<LPARAM>(text.c_str()), (lb->style & LBS_SORT) != 0);
+        LRESULT r = insert_item(self, -1, reinterpret_cast<LPARAM>(text), (lb->style & LBS_SORT) != 0);
         if (r == LB_ERRSPACE) {
             last = LB_ERRSPACE;
             return false;
@@ -595,9 +655,14 @@ LRESULT list_directory(HWND self, UINT attrs, const char* pattern)
         DOSFINDRECORD rec;
         UINT mask = _A_SUBDIR | _A_HIDDEN | _A_SYSTEM | _A_RDONLY | _A_ARCH;
         for (int r = DosFindFirst(pattern && *pattern ? pattern : "*.*", mask, &rec); r == 0; r = DosFindNext(&rec)) {
-            std::string name(rec.name, strnlen(rec.name, sizeof rec.name));
+            char name[sizeof rec.name + 1];
+            size_t length = strnlen(rec.name, sizeof rec.name);
+            memcpy(name, rec.name, length);
+            name[length] = 0;
             if (rec.attrib & _A_SUBDIR) {
-                if ((attrs & DDL_DIRECTORY) && name != "." && !add("[" + name + "]"))
+                char bracketed[sizeof name + 2];
+                snprintf(bracketed, sizeof bracketed, "[%s]", name);
+                if ((attrs & DDL_DIRECTORY) && strcmp(name, ".") != 0 && !add(bracketed))
                     return last;
                 continue;
             }
@@ -611,9 +676,8 @@ LRESULT list_directory(HWND self, UINT attrs, const char* pattern)
         for (int d = 0; d < 26; ++d) {
             if (GetDriveType(d) <= DRIVE_NO_ROOT_DIR)
                 continue;
-            std::string text = "[-";
-            text += static_cast<char>('a' + d);
-            text += "-]";
+            char text[] = "[-a-]";
+            text[2] = static_cast<char>('a' + d);
             if (!add(text))
                 return last;
         }
@@ -666,9 +730,7 @@ void apply_integral_height(HWND self)
 // ---------------------------------------------------------------------------
 // Message handlers
 // ---------------------------------------------------------------------------
-using Handler = LRESULT (*)(HWND, ListBox&, WPARAM, LPARAM);
-
-LRESULT on_create(HWND self, ListBox& lb, WPARAM, LPARAM lp)
+LRESULT on_create(HWND self, ListBox& lb, UINT, WPARAM, LPARAM lp)
 {
     auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
     Window* w = window_from(self);
@@ -699,13 +761,13 @@ LRESULT on_create(HWND self, ListBox& lb, WPARAM, LPARAM lp)
     return 0;
 }
 
-LRESULT on_destroy(HWND self, ListBox&, WPARAM, LPARAM)
+LRESULT on_destroy(HWND self, ListBox&, UINT, WPARAM, LPARAM)
 {
     reset_content(self);
     return 0;
 }
 
-LRESULT on_paint(HWND self, ListBox& lb0, WPARAM, LPARAM)
+LRESULT on_paint(HWND self, ListBox& lb0, UINT, WPARAM, LPARAM)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(self, &ps);
@@ -743,9 +805,9 @@ LRESULT on_paint(HWND self, ListBox& lb0, WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT on_erasebkgnd(HWND, ListBox&, WPARAM, LPARAM) { return 1; }
+LRESULT on_erasebkgnd(HWND, ListBox&, UINT, WPARAM, LPARAM) { return 1; }
 
-LRESULT on_setfocus(HWND self, ListBox& lb, WPARAM, LPARAM)
+LRESULT on_setfocus(HWND self, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     lb.focused = true;
     redraw_item(self, lb.count() ? lb.caret : -1, ODA_FOCUS);
@@ -753,7 +815,7 @@ LRESULT on_setfocus(HWND self, ListBox& lb, WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT on_killfocus(HWND self, ListBox& lb, WPARAM, LPARAM)
+LRESULT on_killfocus(HWND self, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     lb.focused = false;
     if (lb.tracking) {
@@ -778,7 +840,7 @@ int item_at(const ListBox& lb, int y, bool clamp)
     return static_cast<int>(std::clamp<int64_t>(i, 0, lb.count() - 1));
 }
 
-LRESULT on_lbuttondown(HWND self, ListBox& lb, WPARAM wp, LPARAM lp, bool dbl)
+LRESULT on_lbuttondown(HWND self, ListBox& lb, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (!lb.focused)
         SetFocus(self);
@@ -804,15 +866,12 @@ LRESULT on_lbuttondown(HWND self, ListBox& lb, WPARAM wp, LPARAM lp, bool dbl)
     l->changed_while_tracking = changed;
     l->tracking = true;
     SetCapture(self);
-    if (dbl)
+    if (msg == WM_LBUTTONDBLCLK)
         notify(self, LBN_DBLCLK);
     return 0;
 }
 
-LRESULT on_lbuttondown_plain(HWND self, ListBox& lb, WPARAM wp, LPARAM lp) { return on_lbuttondown(self, lb, wp, lp, false); }
-LRESULT on_lbuttondblclk(HWND self, ListBox& lb, WPARAM wp, LPARAM lp) { return on_lbuttondown(self, lb, wp, lp, true); }
-
-LRESULT on_mousemove(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT on_mousemove(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     if (!lb.tracking || lb.multiple() || (lb.extended() && (wp & MK_CONTROL)))
         return 0;
@@ -825,7 +884,7 @@ LRESULT on_mousemove(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_lbuttonup(HWND self, ListBox& lb, WPARAM, LPARAM)
+LRESULT on_lbuttonup(HWND self, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     if (!lb.tracking)
         return 0;
@@ -839,13 +898,13 @@ LRESULT on_lbuttonup(HWND self, ListBox& lb, WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT on_capturechanged(HWND, ListBox& lb, WPARAM, LPARAM)
+LRESULT on_capturechanged(HWND, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     lb.tracking = false;
     return 0;
 }
 
-LRESULT on_mousewheel(HWND, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT on_mousewheel(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     lb.wheel += GET_WHEEL_DELTA_WPARAM(wp);
     int notches = lb.wheel / WHEEL_DELTA;
@@ -855,7 +914,7 @@ LRESULT on_mousewheel(HWND, ListBox& lb, WPARAM wp, LPARAM)
     return 0;
 }
 
-LRESULT on_keydown(HWND self, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT on_keydown(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     int n = lb.count();
     if (n == 0)
@@ -893,7 +952,7 @@ LRESULT on_keydown(HWND self, ListBox& lb, WPARAM wp, LPARAM)
     return 0;
 }
 
-LRESULT on_char(HWND self, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT on_char(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     char ch = static_cast<char>(wp);
     if (!lb.keeps_strings() || lb.count() == 0 || static_cast<unsigned char>(ch) <= ' ')
@@ -905,7 +964,7 @@ LRESULT on_char(HWND self, ListBox& lb, WPARAM wp, LPARAM)
     return 0;
 }
 
-LRESULT on_vscroll(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT on_vscroll(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     UINT code = speaks_16bit() ? static_cast<UINT>(wp) : LOWORD(wp);
     int pos = speaks_16bit() ? LOWORD(lp) : HIWORD(wp);
@@ -927,23 +986,27 @@ LRESULT on_vscroll(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_size(HWND, ListBox& lb, WPARAM, LPARAM)
+LRESULT on_size(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     update_scroll_bar(lb);
     invalidate(lb);
+    if (window_from(self))
+        DefWindowProcA(self, WM_SIZE, wp, lp);
     return 0;
 }
 
-LRESULT on_windowposchanging(HWND self, ListBox& lb, WPARAM, LPARAM lp)
+LRESULT on_windowposchanging(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
     Window* w = window_from(self);
     if (pos && w && !(pos->flags & SWP_NOSIZE))
         pos->cy = integral_height(lb, w, pos->cy);
+    if (window_from(self))
+        DefWindowProcA(self, WM_WINDOWPOSCHANGING, wp, lp);
     return 0;
 }
 
-LRESULT on_setfont(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT on_setfont(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     lb.font = reinterpret_cast<HFONT>(wp);
     if (!lb.owner_draw()) {
@@ -958,9 +1021,9 @@ LRESULT on_setfont(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT on_getfont(HWND, ListBox& lb, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(lb.font); }
+LRESULT on_getfont(HWND, ListBox& lb, UINT, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(lb.font); }
 
-LRESULT on_setredraw(HWND, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT on_setredraw(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     bool on = wp != 0;
     if (on == lb.redraw)
@@ -975,21 +1038,21 @@ LRESULT on_setredraw(HWND, ListBox& lb, WPARAM wp, LPARAM)
     return 0;
 }
 
-LRESULT on_getdlgcode(HWND, ListBox&, WPARAM, LPARAM) { return kDlgCode; }
+LRESULT on_getdlgcode(HWND, ListBox&, UINT, WPARAM, LPARAM) { return kDlgCode; }
 
-LRESULT on_enable(HWND, ListBox& lb, WPARAM, LPARAM)
+LRESULT on_enable(HWND, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     invalidate(lb);
     return 0;
 }
 
 // List box messages.
-LRESULT lb_addstring(HWND self, ListBox& lb, WPARAM, LPARAM lp)
+LRESULT lb_addstring(HWND self, ListBox& lb, UINT, WPARAM, LPARAM lp)
 {
     return insert_item(self, -1, lp, (lb.style & LBS_SORT) != 0);
 }
 
-LRESULT lb_insertstring(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_insertstring(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     int i = index_arg(wp);
     if (i < -1 || i > lb.count())
@@ -997,24 +1060,24 @@ LRESULT lb_insertstring(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
     return insert_item(self, i, lp, false);
 }
 
-LRESULT lb_deletestring(HWND self, ListBox&, WPARAM wp, LPARAM) { return delete_item(self, index_arg(wp)); }
+LRESULT lb_deletestring(HWND self, ListBox&, UINT, WPARAM wp, LPARAM) { return delete_item(self, index_arg(wp)); }
 
-LRESULT lb_resetcontent(HWND self, ListBox&, WPARAM, LPARAM)
+LRESULT lb_resetcontent(HWND self, ListBox&, UINT, WPARAM, LPARAM)
 {
     reset_content(self);
     return LB_OKAY;
 }
 
-LRESULT lb_getcount(HWND, ListBox& lb, WPARAM, LPARAM) { return lb.count(); }
+LRESULT lb_getcount(HWND, ListBox& lb, UINT, WPARAM, LPARAM) { return lb.count(); }
 
-LRESULT lb_getcursel(HWND, ListBox& lb, WPARAM, LPARAM)
+LRESULT lb_getcursel(HWND, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     if (lb.any_multi())
         return lb.count() ? lb.caret : LB_ERR;
     return lb.selected >= 0 ? lb.selected : LB_ERR;
 }
 
-LRESULT lb_setcursel(HWND self, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT lb_setcursel(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     if (lb.any_multi())
         return LB_ERR;
@@ -1029,7 +1092,7 @@ LRESULT lb_setcursel(HWND self, ListBox& lb, WPARAM wp, LPARAM)
     return i;
 }
 
-LRESULT lb_getsel(HWND, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT lb_getsel(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     int i = index_arg(wp);
     if (!lb.valid(i))
@@ -1037,7 +1100,7 @@ LRESULT lb_getsel(HWND, ListBox& lb, WPARAM wp, LPARAM)
     return lb.is_selected(i) ? 1 : 0;
 }
 
-LRESULT lb_setsel(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_setsel(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     if (!lb.any_multi())
         return LB_ERR;
@@ -1053,14 +1116,14 @@ LRESULT lb_setsel(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
     return LB_OKAY;
 }
 
-LRESULT lb_getselcount(HWND, ListBox& lb, WPARAM, LPARAM)
+LRESULT lb_getselcount(HWND, ListBox& lb, UINT, WPARAM, LPARAM)
 {
     if (!lb.any_multi())
         return LB_ERR;
     return std::count_if(lb.items.begin(), lb.items.end(), [](const Item& it) { return it.selected; });
 }
 
-LRESULT lb_getselitems(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_getselitems(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     if (!lb.any_multi())
         return LB_ERR;
@@ -1075,7 +1138,7 @@ LRESULT lb_getselitems(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
     return n;
 }
 
-LRESULT lb_gettext(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_gettext(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     int i = index_arg(wp);
     auto* out = reinterpret_cast<char*>(lp);
@@ -1085,20 +1148,20 @@ LRESULT lb_gettext(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
         memcpy(out, &lb.items[static_cast<size_t>(i)].data, sizeof(ULONG_PTR));
         return sizeof(ULONG_PTR);
     }
-    const std::string& text = lb.texts[static_cast<size_t>(i)];
-    memcpy(out, text.c_str(), text.size() + 1);
-    return static_cast<LRESULT>(text.size());
+    const Item& item = lb.items[static_cast<size_t>(i)];
+    memcpy(out, item.text, item.length + 1);
+    return static_cast<LRESULT>(item.length);
 }
 
-LRESULT lb_gettextlen(HWND, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT lb_gettextlen(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     int i = index_arg(wp);
     if (!lb.valid(i))
         return LB_ERR;
-    return lb.keeps_strings() ? static_cast<LRESULT>(lb.texts[static_cast<size_t>(i)].size()) : sizeof(ULONG_PTR);
+    return lb.keeps_strings() ? static_cast<LRESULT>(lb.items[static_cast<size_t>(i)].length) : sizeof(ULONG_PTR);
 }
 
-LRESULT lb_getitemdata(HWND, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT lb_getitemdata(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     int i = index_arg(wp);
     if (!lb.valid(i))
@@ -1106,7 +1169,7 @@ LRESULT lb_getitemdata(HWND, ListBox& lb, WPARAM wp, LPARAM)
     return static_cast<LRESULT>(lb.items[static_cast<size_t>(i)].data);
 }
 
-LRESULT lb_setitemdata(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_setitemdata(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     int i = index_arg(wp);
     if (!lb.valid(i))
@@ -1115,9 +1178,9 @@ LRESULT lb_setitemdata(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
     return LB_OKAY;
 }
 
-LRESULT lb_gettopindex(HWND, ListBox& lb, WPARAM, LPARAM) { return lb.top; }
+LRESULT lb_gettopindex(HWND, ListBox& lb, UINT, WPARAM, LPARAM) { return lb.top; }
 
-LRESULT lb_settopindex(HWND, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT lb_settopindex(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     int i = index_arg(wp);
     if (!lb.valid(i))
@@ -1126,10 +1189,10 @@ LRESULT lb_settopindex(HWND, ListBox& lb, WPARAM wp, LPARAM)
     return LB_OKAY;
 }
 
-LRESULT lb_findstring(HWND, ListBox& lb, WPARAM wp, LPARAM lp) { return find_item(lb, index_arg(wp), lp, false); }
-LRESULT lb_findstringexact(HWND, ListBox& lb, WPARAM wp, LPARAM lp) { return find_item(lb, index_arg(wp), lp, true); }
+LRESULT lb_findstring(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM lp) { return find_item(lb, index_arg(wp), lp, false); }
+LRESULT lb_findstringexact(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM lp) { return find_item(lb, index_arg(wp), lp, true); }
 
-LRESULT lb_selectstring(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_selectstring(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     if (lb.any_multi())
         return LB_ERR;
@@ -1139,9 +1202,9 @@ LRESULT lb_selectstring(HWND self, ListBox& lb, WPARAM wp, LPARAM lp)
     return i;
 }
 
-LRESULT lb_getitemheight(HWND, ListBox& lb, WPARAM, LPARAM) { return lb.item_height; }
+LRESULT lb_getitemheight(HWND, ListBox& lb, UINT, WPARAM, LPARAM) { return lb.item_height; }
 
-LRESULT lb_setitemheight(HWND self, ListBox& lb, WPARAM, LPARAM lp)
+LRESULT lb_setitemheight(HWND self, ListBox& lb, UINT, WPARAM, LPARAM lp)
 {
     int h = LOWORD(lp);
     if (h <= 0 || h > kMaxItemHeight)
@@ -1155,7 +1218,7 @@ LRESULT lb_setitemheight(HWND self, ListBox& lb, WPARAM, LPARAM lp)
     return LB_OKAY;
 }
 
-LRESULT lb_getitemrect(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
+LRESULT lb_getitemrect(HWND, ListBox& lb, UINT, WPARAM wp, LPARAM lp)
 {
     int i = index_arg(wp);
     auto* out = reinterpret_cast<RECT*>(lp);
@@ -1165,9 +1228,9 @@ LRESULT lb_getitemrect(HWND, ListBox& lb, WPARAM wp, LPARAM lp)
     return LB_OKAY;
 }
 
-LRESULT lb_getcaretindex(HWND, ListBox& lb, WPARAM, LPARAM) { return lb.count() ? lb.caret : LB_ERR; }
+LRESULT lb_getcaretindex(HWND, ListBox& lb, UINT, WPARAM, LPARAM) { return lb.count() ? lb.caret : LB_ERR; }
 
-LRESULT lb_setcaretindex(HWND self, ListBox& lb, WPARAM wp, LPARAM)
+LRESULT lb_setcaretindex(HWND self, ListBox& lb, UINT, WPARAM wp, LPARAM)
 {
     int i = index_arg(wp);
     if (!lb.valid(i))
@@ -1177,25 +1240,20 @@ LRESULT lb_setcaretindex(HWND self, ListBox& lb, WPARAM wp, LPARAM)
     return LB_OKAY;
 }
 
-LRESULT lb_dir(HWND self, ListBox&, WPARAM wp, LPARAM lp)
+LRESULT lb_dir(HWND self, ListBox&, UINT, WPARAM wp, LPARAM lp)
 {
     return list_directory(self, LOWORD(wp), reinterpret_cast<const char*>(lp));
 }
 
-struct Row {
-    UINT message;
-    Handler handler;
-};
-
-constexpr Row kListBoxTable[] = {
+constexpr MessageRow<ListBox> kListBoxTable[] = {
     {WM_CREATE, on_create},
     {WM_DESTROY, on_destroy},
     {WM_PAINT, on_paint},
     {WM_ERASEBKGND, on_erasebkgnd},
     {WM_SETFOCUS, on_setfocus},
     {WM_KILLFOCUS, on_killfocus},
-    {WM_LBUTTONDOWN, on_lbuttondown_plain},
-    {WM_LBUTTONDBLCLK, on_lbuttondblclk},
+    {WM_LBUTTONDOWN, on_lbuttondown},
+    {WM_LBUTTONDBLCLK, on_lbuttondown},
     {WM_MOUSEMOVE, on_mousemove},
     {WM_LBUTTONUP, on_lbuttonup},
     {WM_CAPTURECHANGED, on_capturechanged},
@@ -1238,45 +1296,13 @@ constexpr Row kListBoxTable[] = {
     {LB_DIR, lb_dir},
 };
 
-// WM_WINDOWPOSCHANGING and WM_SIZE also go on to DefWindowProc.
-bool also_default(UINT msg) { return msg == WM_WINDOWPOSCHANGING || msg == WM_SIZE; }
-
-LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_NCCREATE) {
-        Window* w = window_from(hwnd);
-        if (!w)
-            return FALSE;
-        try {
-            auto lb = std::make_unique<ListBox>();
-            lb->self = hwnd;
-            w->control = std::move(lb);
-        } catch (const std::bad_alloc&) {
-            return FALSE;
-        }
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    }
-    ListBox* lb = list_of(hwnd);
-    if (!lb)
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    for (const Row& row : kListBoxTable) {
-        if (row.message != msg)
-            continue;
-        LRESULT r = row.handler(hwnd, *lb, wp, lp);
-        if (also_default(msg) && window_from(hwnd))
-            DefWindowProcA(hwnd, msg, wp, lp);
-        return r;
-    }
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
 }  // namespace
 
 void register_listbox_class()
 {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = listbox_proc;
+    wc.lpfnWndProc = control_proc<ListBox, kListBoxTable>;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "ListBox";
     RegisterClassA(&wc);

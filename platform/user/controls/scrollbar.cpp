@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "user/controls/scrollbar.h"
+#include "user/control_proc.h"
 #include "user/user_internal.h"
 
 namespace winplat::user {
@@ -35,7 +36,7 @@ struct Tracking {
 };
 Tracking g_tracking;
 
-bool is_control(const Window* w) { return w && w->cls && w->cls->proc == scrollbar_control_proc; }
+bool is_control(const Window* w);
 
 // The range and position of a bar; nullptr when the window has no such bar.
 Window::ScrollBar* bar_state(Window* w, int bar)
@@ -220,6 +221,8 @@ void draw_bar(HDC dc, const RECT& r, bool vertical, const Window::ScrollBar& s, 
     }
 }
 
+}  // namespace
+
 void paint_standard_bar(HWND hwnd, HDC dc, const RECT& rect, bool vertical)
 {
     Window* w = window_from(hwnd);
@@ -246,6 +249,8 @@ void paint_standard_bar(HWND hwnd, HDC dc, const RECT& rect, bool vertical)
     }
     draw_bar(dc, r, vertical, w->scroll[bar], hwnd, bar);
 }
+
+namespace {
 
 void redraw(HWND hwnd, int bar)
 {
@@ -366,47 +371,62 @@ void scroll_bar_track(HWND hwnd, int bar, POINT screen_pt)
 // ---------------------------------------------------------------------------
 // The scroll bar control
 // ---------------------------------------------------------------------------
-LRESULT CALLBACK scrollbar_control_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+namespace {
+
+LRESULT on_create(HWND, Window& w, UINT, WPARAM, LPARAM)
 {
-    Window* w = window_from(hwnd);
-    if (!w)
-        return 0;
-    switch (msg) {
-    case WM_CREATE:
-        w->scroll[SB_HORZ] = Window::ScrollBar{0, 0, 0};
-        return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            draw_bar(dc, r, control_vertical(w), w->scroll[SB_HORZ], hwnd, SB_CTL);
-            EndPaint(hwnd, &ps);
-        }
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        ClientToScreen(hwnd, &pt);
-        scroll_bar_track(hwnd, SB_CTL, pt);
-        return 0;
-    }
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
-    }
+    w.scroll[SB_HORZ] = Window::ScrollBar{0, 0, 0};
+    return 0;
 }
+
+LRESULT on_erasebkgnd(HWND, Window&, UINT, WPARAM, LPARAM) { return 1; }
+
+LRESULT on_paint(HWND hwnd, Window& w, UINT, WPARAM, LPARAM)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        draw_bar(dc, r, control_vertical(&w), w.scroll[SB_HORZ], hwnd, SB_CTL);
+        EndPaint(hwnd, &ps);
+    }
+    return 0;
+}
+
+LRESULT on_lbuttondown(HWND hwnd, Window&, UINT, WPARAM, LPARAM lp)
+{
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ClientToScreen(hwnd, &pt);
+    scroll_bar_track(hwnd, SB_CTL, pt);
+    return 0;
+}
+
+// The control keeps its range and position in the window's scroll[SB_HORZ].
+constexpr MessageRow<Window> kScrollBarTable[] = {
+    {WM_CREATE, on_create},
+    {WM_ERASEBKGND, on_erasebkgnd},
+    {WM_PAINT, on_paint},
+    {WM_LBUTTONDOWN, on_lbuttondown},
+    {WM_LBUTTONDBLCLK, on_lbuttondown},
+};
+
+constexpr WNDPROC kControlProc = control_proc<Window, kScrollBarTable>;
+
+bool is_control(const Window* w) { return w && w->cls && w->cls->proc == kControlProc; }
+
+}  // namespace
+
+void scroll_bar_reset() { g_tracking = Tracking{}; }
 
 void register_scrollbar_class()
 {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = scrollbar_control_proc;
+    wc.lpfnWndProc = kControlProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "ScrollBar";
     RegisterClassA(&wc);
-    extensions().paint_scroll_bar = paint_standard_bar;
 }
 
 }  // namespace winplat::user

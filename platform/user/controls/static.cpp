@@ -2,6 +2,7 @@
 // breaks and '&' prefixes), icons, and filled or framed rectangles.
 #include <strings.h>
 
+#include "user/control_proc.h"
 #include "user/dialog_internal.h"
 
 namespace winplat::user {
@@ -13,11 +14,7 @@ struct StaticState : Window::ControlState {
     HICON icon = nullptr;  // SS_ICON
 };
 
-StaticState* static_of(HWND hwnd)
-{
-    Window* w = window_from(hwnd);
-    return w ? dynamic_cast<StaticState*>(w->control.get()) : nullptr;
-}
+StaticState* static_of(HWND hwnd) { return state_of<StaticState>(hwnd); }
 
 DWORD kind_of(const Window* w) { return w->style & 0x1F; }
 
@@ -29,22 +26,22 @@ void fit_icon(HWND hwnd, HICON icon)
         SetWindowPos(hwnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-using Handler = LRESULT (*)(HWND, Window*, StaticState*, WPARAM, LPARAM);
-
-LRESULT on_create(HWND hwnd, Window* w, StaticState* s, WPARAM, LPARAM)
+LRESULT on_create(HWND hwnd, StaticState& s, UINT, WPARAM, LPARAM)
 {
+    Window* w = window_from(hwnd);
     if (kind_of(w) == SS_ICON && !w->text.empty()) {
         HICON icon = LoadIconA(w->instance, w->text.c_str());
         if (!icon)
             icon = LoadIconA(nullptr, w->text.c_str());
-        s->icon = icon;
+        s.icon = icon;
         fit_icon(hwnd, icon);
     }
     return 0;
 }
 
-LRESULT on_paint(HWND hwnd, Window* w, StaticState* s, WPARAM, LPARAM)
+LRESULT on_paint(HWND hwnd, StaticState& s, UINT, WPARAM, LPARAM)
 {
+    Window* w = window_from(hwnd);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc)
@@ -62,8 +59,8 @@ LRESULT on_paint(HWND hwnd, Window* w, StaticState* s, WPARAM, LPARAM)
     case SS_ICON: {
         HBRUSH brush = control_brush(hwnd, dc, CTLCOLOR_STATIC);
         FillRect(dc, &r, brush);
-        if (s->icon)
-            DrawIcon(dc, 0, 0, s->icon);
+        if (s.icon)
+            DrawIcon(dc, 0, 0, s.icon);
         break;
     }
     default: {
@@ -93,8 +90,9 @@ LRESULT on_paint(HWND hwnd, Window* w, StaticState* s, WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT on_settext(HWND hwnd, Window* w, StaticState*, WPARAM wp, LPARAM lp)
+LRESULT on_settext(HWND hwnd, StaticState&, UINT, WPARAM wp, LPARAM lp)
 {
+    Window* w = window_from(hwnd);
     LRESULT r = DefWindowProcA(hwnd, WM_SETTEXT, wp, lp);
     if ((w = window_from(hwnd))) {
         if (kind_of(w) == SS_ICON) {
@@ -108,67 +106,48 @@ LRESULT on_settext(HWND hwnd, Window* w, StaticState*, WPARAM wp, LPARAM lp)
     return r;
 }
 
-LRESULT on_setfont(HWND hwnd, Window*, StaticState* s, WPARAM wp, LPARAM lp)
+LRESULT on_setfont(HWND hwnd, StaticState& s, UINT, WPARAM wp, LPARAM lp)
 {
-    s->font = reinterpret_cast<HFONT>(wp);
+    s.font = reinterpret_cast<HFONT>(wp);
     if (LOWORD(lp))
         InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }
 
-LRESULT on_getfont(HWND, Window*, StaticState* s, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(s->font); }
+LRESULT on_getfont(HWND, StaticState& s, UINT, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(s.font); }
 
-LRESULT on_seticon(HWND hwnd, Window* w, StaticState* s, WPARAM wp, LPARAM)
+LRESULT on_seticon(HWND hwnd, StaticState& s, UINT, WPARAM wp, LPARAM)
 {
-    HICON old = s->icon;
+    Window* w = window_from(hwnd);
+    HICON old = s.icon;
     if (kind_of(w) != SS_ICON)
         return 0;
-    s->icon = reinterpret_cast<HICON>(wp);
-    fit_icon(hwnd, s->icon);
+    s.icon = reinterpret_cast<HICON>(wp);
+    fit_icon(hwnd, s.icon);
     InvalidateRect(hwnd, nullptr, TRUE);
     return reinterpret_cast<LRESULT>(old);
 }
 
-LRESULT on_geticon(HWND, Window*, StaticState* s, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(s->icon); }
+LRESULT on_geticon(HWND, StaticState& s, UINT, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(s.icon); }
 
-LRESULT on_nchittest(HWND, Window*, StaticState*, WPARAM, LPARAM) { return HTTRANSPARENT; }
+LRESULT on_nchittest(HWND, StaticState&, UINT, WPARAM, LPARAM) { return HTTRANSPARENT; }
 
-LRESULT on_getdlgcode(HWND, Window*, StaticState*, WPARAM, LPARAM) { return DLGC_STATIC; }
+LRESULT on_getdlgcode(HWND, StaticState&, UINT, WPARAM, LPARAM) { return DLGC_STATIC; }
 
-LRESULT on_enable(HWND hwnd, Window*, StaticState*, WPARAM, LPARAM)
+LRESULT on_enable(HWND hwnd, StaticState&, UINT, WPARAM, LPARAM)
 {
     InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }
 
-LRESULT on_erasebkgnd(HWND, Window*, StaticState*, WPARAM, LPARAM) { return 1; }
+LRESULT on_erasebkgnd(HWND, StaticState&, UINT, WPARAM, LPARAM) { return 1; }
 
-struct Row {
-    UINT message;
-    Handler handler;
-};
-
-constexpr Row kStaticTable[] = {
+constexpr MessageRow<StaticState> kStaticTable[] = {
     {WM_CREATE, on_create},         {WM_PAINT, on_paint},         {WM_SETTEXT, on_settext},
     {WM_SETFONT, on_setfont},       {WM_GETFONT, on_getfont},     {STM_SETICON, on_seticon},
     {STM_GETICON, on_geticon},      {WM_NCHITTEST, on_nchittest}, {WM_GETDLGCODE, on_getdlgcode},
     {WM_ENABLE, on_enable},         {WM_ERASEBKGND, on_erasebkgnd},
 };
-
-LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    Window* w = window_from(hwnd);
-    if (!w)
-        return 0;
-    if (msg == WM_NCCREATE && !w->control)
-        w->control = std::make_unique<StaticState>();
-    StaticState* s = static_of(hwnd);
-    if (s)
-        for (const Row& row : kStaticTable)
-            if (row.message == msg)
-                return row.handler(hwnd, w, s, wp, lp);
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 }  // namespace
 
@@ -176,7 +155,7 @@ void register_static_class()
 {
     WNDCLASSA wc{};
     wc.style = CS_PARENTDC | CS_DBLCLKS;
-    wc.lpfnWndProc = static_proc;
+    wc.lpfnWndProc = control_proc<StaticState, kStaticTable>;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "Static";
     RegisterClassA(&wc);

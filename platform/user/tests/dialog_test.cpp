@@ -35,9 +35,9 @@ DialogSpec sample_dialog()
     return d;
 }
 
-// What the dialog procedures of these tests saw and do.
+// What the dialog procedures of these tests saw and do. Every message the
+// procedure sees goes to the current recorder, the dialog in the parent role.
 struct Script {
-    std::vector<std::pair<UINT, LPARAM>> seen;  // WM_INITDIALOG and WM_COMMAND: (id, lParam)
     LPARAM init = 0;
     HWND dialog = nullptr;
     HWND offered_focus = nullptr;  // wParam of WM_INITDIALOG
@@ -45,12 +45,15 @@ struct Script {
     int focus_in_init = 0;          // a control the procedure focuses itself
     bool end_in_init = false;
     std::function<void(HWND, int)> on_command;  // default: EndDialog(id) for IDOK/IDCANCEL
-    std::vector<int> commands;
 };
 Script g_script;
 
 INT_PTR CALLBACK script_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (MessageRecorder* r = MessageRecorder::current()) {
+        r->set_role(dlg, kParent);
+        r->record(dlg, msg, wp, lp);
+    }
     switch (msg) {
     case WM_INITDIALOG:
         g_script.dialog = dlg;
@@ -63,7 +66,6 @@ INT_PTR CALLBACK script_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         return g_script.init_answer;
     case WM_COMMAND: {
         int id = LOWORD(wp);
-        g_script.commands.push_back(id);
         if (g_script.on_command)
             g_script.on_command(dlg, id);
         else if (id == IDOK || id == IDCANCEL)
@@ -84,6 +86,7 @@ protected:
         main_ = make_main();
     }
     HWND main_ = nullptr;
+    MessageRecorder rec;
 };
 
 TEST_F(DialogBoxTest, InitValueArrivesEscGivesIdCancelOwnerDisabledThenActive)
@@ -238,6 +241,8 @@ TEST_F(DialogBoxTest, TabAndShiftTabVisitVisibleEnabledTabStops)
 TEST_F(DialogBoxTest, EnterPressesTheDefaultOrFocusedPushButton)
 {
     g_script.on_command = [](HWND, int) {};
+    rec.record_only({WM_COMMAND});
+    rec.flush();
     run_with(main_, {
                         [](HWND) { press_key(VK_RETURN); },                          // IDOK has the focus
                         [](HWND dlg) { SetFocus(GetDlgItem(dlg, 302)); },
@@ -248,18 +253,45 @@ TEST_F(DialogBoxTest, EnterPressesTheDefaultOrFocusedPushButton)
                         [](HWND) { press_key(VK_RETURN); },
                         [](HWND dlg) { EndDialog(dlg, 0); },
                     });
-    EXPECT_EQ(g_script.commands, (std::vector<int>{IDOK, 302, IDOK, IDCANCEL}));
+    static constexpr ExpectedMessage kPressed[] = {
+        notified(kSent | kParent, IDOK, BN_CLICKED),
+        notified(kSent | kParent, 302, BN_CLICKED),
+        notified(kSent | kParent, IDOK, BN_CLICKED),
+        notified(kSent | kParent, IDCANCEL, BN_CLICKED),
+    };
+    EXPECT_TRUE(rec.matches(kPressed));
 }
 
+// The focus going from push button to push button hands the default look on
+// without asking the dialog; leaving the push buttons asks the dialog for its
+// default id (DM_GETDEFID) before the new focus window hears of it.
 TEST_F(DialogBoxTest, DefaultLookFollowsTheFocusedPushButton)
 {
+    static constexpr ExpectedMessage kToMore[] = {
+        {WM_KILLFOCUS, kSent | kChild},
+        {WM_SETFOCUS, kSent | kOther},
+    };
+    static constexpr ExpectedMessage kToDialog[] = {
+        {WM_KILLFOCUS, kSent | kOther},
+        {DM_GETDEFID, kSent | kParent},
+        {WM_SETFOCUS, kSent | kParent},
+    };
     DWORD ok_style = 0, more_style = 0, ok_after = 0;
+    rec.record_only({WM_SETFOCUS, WM_KILLFOCUS, DM_GETDEFID, DM_SETDEFID, WM_COMMAND});
     run_with(main_, {
-                        [](HWND dlg) { SetFocus(GetDlgItem(dlg, 302)); },
+                        [&](HWND dlg) {
+                            rec.watch(GetDlgItem(dlg, IDOK), kChild);
+                            rec.watch(GetDlgItem(dlg, 302), kOther);
+                            rec.flush();
+                            SetFocus(GetDlgItem(dlg, 302));
+                            EXPECT_TRUE(rec.matches(kToMore));
+                        },
                         [&](HWND dlg) {
                             ok_style = GetWindowLongA(GetDlgItem(dlg, IDOK), GWL_STYLE) & 0x0F;
                             more_style = GetWindowLongA(GetDlgItem(dlg, 302), GWL_STYLE) & 0x0F;
+                            rec.flush();
                             SetFocus(dlg);
+                            EXPECT_TRUE(rec.matches(kToDialog));
                         },
                         [&](HWND dlg) {
                             ok_after = GetWindowLongA(GetDlgItem(dlg, IDOK), GWL_STYLE) & 0x0F;
@@ -274,6 +306,8 @@ TEST_F(DialogBoxTest, DefaultLookFollowsTheFocusedPushButton)
 TEST_F(DialogBoxTest, MnemonicsWithAndWithoutAlt)
 {
     g_script.on_command = [](HWND, int) {};
+    rec.record_only({WM_COMMAND});
+    rec.flush();
     int focus_after_label = 0;
     run_with(main_, {
                         [](HWND) { press_key('M', winplat::test::kAlt); },  // &More
@@ -284,7 +318,11 @@ TEST_F(DialogBoxTest, MnemonicsWithAndWithoutAlt)
                             EndDialog(dlg, 0);
                         },
                     });
-    EXPECT_EQ(g_script.commands, (std::vector<int>{302, IDOK}));
+    static constexpr ExpectedMessage kPressed[] = {
+        notified(kSent | kParent, 302, BN_CLICKED),
+        notified(kSent | kParent, IDOK, BN_CLICKED),
+    };
+    EXPECT_TRUE(rec.matches(kPressed));
     EXPECT_EQ(focus_after_label, IDOK);
 }
 
@@ -295,37 +333,33 @@ TEST_F(DialogBoxTest, SystemCloseGivesIdCancel)
     EXPECT_EQ(run_with(main_, {[](HWND dlg) { PostMessageA(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }}), IDCANCEL);
 }
 
-WPARAM g_command_wp;
-LPARAM g_command_lp;
-
-INT_PTR CALLBACK capturing_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_COMMAND) {
-        g_command_wp = wp;
-        g_command_lp = lp;
-    }
-    return script_proc(dlg, msg, wp, lp);
-}
-
 TEST_F(DialogBoxTest, ClickGivesBnClickedInTheProgramsPacking)
 {
+    static constexpr ExpectedMessage kClicked[] = {notified(kSent | kParent, 302, BN_CLICKED)};
     for (int convention : {WINPLAT_MESSAGES_16, WINPLAT_MESSAGES_32}) {
+        SCOPED_TRACE(convention);
         winplat_set_message_convention(convention);
         HWND more = nullptr;
         g_script.on_command = [](HWND dlg, int) { EndDialog(dlg, 0); };
+        rec.record_only({WM_COMMAND});
+        rec.flush();
         queue_steps({[&] {
             more = GetDlgItem(g_script.dialog, 302);
             RECT r;
             GetClientRect(more, &r);
             winplat::test::click(more, r.right / 2, r.bottom / 2);
         }});
-        DialogBoxParamA(nullptr, "SAMPLE", main_, capturing_proc, 0);
+        DialogBoxParamA(nullptr, "SAMPLE", main_, script_proc, 0);
+        EXPECT_TRUE(rec.matches(kClicked));
+        ASSERT_EQ(rec.seen().size(), 1u);
+        const RecordedMessage& command = rec.seen()[0];
+        EXPECT_EQ(command.notify.control, more);
         if (convention == WINPLAT_MESSAGES_16) {
-            EXPECT_EQ(g_command_wp, 302u);
-            EXPECT_EQ(g_command_lp, MAKELONG(reinterpret_cast<uintptr_t>(more), BN_CLICKED));
+            EXPECT_EQ(command.wParam, 302u);
+            EXPECT_EQ(command.lParam, MAKELONG(reinterpret_cast<uintptr_t>(more), BN_CLICKED));
         } else {
-            EXPECT_EQ(g_command_wp, MAKEWPARAM(302, BN_CLICKED));
-            EXPECT_EQ(g_command_lp, reinterpret_cast<LPARAM>(more));
+            EXPECT_EQ(command.wParam, MAKEWPARAM(302, BN_CLICKED));
+            EXPECT_EQ(command.lParam, reinterpret_cast<LPARAM>(more));
         }
     }
 }
@@ -635,7 +669,7 @@ TEST_F(DialogBoxTest, HiddenAndDisabledControls)
                         [](HWND dlg) { EndDialog(dlg, 0); },
                     });
     EXPECT_FALSE(more_enabled);
-    EXPECT_TRUE(g_script.commands.empty());  // a disabled button takes no click and no mnemonic
+    EXPECT_EQ(rec.count(WM_COMMAND), 0);  // a disabled button takes no click and no mnemonic
 }
 
 TEST_F(DialogBoxTest, TemplateByOrdinalAndModeless)

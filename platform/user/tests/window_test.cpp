@@ -401,19 +401,16 @@ TEST_F(WindowTest, ClientAreaLiesInsideFrameAndCaption)
 
 TEST_F(WindowTest, AMenuBarSitsBetweenCaptionAndClientArea)
 {
-    auto& ext = winplat::user::extensions();
-    ext.load_class_menu = [](HINSTANCE, LPCSTR name) {
-        return std::string(name) == "MainMenu" ? reinterpret_cast<HMENU>(0x77) : nullptr;
-    };
+    // A handle that names no menu still takes the bar's room, drawn plainly.
+    HMENU not_a_menu = reinterpret_cast<HMENU>(0x77);
+    ASSERT_FALSE(IsMenu(not_a_menu));
     WNDCLASSA wc{};
     wc.lpfnWndProc = recording_proc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszMenuName = "MainMenu";
     wc.lpszClassName = "WithMenu";
     ASSERT_TRUE(RegisterClassA(&wc));
-    HWND main = CreateWindowA("WithMenu", "M", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+    HWND main = CreateWindowA("WithMenu", "M", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, not_a_menu,
                               nullptr, nullptr);
-    ext.load_class_menu = nullptr;
     ASSERT_TRUE(main);
     EXPECT_EQ(GetWindowLongA(main, GWL_ID), 0x77);
     RECT cr;
@@ -424,7 +421,7 @@ TEST_F(WindowTest, AMenuBarSitsBetweenCaptionAndClientArea)
     AdjustWindowRect(&adjusted, WS_OVERLAPPEDWINDOW, TRUE);
     EXPECT_EQ(adjusted.bottom - adjusted.top, 200);
     UpdateWindow(main);
-    // Without a menu painter the bar is plain menu colour, right above the client area.
+    // The bar is plain menu colour, right above the client area.
     POINT client{0, 0};
     ClientToScreen(main, &client);
     EXPECT_EQ(winplat::test::screen_pixel(client.x + 5, client.y - bar), GetSysColor(COLOR_MENU));

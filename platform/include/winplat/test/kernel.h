@@ -9,7 +9,8 @@ namespace winplat::test {
 void reset_kernel();
 
 // Makes the n-th GlobalAlloc/GlobalReAlloc/LocalAlloc/LocalReAlloc from now on fail
-// (1: the very next one); 0 turns failure injection off.
+// (1: the very next one); 0 turns failure injection off. The state of the
+// platform's own controls and the items of a list box count as allocations too.
 void fail_nth_allocation(int n);
 
 }  // namespace winplat::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winplat/test/kernel.h>
 #include <winplat/test/user.h>
 
 #include "tests/window/message_recorder.h"
@@ -29,7 +30,6 @@ struct ParentLog {
     std::vector<RECT> draw_clips;  // clip box of the DC during each WM_DRAWITEM
     std::vector<MEASUREITEMSTRUCT> measures;
     std::vector<DELETEITEMSTRUCT> deletes;
-    std::vector<std::pair<WPARAM, LPARAM>> commands;
 };
 ParentLog* g_log = nullptr;
 
@@ -79,10 +79,7 @@ LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (g_log)
             g_log->deletes.push_back(*reinterpret_cast<DELETEITEMSTRUCT*>(lp));
         return TRUE;
-    case WM_COMMAND:
-        if (g_log)
-            g_log->commands.emplace_back(wp, lp);
-        return 0;
+    case WM_COMMAND: return 0;
     default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
@@ -144,18 +141,14 @@ protected:
         }
     }
 
-    // The notification codes the parent got through WM_COMMAND from the list.
+    // The notification codes the parent got through WM_COMMAND from the list
+    // since the last flush.
     std::vector<int> notifications(HWND list) const
     {
         std::vector<int> codes;
-        for (auto [wp, lp] : log.commands) {
-            bool sixteen = winplat_message_convention() == WINPLAT_MESSAGES_16;
-            HWND from = sixteen ? reinterpret_cast<HWND>(static_cast<uintptr_t>(LOWORD(lp))) : reinterpret_cast<HWND>(lp);
-            int id = sixteen ? static_cast<int>(wp) : LOWORD(wp);
-            int code = sixteen ? static_cast<short>(HIWORD(lp)) : static_cast<short>(HIWORD(wp));
-            if (from == list && id == kId)
-                codes.push_back(code);
-        }
+        for (const RecordedMessage& r : rec.seen())
+            if (r.message == WM_COMMAND && r.notify.control == list && r.notify.id == kId)
+                codes.push_back(r.notify.code);
         return codes;
     }
 
@@ -294,37 +287,38 @@ TEST_F(ListBoxTest, KeyboardMovesSelectionDrawnWithSelectAndFocusActions)
     for (int i = 0; i < 10; ++i)
         lb(list, LB_ADDSTRING, 0, static_cast<LPARAM>(i << 8));
     pump();
-    log.draws.clear();
+    rec.record_only({WM_DRAWITEM, WM_COMMAND});
+    rec.flush();
     SetFocus(list);
-    ASSERT_EQ(log.draws.size(), 1u);
-    EXPECT_EQ(log.draws[0].itemAction, static_cast<UINT>(ODA_FOCUS));
-    EXPECT_EQ(log.draws[0].itemState, static_cast<UINT>(ODS_FOCUS));
-    EXPECT_EQ(notifications(list), std::vector<int>{LBN_SETFOCUS});
+    // The focus is drawn first, then the parent hears of it.
+    static constexpr ExpectedMessage kFocused[] = {
+        drawn(kSent, 0, ODA_FOCUS, ODS_FOCUS),
+        notified(kSent, kId, LBN_SETFOCUS),
+    };
+    EXPECT_TRUE(rec.matches(kFocused));
 
     // No selection yet: the first Down selects the focus item.
     t::press_key(VK_DOWN);
     pump();
     EXPECT_EQ(lb(list, LB_GETCURSEL), 0);
-    log.draws.clear();
-    log.commands.clear();
+    rec.flush();
     t::press_key(VK_DOWN);
     pump();
     EXPECT_EQ(lb(list, LB_GETCURSEL), 1);
-    struct Draw {
-        UINT item, action, state;
+    // The old item loses focus and selection, the new one gains both, and only
+    // then comes LBN_SELCHANGE.
+    static constexpr ExpectedMessage kMovedDown[] = {
+        drawn(kSent, 0, ODA_FOCUS, ODS_SELECTED),
+        drawn(kSent, 0, ODA_SELECT, 0),
+        drawn(kSent, 1, ODA_SELECT, ODS_SELECTED | ODS_FOCUS),
+        drawn(kSent, 1, ODA_FOCUS, ODS_SELECTED | ODS_FOCUS),
+        notified(kSent, kId, LBN_SELCHANGE),
     };
-    const Draw expected[] = {
-        {0, ODA_FOCUS, ODS_SELECTED}, {0, ODA_SELECT, 0}, {1, ODA_SELECT, ODS_SELECTED | ODS_FOCUS},
-        {1, ODA_FOCUS, ODS_SELECTED | ODS_FOCUS}};
-    ASSERT_EQ(log.draws.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_EQ(log.draws[i].itemID, expected[i].item) << i;
-        EXPECT_EQ(log.draws[i].itemAction, expected[i].action) << i;
-        EXPECT_EQ(log.draws[i].itemState, expected[i].state) << i;
-    }
-    ASSERT_EQ(log.commands.size(), 1u);
-    EXPECT_EQ(log.commands[0].first, static_cast<WPARAM>(kId));
-    EXPECT_EQ(log.commands[0].second, MAKELPARAM(reinterpret_cast<uintptr_t>(list), LBN_SELCHANGE));
+    EXPECT_TRUE(rec.matches(kMovedDown));
+    // In the 16-bit packing: the id in wParam, the list and the code in lParam.
+    ASSERT_FALSE(rec.seen().empty());
+    EXPECT_EQ(rec.seen().back().wParam, static_cast<WPARAM>(kId));
+    EXPECT_EQ(rec.seen().back().lParam, MAKELPARAM(reinterpret_cast<uintptr_t>(list), LBN_SELCHANGE));
 
     // Paging and the ends scroll the selection into view.
     const struct {
@@ -338,13 +332,19 @@ TEST_F(ListBoxTest, KeyboardMovesSelectionDrawnWithSelectAndFocusActions)
         EXPECT_EQ(lb(list, LB_GETTOPINDEX), k.top) << k.vk;
     }
     // Messages change the selection silently.
-    log.commands.clear();
+    rec.flush();
     EXPECT_EQ(lb(list, LB_SETCURSEL, 5), 5);
     EXPECT_EQ(lb(list, LB_SETCURSEL, static_cast<WPARAM>(-1)), LB_ERR);
     EXPECT_EQ(lb(list, LB_GETCURSEL), LB_ERR);
-    EXPECT_TRUE(log.commands.empty());
+    EXPECT_EQ(rec.count(WM_COMMAND), 0);
+    rec.flush();
     SetFocus(main);
-    EXPECT_EQ(notifications(list), std::vector<int>{LBN_KILLFOCUS});
+    // The caret stayed on item 5 when the selection went.
+    static constexpr ExpectedMessage kFocusLeft[] = {
+        drawn(kSent, 5, ODA_FOCUS, 0),
+        notified(kSent, kId, LBN_KILLFOCUS),
+    };
+    EXPECT_TRUE(rec.matches(kFocusLeft));
 }
 
 TEST_F(ListBoxTest, ClicksSelectAndNotifyInBothPackings)
@@ -360,7 +360,8 @@ TEST_F(ListBoxTest, ClicksSelectAndNotifyInBothPackings)
             add(quiet, s);
         }
         int h = static_cast<int>(lb(list, LB_GETITEMHEIGHT));
-        log.commands.clear();
+        rec.record_only({WM_COMMAND});
+        rec.flush();
         t::click(list, 5, h + 2);
         t::double_click(list, 5, 2 * h + 2);
         t::click(quiet, 5, 2);
@@ -371,9 +372,16 @@ TEST_F(ListBoxTest, ClicksSelectAndNotifyInBothPackings)
         EXPECT_EQ(notifications(list),
                   (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE, LBN_SELCHANGE, LBN_DBLCLK, LBN_KILLFOCUS}));
         EXPECT_EQ(notifications(quiet), (std::vector<int>{LBN_SETFOCUS}));  // no LBS_NOTIFY: focus only
+        // The same codes in either packing, the quiet list's focus after the other lost it.
+        static constexpr ExpectedMessage kNotified[] = {
+            notified(kSent, kId, LBN_SETFOCUS), notified(kSent, kId, LBN_SELCHANGE),
+            notified(kSent, kId, LBN_SELCHANGE), notified(kSent, kId, LBN_DBLCLK),
+            notified(kSent, kId, LBN_KILLFOCUS), notified(kSent, kId, LBN_SETFOCUS),
+        };
+        EXPECT_TRUE(rec.matches(kNotified));
         DestroyWindow(list);
         DestroyWindow(quiet);
-        log.commands.clear();
+        rec.flush();
     }
 }
 
@@ -474,15 +482,23 @@ TEST_F(ListBoxTest, NoDrawingWhileRedrawIsOffAndDeleteItemForRemovedItems)
     HWND list = make_list(LBS_OWNERDRAWFIXED | LBS_SORT | WS_VSCROLL);
     pump();
     lb(list, WM_SETREDRAW, FALSE);
-    log.draws.clear();
+    rec.record_only({WM_DRAWITEM, WM_COMMAND});
+    rec.flush();
     for (int i = 0; i < 30; ++i)
         lb(list, LB_ADDSTRING, 0, static_cast<LPARAM>(((i * 7) % 30) << 8));
     pump();
-    EXPECT_TRUE(log.draws.empty());
+    EXPECT_EQ(rec.count(WM_DRAWITEM), 0);
     EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
     lb(list, WM_SETREDRAW, TRUE);
     pump();
-    EXPECT_EQ(log.draws.size(), 10u);
+    // One repaint: the ten items shown, top down, each drawn whole.
+    static constexpr ExpectedMessage kRepaint[] = {
+        drawn(kSent, 0, ODA_DRAWENTIRE, 0), drawn(kSent, 1, ODA_DRAWENTIRE, 0), drawn(kSent, 2, ODA_DRAWENTIRE, 0),
+        drawn(kSent, 3, ODA_DRAWENTIRE, 0), drawn(kSent, 4, ODA_DRAWENTIRE, 0), drawn(kSent, 5, ODA_DRAWENTIRE, 0),
+        drawn(kSent, 6, ODA_DRAWENTIRE, 0), drawn(kSent, 7, ODA_DRAWENTIRE, 0), drawn(kSent, 8, ODA_DRAWENTIRE, 0),
+        drawn(kSent, 9, ODA_DRAWENTIRE, 0),
+    };
+    EXPECT_TRUE(rec.matches(kRepaint));
     EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
 
     EXPECT_EQ(lb(list, LB_DELETESTRING, 2), 29);
@@ -606,10 +622,36 @@ TEST_F(ListBoxTest, SixteenBitListRunsOutOfSpaceAtThirtyTwoThousandItems)
     lb(list, WM_SETREDRAW, FALSE);
     for (int i = 0; i < 32767; ++i)
         ASSERT_EQ(lb(list, LB_ADDSTRING, 0, i), i);
-    log.commands.clear();
+    rec.flush();
     EXPECT_EQ(lb(list, LB_ADDSTRING, 0, 1), LB_ERRSPACE);
     EXPECT_EQ(lb(list, LB_GETCOUNT), 32767);
     EXPECT_EQ(notifications(list), std::vector<int>{LBN_ERRSPACE});
+}
+
+// No memory is an answer: a list box whose state finds no room is not made,
+// and an item that finds none (its text copy, then the item block) is
+// refused with LB_ERRSPACE to the caller and the parent, the list unchanged.
+TEST_F(ListBoxTest, RunningOutOfMemoryFailsCreationAndInsertionCleanly)
+{
+    t::fail_nth_allocation(1);
+    EXPECT_EQ(make_list(0), nullptr);
+    t::fail_nth_allocation(0);
+
+    HWND list = make_list(LBS_SORT);
+    ASSERT_TRUE(list);
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        rec.flush();
+        t::fail_nth_allocation(n);
+        EXPECT_EQ(add(list, "Alpha"), LB_ERRSPACE);
+        t::fail_nth_allocation(0);
+        EXPECT_EQ(lb(list, LB_GETCOUNT), 0);
+        EXPECT_EQ(notifications(list), std::vector<int>{LBN_ERRSPACE});
+    }
+    EXPECT_EQ(add(list, "Bravo"), 0);
+    EXPECT_EQ(add(list, "Alpha"), 0);
+    EXPECT_EQ(text_of(list, 0), "Alpha");
+    EXPECT_EQ(text_of(list, 1), "Bravo");
 }
 
 // Plain items: selected in the highlight colours, the focus item framed with

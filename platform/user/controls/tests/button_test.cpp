@@ -37,7 +37,7 @@ protected:
     {
         int n = 0;
         for (const RecordedMessage& m : rec_.seen())
-            if (m.message == WM_COMMAND && m.hwnd == main_ && LOWORD(m.wParam) == 77 && HIWORD(m.wParam) == BN_CLICKED)
+            if (m.message == WM_COMMAND && m.hwnd == main_ && m.notify.id == 77 && m.notify.code == BN_CLICKED)
                 ++n;
         return n;
     }
@@ -155,7 +155,7 @@ TEST_F(ButtonTest, GroupBoxLetsClicksThroughToTheButtonsInside)
     pump();
     int inside_clicks = 0;
     for (const RecordedMessage& m : rec_.seen())
-        if (m.message == WM_COMMAND && m.hwnd == main_ && LOWORD(m.wParam) == 91)
+        if (m.message == WM_COMMAND && m.hwnd == main_ && m.notify.id == 91)
             ++inside_clicks;
     EXPECT_EQ(inside_clicks, 1);
     EXPECT_EQ(GetFocus(), inside);
