@@ -10,8 +10,6 @@
 namespace winplat::rc {
 namespace {
 
-using namespace kernel;
-
 // Window, dialog and control style bits the statements imply.
 constexpr uint32_t kWsPopup = 0x80000000;
 constexpr uint32_t kWsChild = 0x40000000;

@@ -5,7 +5,7 @@
 namespace winplat::rc::testing {
 namespace {
 
-using kernel::MenuItem;
+using resfmt::MenuItem;
 
 class ProgramsTest : public ScriptTest {
 protected:
@@ -49,12 +49,12 @@ TEST_F(ProgramsTest, Menus)
 
 TEST_F(ProgramsTest, Accelerators)
 {
-    std::vector<kernel::Accelerator> table = accelerators_of(result, "WinKelvane");
+    std::vector<resfmt::Accelerator> table = accelerators_of(result, "WinKelvane");
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0].flags, kernel::kAccelVirtKey);
+    EXPECT_EQ(table[0].flags, resfmt::kAccelVirtKey);
     EXPECT_EQ(table[0].key, 0x70);  // VK_F1
     EXPECT_EQ(table[0].command, 260);
-    EXPECT_EQ(table[1].flags, kernel::kAccelVirtKey);
+    EXPECT_EQ(table[1].flags, resfmt::kAccelVirtKey);
     EXPECT_EQ(table[1].key, 0x0D);  // VK_RETURN
     EXPECT_EQ(table[1].command, 203);
 }
@@ -78,13 +78,13 @@ TEST_F(ProgramsTest, Strings)
 
 TEST_F(ProgramsTest, Icon)
 {
-    std::vector<uint8_t> group = data_of(result, kernel::kTypeGroupIcon, kernel::ResourceName::of("WINKELVANEICON"));
-    auto entries = kernel::parse_icon_group(group.data(), group.size());
+    std::vector<uint8_t> group = data_of(result, resfmt::kTypeGroupIcon, resfmt::ResourceName::of("WINKELVANEICON"));
+    auto entries = resfmt::parse_icon_group(group.data(), group.size());
     ASSERT_TRUE(entries) << entries.error().message;
     ASSERT_FALSE(entries.value().empty());
-    for (const kernel::IconGroupEntry& e : entries.value()) {
-        std::vector<uint8_t> image = data_of(result, kernel::kTypeIcon, kernel::ResourceName::of(e.image_ordinal));
-        auto shown = kernel::parse_icon_image(image.data(), image.size());
+    for (const resfmt::IconGroupEntry& e : entries.value()) {
+        std::vector<uint8_t> image = data_of(result, resfmt::kTypeIcon, resfmt::ResourceName::of(e.image_ordinal));
+        auto shown = resfmt::parse_icon_image(image.data(), image.size());
         ASSERT_TRUE(shown) << shown.error().message;
         EXPECT_EQ(shown.value().width, e.width);
     }
