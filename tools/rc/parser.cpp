@@ -782,11 +782,6 @@ void ScriptParser::icon(const ResourceName& name, const SourcePos& pos)
     if (!read_ico(bytes, &images, &error))
         fail(t.pos, "icon file '" + t.text + "': " + error);
     std::vector<IconGroupEntry> group;
-    for (size_t i = 0; i < images.size(); ++i) {
-        auto shown_image = parse_icon_image(images[i].data.data(), images[i].data.size());
-        if (!shown_image)
-            fail(t.pos, "icon file '" + t.text + "': image " + std::to_string(i) + ": " + shown_image.error().message);
-    }
     for (IcoImage& image : images) {
         if (next_icon_image_ == 0)
             fail(t.pos, "too many icon images");
