@@ -77,6 +77,10 @@ ParseError missing(const char* what, const ResourceName& name)
 
 }  // namespace
 
+// ===========================================================================
+// Names
+// ===========================================================================
+
 ResourceName resource_name_from(const char* name_or_ordinal)
 {
     if (IS_INTRESOURCE(name_or_ordinal))

@@ -115,7 +115,7 @@ std::vector<uint8_t> encode_string_block(const std::array<std::optional<std::str
 {
     ByteWriter w;
     for (const auto& s : strings) {
-        size_t n = s ? std::min<size_t>(s->size(), 255) : 0;
+        size_t n = s ? std::min(s->size(), kMaxStringLength) : 0;
         w.u8(static_cast<uint8_t>(n));
         for (size_t i = 0; i < n; ++i)
             w.u8(static_cast<uint8_t>((*s)[i]));

@@ -36,8 +36,6 @@ bool read_template_name(ByteReader& r, ResourceName* out)
 // Menus
 // ===========================================================================
 
-constexpr int kMaxMenuDepth = 16;
-
 // Reads items up to and including the one marked MF_END.
 bool read_menu_level(ByteReader& r, int depth, std::vector<MenuItem>* items, ParseError* error)
 {
@@ -82,6 +80,10 @@ uint32_t argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
 }
 
 }  // namespace
+
+// ===========================================================================
+// The parsers
+// ===========================================================================
 
 ParseResult<MenuTemplate> parse_menu(const uint8_t* data, size_t size)
 {

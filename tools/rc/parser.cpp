@@ -20,10 +20,6 @@ constexpr uint32_t kWsSysMenu = 0x00080000;
 constexpr uint32_t kWsGroup = 0x00020000;
 constexpr uint32_t kWsTabStop = 0x00010000;
 
-constexpr int kMaxMenuDepth = 16;  // as deep as the platform reads
-constexpr size_t kMaxControls = 255;
-constexpr size_t kMaxStringLength = 255;
-
 // Forms of the control statements:
 //   TextRect   KEYWORD text, id, x, y, cx, cy [, style [, extended style]]
 //   Rect       KEYWORD id, x, y, cx, cy [, style [, extended style]]

@@ -81,6 +81,13 @@ constexpr uint16_t kMenuEnd = 0x0080;
 constexpr uint16_t kMenuSeparator = 0x0800;
 constexpr uint16_t kMenuHelp = 0x4000;
 
+// What the layouts can hold: how deep popups nest below the menu bar, how many
+// controls a dialog has (a BYTE count), how long a string of a block is (a BYTE
+// length).
+constexpr int kMaxMenuDepth = 16;
+constexpr size_t kMaxControls = 255;
+constexpr size_t kMaxStringLength = 255;
+
 // Accelerator flags (FVIRTKEY ...), and the end mark of the table.
 constexpr uint8_t kAccelVirtKey = 0x01;
 constexpr uint8_t kAccelNoInvert = 0x02;
