@@ -21,15 +21,11 @@
 namespace winplat::kernel {
 namespace {
 
-using winplat::testing::Bytes;
-using winplat::testing::icon_image;
-using winplat::testing::sample_dialog;
-using winplat::testing::sample_menu;
-using winplat::testing::sample_strings;
-using winplat::testing::set32;
+// The samples, their helpers and Bytes.
+using namespace winplat::testing;
 using Entry = winplat::testing::ResourceEntry;
 
-Bytes make_set(const std::vector<Entry>& entries) { return winplat::testing::resource_set(entries); }
+Bytes make_set(const std::vector<Entry>& entries) { return resource_set(entries); }
 
 // Registers a set for one test and removes it afterwards.
 class RegisteredSet {
