@@ -1,11 +1,15 @@
 # Helpers shared by the folders' build files.
 
-# winplat_test_folder(<name> <folder> LIBS <libs...>)
-# Builds every <folder>/tests/*_test.cpp into one GoogleTest executable <name>_tests
-# and registers its tests with CTest. Tests run on the headless backend.
+# winplat_test_folder(<name> <folder> [TESTS <subfolder>] LIBS <libs...>)
+# Builds every <folder>/tests/*_test.cpp (or <folder>/<subfolder>/*_test.cpp) into
+# one GoogleTest executable <name>_tests and registers its tests with CTest. Tests
+# run on the headless backend.
 function(winplat_test_folder name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${folder}/tests/*_test.cpp)
+  cmake_parse_arguments(ARG "" "TESTS" "LIBS" ${ARGN})
+  if(NOT ARG_TESTS)
+    set(ARG_TESTS tests)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/${ARG_TESTS}/*_test.cpp)
   if(NOT sources)
     return()
   endif()

@@ -9,9 +9,8 @@ namespace winplat::rc {
 namespace {
 
 // Why the platform's parser refuses a compiled resource; empty when it reads it.
-std::string read_back_error(const kernel::ResourceEntry& e)
+std::string read_back_error(const ResourceEntry& e)
 {
-    using namespace kernel;
     if (!e.type.is_ordinal)
         return {};
     auto message = [](const auto& parsed) { return parsed ? std::string() : parsed.error().message; };
@@ -42,10 +41,10 @@ CompileResult compile_script(const CompileOptions& options)
         result.error = e.what();
         return result;
     }
-    result.resource_set = build_resource_set(result.resources);
+    result.resource_set = encode_resource_set(result.resources);
 
     // The platform must read back all that was written.
-    auto set = kernel::parse_resource_set(result.resource_set.data(), result.resource_set.size());
+    auto set = parse_resource_set(result.resource_set.data(), result.resource_set.size());
     std::string problem = !set ? set.error().message
                           : set.value().size() != result.resources.size() ? std::string("entry count differs")
                                                                            : std::string();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "writer.h"
+#include "resource_format.h"
 
 namespace winplat::rc {
 

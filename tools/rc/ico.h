@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/resources.h"
+#include <winplat/resfmt/format.h>
 
 namespace winplat::rc {
 
 struct IcoImage {
-    kernel::IconGroupEntry entry;  // image_ordinal is left 0
+    resfmt::IconGroupEntry entry;  // image_ordinal is left 0
     std::vector<uint8_t> data;     // BITMAPINFOHEADER, colour table, XOR bits, AND mask
 };
 

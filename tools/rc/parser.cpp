@@ -10,8 +10,6 @@
 namespace winplat::rc {
 namespace {
 
-using namespace kernel;
-
 // Window, dialog and control style bits the statements imply.
 constexpr uint32_t kWsPopup = 0x80000000;
 constexpr uint32_t kWsChild = 0x40000000;
@@ -21,10 +19,6 @@ constexpr uint32_t kWsBorder = 0x00800000;
 constexpr uint32_t kWsSysMenu = 0x00080000;
 constexpr uint32_t kWsGroup = 0x00020000;
 constexpr uint32_t kWsTabStop = 0x00010000;
-
-constexpr int kMaxMenuDepth = 16;  // as deep as the platform reads
-constexpr size_t kMaxControls = 255;
-constexpr size_t kMaxStringLength = 255;
 
 // Forms of the control statements:
 //   TextRect   KEYWORD text, id, x, y, cx, cy [, style [, extended style]]
@@ -784,11 +778,6 @@ void ScriptParser::icon(const ResourceName& name, const SourcePos& pos)
     if (!read_ico(bytes, &images, &error))
         fail(t.pos, "icon file '" + t.text + "': " + error);
     std::vector<IconGroupEntry> group;
-    for (size_t i = 0; i < images.size(); ++i) {
-        auto shown_image = parse_icon_image(images[i].data.data(), images[i].data.size());
-        if (!shown_image)
-            fail(t.pos, "icon file '" + t.text + "': image " + std::to_string(i) + ": " + shown_image.error().message);
-    }
     for (IcoImage& image : images) {
         if (next_icon_image_ == 0)
             fail(t.pos, "too many icon images");

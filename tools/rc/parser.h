@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "preprocessor.h"
-#include "writer.h"
+#include "resource_format.h"
 
 namespace winplat::rc {
 

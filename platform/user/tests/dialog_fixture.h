@@ -1,6 +1,6 @@
 // Fixtures of the dialog, control and message box tests: resource sets made
-// by hand (dialog templates and icons in the layout winplat-rc writes),
-// registered for one test, and a main window to own the dialogs.
+// with the resource format's encoder (dialog templates and icons, as winplat-rc
+// writes them), registered for one test, and a main window to own the dialogs.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winplat/resfmt/encode.h>
 
 #include "kernel/resources.h"
 #include "tests/resource_bytes.h"
@@ -37,74 +38,51 @@ struct DialogSpec {
 // The 16-bit dialog template of a desc.
 inline Bytes dialog_bytes(const DialogSpec& d)
 {
-    Bytes b;
-    put32(b, d.style | (d.point_size ? DS_SETFONT : 0));
-    b.push_back(static_cast<uint8_t>(d.controls.size()));
-    for (int v : {d.x, d.y, d.cx, d.cy})
-        put16(b, static_cast<uint16_t>(v));
-    put_str(b, "");
-    put_str(b, "");
-    put_str(b, d.caption);
-    if (d.point_size) {
-        put16(b, static_cast<uint16_t>(d.point_size));
-        put_str(b, d.face);
-    }
+    resfmt::DialogTemplate t;
+    t.style = d.style | (d.point_size ? DS_SETFONT : 0);
+    t.x = static_cast<int16_t>(d.x);
+    t.y = static_cast<int16_t>(d.y);
+    t.cx = static_cast<int16_t>(d.cx);
+    t.cy = static_cast<int16_t>(d.cy);
+    t.caption = d.caption;
+    t.point_size = static_cast<uint16_t>(d.point_size);
+    t.face = d.face;
     for (const ControlSpec& c : d.controls) {
-        for (int v : {c.x, c.y, c.cx, c.cy})
-            put16(b, static_cast<uint16_t>(v));
-        put16(b, c.id);
-        put32(b, c.style | WS_CHILD);
-        if (c.class_code)
-            b.push_back(c.class_code);
-        else
-            put_str(b, c.class_name);
-        if (!c.text.empty() && c.text[0] == '#') {
-            b.push_back(0xFF);
-            put16(b, static_cast<uint16_t>(std::stoul(c.text.substr(1))));
-        } else {
-            put_str(b, c.text);
-        }
-        b.push_back(0);
+        resfmt::DialogControl k;
+        k.x = static_cast<int16_t>(c.x);
+        k.y = static_cast<int16_t>(c.y);
+        k.cx = static_cast<int16_t>(c.cx);
+        k.cy = static_cast<int16_t>(c.cy);
+        k.id = c.id;
+        k.style = c.style | WS_CHILD;
+        k.class_code = c.class_code;
+        k.class_name = c.class_name;
+        k.text = !c.text.empty() && c.text[0] == '#'
+                     ? resfmt::ResourceName::of(static_cast<uint16_t>(std::stoul(c.text.substr(1))))
+                     : resfmt::ResourceName::of(c.text);
+        t.controls.push_back(std::move(k));
     }
-    return b;
+    return resfmt::encode_dialog(t);
 }
 
 // A 32 x 32 icon of 32-bit pixels, fill inside a transparent one-pixel border.
 inline Bytes icon_image_bytes(uint32_t fill)
 {
-    Bytes b;
-    put32(b, 40);
-    put32(b, 32);
-    put32(b, 64);
-    put16(b, 1);
-    put16(b, 32);
-    for (int i = 0; i < 6; ++i)
-        put32(b, 0);
+    resfmt::IconBitmap image;
+    image.width = image.height = 32;
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 32; ++col) {
             bool border = row == 0 || col == 0 || row == 31 || col == 31;
-            put32(b, border ? 0 : (0xFF000000u | fill));
+            image.values.push_back(border ? 0 : (0xFF000000u | fill));
+            image.transparent.push_back(border);
         }
-    for (int row = 0; row < 32; ++row)
-        put32(b, (row == 0 || row == 31) ? 0xFFFFFFFFu : 0x01000080u);  // bytes 80 00 00 01: first and last pixel
-    return b;
+    return resfmt::encode_icon_image(image);
 }
 
 inline Bytes icon_group_bytes(uint16_t image_ordinal, size_t image_size)
 {
-    Bytes b;
-    put16(b, 0);
-    put16(b, 1);
-    put16(b, 1);
-    b.push_back(32);
-    b.push_back(32);
-    b.push_back(0);
-    b.push_back(0);
-    put16(b, 1);
-    put16(b, 32);
-    put32(b, static_cast<uint32_t>(image_size));
-    put16(b, image_ordinal);
-    return b;
+    return resfmt::encode_icon_group({resfmt::IconGroupEntry{32, 32, 0, 1, 32, static_cast<uint32_t>(image_size),
+                                                             image_ordinal}});
 }
 
 using ResourceSpec = ResourceEntry;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winplat/resfmt/encode.h>
 #include <winplat/test/user.h>
 
 #include <climits>
@@ -238,31 +239,16 @@ TEST_F(MenuTest, SetMenuMakesRoomAndDestroyWindowTakesTheMenu)
 // LoadMenu and class menus, from a resource set made here.
 // ---------------------------------------------------------------------------
 using winplat::testing::Bytes;
-using winplat::testing::put16;
-using winplat::testing::put_str;
 
 // One named menu resource in a set: File (Open 10, separator, Exit 11 grayed), Help 12 checked.
 Bytes menu_set(const char* name)
 {
-    Bytes menu;
-    put16(menu, 0);
-    put16(menu, 0);
-    put16(menu, MF_POPUP);
-    put_str(menu, "&File");
-    put16(menu, 0);
-    put16(menu, 10);
-    put_str(menu, "&Open");
-    put16(menu, 0);
-    put16(menu, 0);
-    put_str(menu, "");
-    put16(menu, MF_END | MF_GRAYED);
-    put16(menu, 11);
-    put_str(menu, "E&xit");
-    put16(menu, MF_END | MF_CHECKED);
-    put16(menu, 12);
-    put_str(menu, "&Help");
-
-    return winplat::testing::resource_set({{4 /* RT_MENU */, name, menu}});
+    using winplat::resfmt::MenuItem;
+    MenuItem file{"&File", 0, MF_POPUP,
+                  {MenuItem{"&Open", 10, 0, {}}, MenuItem{"", 0, winplat::resfmt::kMenuSeparator, {}},
+                   MenuItem{"E&xit", 11, MF_GRAYED, {}}}};
+    winplat::resfmt::MenuTemplate menu{{file, MenuItem{"&Help", 12, MF_CHECKED, {}}}};
+    return winplat::testing::resource_set({{4 /* RT_MENU */, name, winplat::resfmt::encode_menu(menu)}});
 }
 
 TEST_F(MenuTest, LoadMenuAndClassMenus)

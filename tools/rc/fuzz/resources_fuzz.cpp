@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/resources.h"
+#include <winplat/resfmt/parse.h>
 
-using namespace winplat::kernel;
+using namespace winplat::resfmt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -97,6 +97,25 @@ const FaultyScript kFaultyScripts[] = {
     {"icon_image_cut", "I ICON \"cut.ico\"\n", "main.rc", 1,
      "icon file 'cut.ico': image 0: icon mask bits at offset 120 runs past the end (limit 132)"},
 
+    // Icon files that cannot be read: damaged copies of one good icon (158 bytes,
+    // its image of 136 bytes at offset 22), written beside the script.
+    {"icon_too_short", "I ICON \"short.ico\"\n", "main.rc", 1,
+     "icon file 'short.ico': file is too short for an icon header (2 bytes)"},
+    {"icon_without_images", "I ICON \"empty.ico\"\n", "main.rc", 1, "icon file 'empty.ico': icon file holds no images"},
+    {"icon_directory_cut", "I ICON \"many.ico\"\n", "main.rc", 1,
+     "icon file 'many.ico': icon directory of 255 images runs past the end of the file (158 bytes)"},
+    {"icon_image_far_away", "I ICON \"far.ico\"\n", "main.rc", 1,
+     "icon file 'far.ico': icon image 0 at offset 4294967280 with 136 bytes lies outside the file (158 bytes)"},
+    {"icon_image_size_wraps", "I ICON \"huge.ico\"\n", "main.rc", 1,
+     "icon file 'huge.ico': icon image 0 at offset 22 with 4294967295 bytes lies outside the file (158 bytes)"},
+    {"icon_png", "I ICON \"png.ico\"\n", "main.rc", 1,
+     "icon file 'png.ico': icon image 0 is a PNG image; only bitmap images are supported"},
+    {"icon_small_header", "I ICON \"small.ico\"\n", "main.rc", 1, "icon file 'small.ico': icon image 0 has no bitmap header"},
+    {"icon_16_bits", "I ICON \"bits.ico\"\n", "main.rc", 1, "icon file 'bits.ico': icon image 0 has 16 bits per pixel"},
+    {"icon_compressed", "I ICON \"packed.ico\"\n", "main.rc", 1, "icon file 'packed.ico': icon image 0 is compressed"},
+    {"icon_image_too_wide", "I ICON \"wide.ico\"\n", "main.rc", 1,
+     "icon file 'wide.ico': image 0: icon image size 300 x 8 is not valid"},
+
     // Menus and accelerators that cannot be stored.
     {"empty_menu", "M MENU\nBEGIN\nEND\n", "main.rc", 1, "MENU 'M' has no items"},
     {"empty_popup", "M MENU\n{\n  POPUP \"x\" { }\n}\n", "main.rc", 3, "POPUP \"x\" has no items"},
@@ -119,16 +138,50 @@ const FaultyScript kFaultyScripts[] = {
      "macro 'F' takes 2 arguments, not 1"},
 };
 
-// An icon file whose one 4 x 4 image lost the end of its mask (the directory
-// agrees with the shorter size).
-std::string cut_icon()
+// A good icon file: one 4 x 4 image of 16 colours.
+std::vector<uint8_t> good_icon()
 {
     std::vector<uint8_t> file;
     std::string error;
     EXPECT_TRUE(write_ico({ArgbImage{4, 4, std::vector<uint32_t>(16, 0xFF000000)}}, 4, &file, &error)) << error;
+    EXPECT_EQ(file.size(), 158u);
+    return file;
+}
+
+// The good icon file with bytes at an offset overwritten.
+std::string damaged_icon(size_t at, const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> file = good_icon();
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<ptrdiff_t>(at));
+    return std::string(file.begin(), file.end());
+}
+
+// The good icon file whose image lost the end of its mask (the directory
+// agrees with the shorter size).
+std::string cut_icon()
+{
+    std::vector<uint8_t> file = good_icon();
     file.resize(file.size() - 4);
     file[6 + 8] = static_cast<uint8_t>(file[6 + 8] - 4);
     return std::string(file.begin(), file.end());
+}
+
+// Writes the icon files the scripts name beside them.
+void write_icons(const winplat::testing::TempDir& dir)
+{
+    const size_t image = 22;  // where the image starts: behind the header and the one directory entry
+    dir.write_file("junk.ico", "this is no icon");
+    dir.write_file("cut.ico", cut_icon());
+    dir.write_file("short.ico", "ab");
+    dir.write_file("empty.ico", damaged_icon(4, {0, 0}));
+    dir.write_file("many.ico", damaged_icon(4, {0xFF, 0}));
+    dir.write_file("far.ico", damaged_icon(6 + 12, {0xF0, 0xFF, 0xFF, 0xFF}));
+    dir.write_file("huge.ico", damaged_icon(6 + 8, {0xFF, 0xFF, 0xFF, 0xFF}));
+    dir.write_file("png.ico", damaged_icon(image, {0x89, 'P', 'N', 'G'}));
+    dir.write_file("small.ico", damaged_icon(image, {12, 0, 0, 0}));
+    dir.write_file("bits.ico", damaged_icon(image + 14, {16, 0}));
+    dir.write_file("packed.ico", damaged_icon(image + 16, {1, 0, 0, 0}));
+    dir.write_file("wide.ico", damaged_icon(image + 4, {0x2C, 0x01, 0, 0}));  // 300 pixels
 }
 
 class FaultyScriptTest : public ScriptTest, public ::testing::WithParamInterface<FaultyScript> {};
@@ -137,8 +190,7 @@ TEST_P(FaultyScriptTest, StopsWithFileLineAndReason)
 {
     const FaultyScript& c = GetParam();
     dir.write_file("open.h", kHeaderWithOpenIf);
-    dir.write_file("junk.ico", "this is no icon");
-    dir.write_file("cut.ico", cut_icon());
+    write_icons(dir);
     CompileResult r = compile(c.script);
     ASSERT_FALSE(r.ok);
     std::string where = dir / c.file;

@@ -6,7 +6,7 @@
 namespace winplat::rc::testing {
 namespace {
 
-using kernel::ResourceName;
+using resfmt::ResourceName;
 
 // ---------------------------------------------------------------------------
 // Constants: expressions, header defines, the platform's windows.h
@@ -107,7 +107,7 @@ TEST_F(ScriptTest, HeadersFoundThroughScriptFolderIncludePathAndWithoutCase)
     CompileResult r = compile("#include \"sub\\ids.h\"\n#include \"upper.h\"\n"
                               "M MENU { MENUITEM \"a\", ID_FROM_SUB\n MENUITEM \"b\", ID_FROM_UPPER }\n");
     ASSERT_TRUE(r.ok) << r.error;
-    kernel::MenuTemplate m = menu_of(r, "M");
+    resfmt::MenuTemplate m = menu_of(r, "M");
     ASSERT_EQ(m.items.size(), 2u);
     EXPECT_EQ(m.items[0].id, 42);
     EXPECT_EQ(m.items[1].id, 43);
@@ -163,7 +163,7 @@ TEST_F(ScriptTest, StringTablesMergeIntoBlocksOfSixteen)
     EXPECT_EQ(string_of(r, 18), "");
     size_t blocks = 0;
     for (const CompiledResource& c : r.resources)
-        blocks += c.type.ordinal == kernel::kTypeString;
+        blocks += c.type.ordinal == resfmt::kTypeString;
     EXPECT_EQ(blocks, 2u);
 }
 
@@ -179,24 +179,24 @@ struct ControlCase {
 };
 
 const ControlCase kControlCases[] = {
-    {"LTEXT \"a\", 1, 1, 2, 3, 4", kernel::kClassStatic, "STATIC", 0x50020000},
-    {"CTEXT \"a\", 1, 1, 2, 3, 4", kernel::kClassStatic, "STATIC", 0x50020001},
-    {"RTEXT \"a\", 1, 1, 2, 3, 4", kernel::kClassStatic, "STATIC", 0x50020002},
-    {"LTEXT \"a\", 1, 1, 2, 3, 4, WS_BORDER", kernel::kClassStatic, "STATIC", 0x50820000},
-    {"LTEXT \"a\", 1, 1, 2, 3, 4, NOT WS_GROUP", kernel::kClassStatic, "STATIC", 0x50000000},
-    {"PUSHBUTTON \"a\", 1, 1, 2, 3, 4", kernel::kClassButton, "BUTTON", 0x50010000},
-    {"DEFPUSHBUTTON \"a\", 1, 1, 2, 3, 4", kernel::kClassButton, "BUTTON", 0x50010001},
-    {"PUSHBUTTON \"a\", 1, 1, 2, 3, 4, NOT WS_TABSTOP | WS_DISABLED", kernel::kClassButton, "BUTTON", 0x58000000},
-    {"CHECKBOX \"a\", 1, 1, 2, 3, 4", kernel::kClassButton, "BUTTON", 0x50010002},
-    {"GROUPBOX \"a\", 1, 1, 2, 3, 4", kernel::kClassButton, "BUTTON", 0x50000007},
-    {"EDITTEXT 1, 1, 2, 3, 4", kernel::kClassEdit, "EDIT", 0x50810000},
-    {"LISTBOX 1, 1, 2, 3, 4", kernel::kClassListBox, "LISTBOX", 0x50800001},
-    {"LISTBOX 1, 1, 2, 3, 4, LBS_SORT | WS_VSCROLL | NOT WS_BORDER", kernel::kClassListBox, "LISTBOX", 0x50200003},
-    {"ICON \"i\", 1, 1, 2", kernel::kClassStatic, "STATIC", 0x50000003},
-    {"ICON \"i\", 1, 1, 2, 3, 4, WS_BORDER", kernel::kClassStatic, "STATIC", 0x50800003},
-    {"CONTROL \"a\", 1, \"Button\", BS_CHECKBOX, 1, 2, 3, 4", kernel::kClassButton, "BUTTON", 0x50000002},
-    {"CONTROL \"a\", 1, listBOX, LBS_NOTIFY, 1, 2, 3, 4", kernel::kClassListBox, "LISTBOX", 0x50000001},
-    {"CONTROL \"a\", 1, \"STATIC\", SS_ICON | NOT WS_VISIBLE, 1, 2, 3, 4", kernel::kClassStatic, "STATIC",
+    {"LTEXT \"a\", 1, 1, 2, 3, 4", resfmt::kClassStatic, "STATIC", 0x50020000},
+    {"CTEXT \"a\", 1, 1, 2, 3, 4", resfmt::kClassStatic, "STATIC", 0x50020001},
+    {"RTEXT \"a\", 1, 1, 2, 3, 4", resfmt::kClassStatic, "STATIC", 0x50020002},
+    {"LTEXT \"a\", 1, 1, 2, 3, 4, WS_BORDER", resfmt::kClassStatic, "STATIC", 0x50820000},
+    {"LTEXT \"a\", 1, 1, 2, 3, 4, NOT WS_GROUP", resfmt::kClassStatic, "STATIC", 0x50000000},
+    {"PUSHBUTTON \"a\", 1, 1, 2, 3, 4", resfmt::kClassButton, "BUTTON", 0x50010000},
+    {"DEFPUSHBUTTON \"a\", 1, 1, 2, 3, 4", resfmt::kClassButton, "BUTTON", 0x50010001},
+    {"PUSHBUTTON \"a\", 1, 1, 2, 3, 4, NOT WS_TABSTOP | WS_DISABLED", resfmt::kClassButton, "BUTTON", 0x58000000},
+    {"CHECKBOX \"a\", 1, 1, 2, 3, 4", resfmt::kClassButton, "BUTTON", 0x50010002},
+    {"GROUPBOX \"a\", 1, 1, 2, 3, 4", resfmt::kClassButton, "BUTTON", 0x50000007},
+    {"EDITTEXT 1, 1, 2, 3, 4", resfmt::kClassEdit, "EDIT", 0x50810000},
+    {"LISTBOX 1, 1, 2, 3, 4", resfmt::kClassListBox, "LISTBOX", 0x50800001},
+    {"LISTBOX 1, 1, 2, 3, 4, LBS_SORT | WS_VSCROLL | NOT WS_BORDER", resfmt::kClassListBox, "LISTBOX", 0x50200003},
+    {"ICON \"i\", 1, 1, 2", resfmt::kClassStatic, "STATIC", 0x50000003},
+    {"ICON \"i\", 1, 1, 2, 3, 4, WS_BORDER", resfmt::kClassStatic, "STATIC", 0x50800003},
+    {"CONTROL \"a\", 1, \"Button\", BS_CHECKBOX, 1, 2, 3, 4", resfmt::kClassButton, "BUTTON", 0x50000002},
+    {"CONTROL \"a\", 1, listBOX, LBS_NOTIFY, 1, 2, 3, 4", resfmt::kClassListBox, "LISTBOX", 0x50000001},
+    {"CONTROL \"a\", 1, \"STATIC\", SS_ICON | NOT WS_VISIBLE, 1, 2, 3, 4", resfmt::kClassStatic, "STATIC",
      0x40000003},
     {"CONTROL \"a\", 1, \"MyClass\", 0x10, 1, 2, 3, 4", 0, "MyClass", 0x50000010},
 };
@@ -209,9 +209,9 @@ TEST_P(ControlStyleTest, ClassAndStyle)
     CompileResult r = compile(std::string("#include <windows.h>\nD DIALOG 0, 0, 100, 100\nBEGIN\n  ") + c.statement +
                               "\nEND\n");
     ASSERT_TRUE(r.ok) << r.error;
-    kernel::DialogTemplate d = dialog_of(r, "D");
+    resfmt::DialogTemplate d = dialog_of(r, "D");
     ASSERT_EQ(d.controls.size(), 1u);
-    const kernel::DialogControl& k = d.controls[0];
+    const resfmt::DialogControl& k = d.controls[0];
     EXPECT_EQ(k.class_code, c.class_code);
     EXPECT_EQ(k.class_name, c.class_name);
     EXPECT_EQ(k.style, c.style) << std::hex << k.style;
@@ -260,13 +260,13 @@ struct AcceleratorCase {
 const AcceleratorCase kAcceleratorCases[] = {
     {"\"a\", 9", 0, 'a'},
     {"\"a\", 9, ASCII", 0, 'a'},
-    {"\"a\", 9, VIRTKEY", kernel::kAccelVirtKey, 'A'},
+    {"\"a\", 9, VIRTKEY", resfmt::kAccelVirtKey, 'A'},
     {"\"^c\", 9", 0, 3},
-    {"\"^Z\", 9, ALT", kernel::kAccelAlt, 26},
+    {"\"^Z\", 9, ALT", resfmt::kAccelAlt, 26},
     {"65, 9", 0, 65},
-    {"VK_F1, 9, VIRTKEY", kernel::kAccelVirtKey, 0x70},
+    {"VK_F1, 9, VIRTKEY", resfmt::kAccelVirtKey, 0x70},
     {"VK_DELETE, 9, VIRTKEY, SHIFT, CONTROL, ALT, NOINVERT", 0x1F, 0x2E},
-    {"VK_RETURN, 9, VIRTKEY CONTROL", kernel::kAccelVirtKey | kernel::kAccelControl, 0x0D},
+    {"VK_RETURN, 9, VIRTKEY CONTROL", resfmt::kAccelVirtKey | resfmt::kAccelControl, 0x0D},
 };
 
 class AcceleratorTest : public ScriptTest, public ::testing::WithParamInterface<AcceleratorCase> {};
@@ -276,7 +276,7 @@ TEST_P(AcceleratorTest, KeyAndFlags)
     CompileResult r =
         compile(std::string("#include <windows.h>\nA ACCELERATORS\nBEGIN\n  ") + GetParam().entry + "\nEND\n");
     ASSERT_TRUE(r.ok) << r.error;
-    std::vector<kernel::Accelerator> table = accelerators_of(r, "A");
+    std::vector<resfmt::Accelerator> table = accelerators_of(r, "A");
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].flags, GetParam().flags);
     EXPECT_EQ(table[0].key, GetParam().key);
@@ -303,10 +303,10 @@ TEST_F(ScriptTest, IconImagesGetTheirOwnOrdinalsAcrossIcons)
 
     CompileResult r = compile("One ICON \"first.ico\"\nTwo ICON DISCARDABLE \"second.ico\"\n");
     ASSERT_TRUE(r.ok) << r.error;
-    std::vector<uint8_t> g1 = data_of(r, kernel::kTypeGroupIcon, ResourceName::of("One"));
-    std::vector<uint8_t> g2 = data_of(r, kernel::kTypeGroupIcon, ResourceName::of("Two"));
-    auto one = kernel::parse_icon_group(g1.data(), g1.size());
-    auto two = kernel::parse_icon_group(g2.data(), g2.size());
+    std::vector<uint8_t> g1 = data_of(r, resfmt::kTypeGroupIcon, ResourceName::of("One"));
+    std::vector<uint8_t> g2 = data_of(r, resfmt::kTypeGroupIcon, ResourceName::of("Two"));
+    auto one = resfmt::parse_icon_group(g1.data(), g1.size());
+    auto two = resfmt::parse_icon_group(g2.data(), g2.size());
     ASSERT_TRUE(one && two);
     ASSERT_EQ(one.value().size(), 2u);
     ASSERT_EQ(two.value().size(), 1u);
@@ -315,8 +315,8 @@ TEST_F(ScriptTest, IconImagesGetTheirOwnOrdinalsAcrossIcons)
     EXPECT_EQ(two.value()[0].image_ordinal, 3);
     EXPECT_EQ(two.value()[0].bit_count, 4);
 
-    std::vector<uint8_t> image = data_of(r, kernel::kTypeIcon, ResourceName::of(uint16_t{1}));
-    auto decoded = kernel::parse_icon_image(image.data(), image.size());
+    std::vector<uint8_t> image = data_of(r, resfmt::kTypeIcon, ResourceName::of(uint16_t{1}));
+    auto decoded = resfmt::parse_icon_image(image.data(), image.size());
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded.value().pixels, a.pixels);
     EXPECT_NE(std::find(r.dependencies.begin(), r.dependencies.end(), dir / "second.ico"), r.dependencies.end());

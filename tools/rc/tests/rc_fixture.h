@@ -1,5 +1,5 @@
 // Compiling scripts written into a temporary folder, and reading the compiled
-// resources back with the platform's parsers.
+// resources back with the resource format's parsers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "compiler.h"
-#include "kernel/resources.h"
-#include "lexer.h"
+#include <winplat/resfmt/parse.h>
 #include "tests/temp_dir.h"
 
 namespace winplat::rc::testing {
@@ -35,12 +34,10 @@ protected:
 
     // The data of one compiled resource (names without regard to case); fails the
     // test when there is none.
-    static std::vector<uint8_t> data_of(const CompileResult& r, uint16_t type, const kernel::ResourceName& name)
+    static std::vector<uint8_t> data_of(const CompileResult& r, uint16_t type, const resfmt::ResourceName& name)
     {
         for (const CompiledResource& c : r.resources) {
-            bool same = c.type.ordinal == type && c.name.is_ordinal == name.is_ordinal &&
-                        (name.is_ordinal ? c.name.ordinal == name.ordinal : ascii_iequal(c.name.name, name.name.c_str()));
-            if (same)
+            if (c.type.is_ordinal && c.type.ordinal == type && resfmt::same_name(c.name, name))
                 return c.data;
         }
         ADD_FAILURE() << "no resource of type " << type << " named "
@@ -48,10 +45,10 @@ protected:
         return {};
     }
 
-    static kernel::DialogTemplate dialog_of(const CompileResult& r, const std::string& name)
+    // What a parser gave; fails the test with the parser's message when it refused.
+    template <typename T>
+    static T value_of(const ParseResult<T>& parsed)
     {
-        std::vector<uint8_t> d = data_of(r, kernel::kTypeDialog, kernel::ResourceName::of(name));
-        auto parsed = kernel::parse_dialog(d.data(), d.size());
         if (!parsed) {
             ADD_FAILURE() << parsed.error().message;
             return {};
@@ -59,38 +56,29 @@ protected:
         return parsed.value();
     }
 
-    static kernel::MenuTemplate menu_of(const CompileResult& r, const std::string& name)
+    static resfmt::DialogTemplate dialog_of(const CompileResult& r, const std::string& name)
     {
-        std::vector<uint8_t> d = data_of(r, kernel::kTypeMenu, kernel::ResourceName::of(name));
-        auto parsed = kernel::parse_menu(d.data(), d.size());
-        if (!parsed) {
-            ADD_FAILURE() << parsed.error().message;
-            return {};
-        }
-        return parsed.value();
+        std::vector<uint8_t> d = data_of(r, resfmt::kTypeDialog, resfmt::ResourceName::of(name));
+        return value_of(resfmt::parse_dialog(d.data(), d.size()));
     }
 
-    static std::vector<kernel::Accelerator> accelerators_of(const CompileResult& r, const std::string& name)
+    static resfmt::MenuTemplate menu_of(const CompileResult& r, const std::string& name)
     {
-        std::vector<uint8_t> d = data_of(r, kernel::kTypeAccelerator, kernel::ResourceName::of(name));
-        auto parsed = kernel::parse_accelerators(d.data(), d.size());
-        if (!parsed) {
-            ADD_FAILURE() << parsed.error().message;
-            return {};
-        }
-        return parsed.value();
+        std::vector<uint8_t> d = data_of(r, resfmt::kTypeMenu, resfmt::ResourceName::of(name));
+        return value_of(resfmt::parse_menu(d.data(), d.size()));
+    }
+
+    static std::vector<resfmt::Accelerator> accelerators_of(const CompileResult& r, const std::string& name)
+    {
+        std::vector<uint8_t> d = data_of(r, resfmt::kTypeAccelerator, resfmt::ResourceName::of(name));
+        return value_of(resfmt::parse_accelerators(d.data(), d.size()));
     }
 
     static std::string string_of(const CompileResult& r, unsigned id)
     {
         std::vector<uint8_t> d =
-            data_of(r, kernel::kTypeString, kernel::ResourceName::of(static_cast<uint16_t>((id >> 4) + 1)));
-        auto parsed = kernel::parse_string_block(d.data(), d.size(), id & 15);
-        if (!parsed) {
-            ADD_FAILURE() << parsed.error().message;
-            return {};
-        }
-        return parsed.value();
+            data_of(r, resfmt::kTypeString, resfmt::ResourceName::of(static_cast<uint16_t>((id >> 4) + 1)));
+        return value_of(resfmt::parse_string_block(d.data(), d.size(), id & 15));
     }
 
     winplat::testing::TempDir dir;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ico.h"
-#include "kernel/resources.h"
+#include <winplat/resfmt/parse.h>
 #include "tests/temp_dir.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(RcTool, WritesSourceSetAndDependencies)
     EXPECT_NE(deps.find(header), std::string::npos) << deps;
 
     std::string set = TempDir::read_file(dir / "out.bin");
-    auto entries = winplat::kernel::parse_resource_set(reinterpret_cast<const uint8_t*>(set.data()), set.size());
+    auto entries = winplat::resfmt::parse_resource_set(reinterpret_cast<const uint8_t*>(set.data()), set.size());
     ASSERT_TRUE(entries) << entries.error().message;
     ASSERT_EQ(entries.value().size(), 1u);
     EXPECT_EQ(entries.value()[0].name.name, "M");
@@ -85,7 +85,7 @@ TEST(IcoTool, DrawsAnIconFileFromText)
     std::string error;
     ASSERT_TRUE(winplat::rc::read_ico(std::vector<uint8_t>(file.begin(), file.end()), &images, &error)) << error;
     ASSERT_EQ(images.size(), 1u);
-    auto image = winplat::kernel::parse_icon_image(images[0].data.data(), images[0].data.size());
+    auto image = winplat::resfmt::parse_icon_image(images[0].data.data(), images[0].data.size());
     ASSERT_TRUE(image) << image.error().message;
     EXPECT_EQ(image.value().width, 3);
     EXPECT_EQ(image.value().height, 2);

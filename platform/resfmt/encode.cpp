@@ -1,63 +1,44 @@
-// Writes resources in the 16-bit Windows layouts and gathers them into a set.
-#include "writer.h"
+// The encoders of the resource format: the parsed form written back in the
+// 16-bit Windows layouts, and resources gathered into a set.
+#include <winplat/resfmt/encode.h>
 
 #include <algorithm>
-#include <cstring>
 
-namespace winplat::rc {
+namespace winplat::resfmt {
+
+void ByteWriter::cstring(const std::string& s)
+{
+    for (char c : s) {
+        if (c == '\0')
+            break;
+        u8(static_cast<uint8_t>(c));
+    }
+    u8(0);
+}
+
+void ByteWriter::name(const ResourceName& n)
+{
+    if (n.is_ordinal) {
+        u8(0xFF);
+        u16(n.ordinal);
+    } else {
+        cstring(n.name);
+    }
+}
+
+void ByteWriter::put_u32_at(size_t offset, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes_[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 namespace {
-
-class ByteWriter {
-public:
-    void u8(uint8_t v) { bytes_.push_back(v); }
-    void u16(uint16_t v)
-    {
-        u8(static_cast<uint8_t>(v));
-        u8(static_cast<uint8_t>(v >> 8));
-    }
-    void u32(uint32_t v)
-    {
-        u16(static_cast<uint16_t>(v));
-        u16(static_cast<uint16_t>(v >> 16));
-    }
-    // ASCIIZ; a string cannot carry a NUL, so it ends at its first one.
-    void cstring(const std::string& s)
-    {
-        for (char c : s) {
-            if (c == '\0')
-                break;
-            u8(static_cast<uint8_t>(c));
-        }
-        u8(0);
-    }
-    // A name inside a template: 0xFF and the ordinal, or the ASCIIZ name.
-    void name(const ResourceName& n)
-    {
-        if (n.is_ordinal) {
-            u8(0xFF);
-            u16(n.ordinal);
-        } else {
-            cstring(n.name);
-        }
-    }
-    void put_u32_at(size_t offset, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes_[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    void append(const std::vector<uint8_t>& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
-    size_t size() const { return bytes_.size(); }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
 
 void write_menu_items(ByteWriter& w, const std::vector<MenuItem>& items)
 {
     for (size_t i = 0; i < items.size(); ++i) {
         const MenuItem& item = items[i];
-        uint16_t end = i + 1 == items.size() ? kernel::kMenuEnd : 0;
+        uint16_t end = i + 1 == items.size() ? kMenuEnd : 0;
         if (item.is_separator()) {
             w.u16(end);
             w.u16(0);
@@ -71,6 +52,13 @@ void write_menu_items(ByteWriter& w, const std::vector<MenuItem>& items)
         if (item.is_popup())
             write_menu_items(w, item.children);
     }
+}
+
+// A dialog's or a control's place and size, in dialog units.
+void write_rect(ByteWriter& w, int16_t x, int16_t y, int16_t cx, int16_t cy)
+{
+    for (int16_t v : {x, y, cx, cy})
+        w.u16(static_cast<uint16_t>(v));
 }
 
 }  // namespace
@@ -88,7 +76,7 @@ std::vector<uint8_t> encode_accelerators(const std::vector<Accelerator>& table)
 {
     ByteWriter w;
     for (size_t i = 0; i < table.size(); ++i) {
-        w.u8(static_cast<uint8_t>(table[i].flags | (i + 1 == table.size() ? kernel::kAccelEnd : 0)));
+        w.u8(static_cast<uint8_t>(table[i].flags | (i + 1 == table.size() ? kAccelEnd : 0)));
         w.u16(table[i].key);
         w.u16(table[i].command);
     }
@@ -100,22 +88,16 @@ std::vector<uint8_t> encode_dialog(const DialogTemplate& d)
     ByteWriter w;
     w.u32(d.style);
     w.u8(static_cast<uint8_t>(d.controls.size()));
-    w.u16(static_cast<uint16_t>(d.x));
-    w.u16(static_cast<uint16_t>(d.y));
-    w.u16(static_cast<uint16_t>(d.cx));
-    w.u16(static_cast<uint16_t>(d.cy));
+    write_rect(w, d.x, d.y, d.cx, d.cy);
     w.name(d.menu);
     w.cstring(d.class_name);
     w.cstring(d.caption);
-    if (d.style & kernel::kDialogSetFont) {
+    if (d.style & kDialogSetFont) {
         w.u16(d.point_size);
         w.cstring(d.face);
     }
     for (const DialogControl& c : d.controls) {
-        w.u16(static_cast<uint16_t>(c.x));
-        w.u16(static_cast<uint16_t>(c.y));
-        w.u16(static_cast<uint16_t>(c.cx));
-        w.u16(static_cast<uint16_t>(c.cy));
+        write_rect(w, c.x, c.y, c.cx, c.cy);
         w.u16(c.id);
         w.u32(c.style);
         if (c.class_code)
@@ -124,8 +106,7 @@ std::vector<uint8_t> encode_dialog(const DialogTemplate& d)
             w.cstring(c.class_name);
         w.name(c.text);
         w.u8(static_cast<uint8_t>(c.creation_data.size()));
-        for (uint8_t b : c.creation_data)
-            w.u8(b);
+        w.append(c.creation_data);
     }
     return w.take();
 }
@@ -134,7 +115,7 @@ std::vector<uint8_t> encode_string_block(const std::array<std::optional<std::str
 {
     ByteWriter w;
     for (const auto& s : strings) {
-        size_t n = s ? std::min<size_t>(s->size(), 255) : 0;
+        size_t n = s ? std::min(s->size(), kMaxStringLength) : 0;
         w.u8(static_cast<uint8_t>(n));
         for (size_t i = 0; i < n; ++i)
             w.u8(static_cast<uint8_t>((*s)[i]));
@@ -161,12 +142,58 @@ std::vector<uint8_t> encode_icon_group(const std::vector<IconGroupEntry>& entrie
     return w.take();
 }
 
-std::vector<uint8_t> build_resource_set(const std::vector<CompiledResource>& resources)
+std::vector<uint8_t> encode_icon_image(const IconBitmap& image)
+{
+    const size_t w = static_cast<size_t>(image.width), h = static_cast<size_t>(image.height);
+    const size_t bits = static_cast<size_t>(image.bits);
+    const size_t xor_stride = ((w * bits + 31) / 32) * 4;
+    const size_t and_stride = ((w + 31) / 32) * 4;
+    ByteWriter b;
+    b.u32(kBitmapHeaderSize);
+    b.u32(static_cast<uint32_t>(w));
+    b.u32(static_cast<uint32_t>(h * 2));  // the colour bits and the mask
+    b.u16(1);
+    b.u16(static_cast<uint16_t>(bits));
+    b.u32(0);  // not compressed
+    b.u32(static_cast<uint32_t>((xor_stride + and_stride) * h));
+    b.u32(0);
+    b.u32(0);
+    b.u32(bits <= 8 ? static_cast<uint32_t>(image.palette.size()) : 0);
+    b.u32(0);
+    if (bits <= 8)
+        for (uint32_t rgb : image.palette)
+            b.u32(rgb & 0xFFFFFF);
+
+    std::vector<uint8_t> xor_bits(xor_stride * h), and_bits(and_stride * h);
+    for (size_t row = 0; row < h; ++row) {
+        uint8_t* x = &xor_bits[(h - 1 - row) * xor_stride];
+        uint8_t* m = &and_bits[(h - 1 - row) * and_stride];
+        for (size_t col = 0; col < w; ++col) {
+            const size_t i = row * w + col;
+            const uint32_t v = i < image.values.size() ? image.values[i] : 0;
+            if (bits >= 24) {
+                for (size_t k = 0; k < bits / 8; ++k)
+                    x[col * (bits / 8) + k] = static_cast<uint8_t>(v >> (8 * k));
+            } else {
+                const size_t per_byte = 8 / bits;
+                const uint32_t index = v & ((1u << bits) - 1);
+                x[col / per_byte] = static_cast<uint8_t>(x[col / per_byte] | (index << (8 - bits * (1 + col % per_byte))));
+            }
+            if (i < image.transparent.size() && image.transparent[i])
+                m[col / 8] = static_cast<uint8_t>(m[col / 8] | (0x80 >> (col % 8)));
+        }
+    }
+    b.append(xor_bits);
+    b.append(and_bits);
+    return b.take();
+}
+
+std::vector<uint8_t> encode_resource_set(const std::vector<ResourceData>& resources)
 {
     ByteWriter w;
-    for (char c : kernel::kResourceSetMagic)
+    for (char c : kResourceSetMagic)
         w.u8(static_cast<uint8_t>(c));
-    w.u16(kernel::kResourceSetVersion);
+    w.u16(kResourceSetVersion);
     w.u16(static_cast<uint16_t>(resources.size()));
     w.u32(0);  // total size, filled in below
     const size_t directory = w.size();
@@ -179,11 +206,11 @@ std::vector<uint8_t> build_resource_set(const std::vector<CompiledResource>& res
             return n.ordinal;
         uint32_t at = static_cast<uint32_t>(w.size());
         w.cstring(n.name);
-        return kernel::kNameFlag | at;
+        return kNameFlag | at;
     };
     for (size_t i = 0; i < resources.size(); ++i) {
-        const CompiledResource& r = resources[i];
-        size_t entry = directory + i * kernel::kResourceEntrySize;
+        const ResourceData& r = resources[i];
+        size_t entry = directory + i * kResourceEntrySize;
         w.put_u32_at(entry, place_name(r.type));
         w.put_u32_at(entry + 4, place_name(r.name));
         while (w.size() % 4)
@@ -196,4 +223,4 @@ std::vector<uint8_t> build_resource_set(const std::vector<CompiledResource>& res
     return w.take();
 }
 
-}  // namespace winplat::rc
+}  // namespace winplat::resfmt
