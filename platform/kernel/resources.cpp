@@ -119,6 +119,15 @@ bool register_resources(const unsigned char* data, size_t size)
     return true;
 }
 
+}  // namespace winplat::kernel
+
+BOOL winplat_register_resources(const unsigned char* data, size_t size)
+{
+    return winplat::kernel::register_resources(data, size) ? TRUE : FALSE;
+}
+
+namespace winplat::kernel {
+
 bool unregister_resources(const unsigned char* data)
 {
     Registry& reg = registry();

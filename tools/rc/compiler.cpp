@@ -62,10 +62,7 @@ std::string generate_source(const std::vector<uint8_t>& resource_set, const std:
 {
     std::string out;
     out += "// Resources compiled by winplat-rc from " + script + ". Generated; do not edit.\n";
-    out += "#include <cstddef>\n\n";
-    out += "namespace winplat::kernel {\n";
-    out += "bool register_resources(const unsigned char* data, std::size_t size);\n";
-    out += "}\n\n";
+    out += "#include <winplat/resources.h>\n\n";
     out += "namespace {\n\n";
     out += "alignas(4) const unsigned char kResourceSet[] = {";
     char buf[8];
@@ -77,7 +74,7 @@ std::string generate_source(const std::vector<uint8_t>& resource_set, const std:
     }
     out += "\n};\n\n";
     out += "[[maybe_unused]] const bool kRegistered =\n";
-    out += "    winplat::kernel::register_resources(kResourceSet, sizeof kResourceSet);\n\n";
+    out += "    winplat_register_resources(kResourceSet, sizeof kResourceSet);\n\n";
     out += "}  // namespace\n";
     return out;
 }

@@ -39,5 +39,10 @@ BOOL WINAPI FreeResource(HGLOBAL hResData);
 // such string (or no room for any).
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 
+// Hands the platform the program's compiled resource set: the source that
+// winplat-rc generates from the program's resource script calls it once, before
+// main. FALSE for a damaged set or one handed over before.
+BOOL winplat_register_resources(const unsigned char* data, size_t size);
+
 #define FindResource FindResourceA
 #define LoadString LoadStringA

@@ -50,7 +50,7 @@ TEST(RcTool, WritesSourceSetAndDependencies)
     EXPECT_EQ(r.err, "");
 
     std::string source = TempDir::read_file(dir / "out.cpp");
-    EXPECT_NE(source.find("winplat::kernel::register_resources(kResourceSet, sizeof kResourceSet)"),
+    EXPECT_NE(source.find("winplat_register_resources(kResourceSet, sizeof kResourceSet)"),
               std::string::npos);
     std::string deps = TempDir::read_file(dir / "out.d");
     EXPECT_EQ(deps.rfind(dir / "out.cpp:", 0), 0u) << deps;
