@@ -136,6 +136,11 @@ TEST_F(MainWindowTest, AcceleratorsOfTheLoopGiveAboutAndGetInformation)
                         rec.flush();
                         winplat::test::press_key(VK_F1);
                     },
+                    [&] {
+                        // F1 opened the About dialog; Esc closes it.
+                        EXPECT_NE(GetActiveWindow(), mainWindow);
+                        winplat::test::press_key(VK_ESCAPE);
+                    },
                     [&] { winplat::test::press_key(VK_RETURN); },
                     [&] {
                         // 16-bit packing: the command in wParam, 1 in the high word for an accelerator.

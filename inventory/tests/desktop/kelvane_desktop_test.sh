@@ -2,8 +2,9 @@
 # Kelvane on the real desktop: starts a private Xvfb with openbox, runs the
 # program (with its logging layer) in its own settings directory, and checks the
 # window, its menu bar and two-field status bar, the menu help of "Scan Disks",
-# F1 and Help/About, Exit from the File menu, and the placement saved in
-# Kelvane.ini. With KELVANE_SCREENSHOT=<file> the screenshot of the menu help is kept.
+# F1 and Help/About (each opens the About dialog, which a key closes), Exit from
+# the File menu, and the placement saved in Kelvane.ini. With
+# KELVANE_SCREENSHOT=<file> the screenshot of the menu help is kept.
 #
 # Usage: kelvane_desktop_test.sh <kelvane_desktop>. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
@@ -84,12 +85,23 @@ screenshot
 [ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 keeps the help text after the menu closed"
 
 # --- F1 and Help / About --------------------------------------------------------------
+about=''
+find_about() { about=$(xdotool search --name '^About Kelvane$' 2>/dev/null | head -1); [ -n "$about" ]; }
+about_gone() { ! xdotool search --name '^About Kelvane$' >/dev/null 2>&1; }
+# Each opens the About dialog, which a key closes (Esc the first time, Enter the second).
+close_about() {
+  wait_until "the About dialog" find_about
+  xdotool windowfocus --sync "$about" key "$1"
+  wait_until "the About dialog to close" about_gone
+}
 xdotool windowfocus --sync "$xid" key F1
 expect_logged "WM_COMMAND 260 1"
-xdotool key alt+h
+close_about Escape
+xdotool windowfocus --sync "$xid" key alt+h
 wait_until "the Help popup" grep -q '^WM_MENUSELECT 260 ' "$log"
 xdotool key a
 expect_logged "WM_COMMAND 260 0"
+close_about Return
 
 # --- Exit from the File menu ----------------------------------------------------------
 xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
