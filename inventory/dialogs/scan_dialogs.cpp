@@ -18,8 +18,13 @@ void post_start_scan(HWND window)
 
 }  // namespace
 
+// Both commands do nothing while a scan runs: the menu keeps them out of
+// reach then, and a second scan started from inside the first one would free
+// the store the first one is filling.
 LRESULT ScanDisksCommand(HWND window, WORD, HWND, WORD)
 {
+    if (scanActive)
+        return 0;
     if (RunDialog(appInstance, "Scan", window, reinterpret_cast<FARPROC>(SCANDLGPROC), 0))
         post_start_scan(window);
     return 0;
@@ -27,6 +32,8 @@ LRESULT ScanDisksCommand(HWND window, WORD, HWND, WORD)
 
 LRESULT SelectDisksCommand(HWND window, WORD, HWND, WORD)
 {
+    if (scanActive)
+        return 0;
     if (RunDialog(appInstance, "SelDisks", window, reinterpret_cast<FARPROC>(SELDISKSDLGPROC), FROM_MENU))
         post_start_scan(window);
     return 0;

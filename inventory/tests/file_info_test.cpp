@@ -379,13 +379,16 @@ TEST_F(FileInfoTest, BadSubjectsShowNothing)
         {"no RecordIndex", 0, gdi, false, true},
     };
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ITEM"));
+    // One step for all cases: it runs only if some dialog waits for the user.
+    const char* now = nullptr;
+    const char* shown = nullptr;
+    winplat::test::queue_steps({[&] {
+        shown = now;
+        winplat::test::press_key(VK_ESCAPE);
+    }});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool shown = false;
-        winplat::test::queue_steps({[&] {
-            shown = true;
-            winplat::test::press_key(VK_ESCAPE);
-        }});
+        now = c.what;
         SendMessage(list, LB_SETITEMDATA, 0, c.data);
         SendMessage(list, LB_SETCURSEL, c.selected, 0);
         scanActive = c.scanning;
@@ -399,11 +402,10 @@ TEST_F(FileInfoTest, BadSubjectsShowNothing)
                       0);
         }
         scanActive = 0;
-        winplat::test::set_idle_hook({});
-        EXPECT_FALSE(shown);
         EXPECT_EQ(infoDialogCount, 0);
         EXPECT_EQ(active(), mainWindow);
     }
+    EXPECT_EQ(shown, nullptr) << "a dialog was shown for " << shown;
 }
 
 }  // namespace

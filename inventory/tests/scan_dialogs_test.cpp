@@ -252,5 +252,22 @@ TEST_F(ScanDialogTest, OkAndScanWithANotificationCodeAreIgnored)
     EXPECT_FALSE(scan_posted());
 }
 
+TEST_F(ScanDialogTest, NeitherDialogOpensDuringAScan)
+{
+    set_drives("C");
+    scanActive = 1;
+    bool shown = false;
+    winplat::test::queue_steps({[&] {
+        shown = true;
+        click_control(IDOK);
+    }});
+    EXPECT_EQ(ScanDisksCommand(mainWindow, IDM_SCAN, nullptr, 0), 0);
+    EXPECT_EQ(SelectDisksCommand(mainWindow, IDM_SELECT, nullptr, 0), 0);
+    winplat::test::set_idle_hook({});
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(scan_posted());
+    EXPECT_EQ(drives(), "C");
+}
+
 }  // namespace
 }  // namespace kelvane_testing
