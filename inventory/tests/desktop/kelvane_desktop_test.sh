@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kelvane on the real desktop: starts a private Xvfb with openbox, runs the
 # program (with its logging layer) in its own settings directory, and checks the
-# window, its menu bar and two-field status bar, the menu help of "Scan Disks",
+# window, its menu bar and two-field status bar with the hint to scan, the menu help of "Scan Disks",
 # F1 and Help/About, Exit from the File menu, and the placement saved in
 # Kelvane.ini. With KELVANE_SCREENSHOT=<file> the screenshot of the menu help is kept.
 #
@@ -52,9 +52,10 @@ white_edges=$(awk '$2 == "#FFFFFF" {sub(/,.*/, "", $1); print $1}' <<<"$row" | w
 read -r edge0 edge1 extra <<<"$dark_edges"
 [ -n "$edge1" ] && [ -z "${extra:-}" ] && [ "$white_edges" -eq 2 ] || fail "the bar does not show two fields (dark edges at: $dark_edges)"
 [ $((bw - edge1)) -ge 190 ] && [ $((bw - edge1)) -le 200 ] || fail "field 1 starts at $edge1 of $bw"
-# Field 0 holds no text yet.
+# Field 0 holds the hint to scan (there is no inventory yet).
 field0="$((edge1 - edge0 - 8)) $((bh - 8)) $((bx + edge0 + 4)) $((by + 4))"
-[ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 shows text before any menu is open"
+hint_ink=$(dark_pixels $field0)
+[ "$hint_ink" -gt 30 ] || fail "field 0 shows no hint before any menu is open"
 
 # --- menu help: hovering "&Scan Disks" ------------------------------------------------
 xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
@@ -74,14 +75,15 @@ hover_until 200
 sleep 0.3
 screenshot
 [ -n "${KELVANE_SCREENSHOT:-}" ] && cp "$work/shot.png" "$KELVANE_SCREENSHOT"
-[ "$(dark_pixels $field0)" -gt 30 ] || fail "field 0 shows no help text while Scan Disks is highlighted"
+help_ink=$(dark_pixels $field0)
+[ "$help_ink" -gt 30 ] && [ "$help_ink" -ne "$hint_ink" ] || fail "field 0 shows no help text while Scan Disks is highlighted"
 xdotool key Escape
 sleep 0.1
 xdotool key Escape
 expect_logged "WM_MENUSELECT 0 65535"
 sleep 0.3
 screenshot
-[ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 keeps the help text after the menu closed"
+[ "$(dark_pixels $field0)" -ne "$help_ink" ] || fail "field 0 keeps the help text after the menu closed"
 
 # --- F1 and Help / About --------------------------------------------------------------
 xdotool windowfocus --sync "$xid" key F1
