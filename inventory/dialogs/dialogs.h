@@ -1,6 +1,6 @@
 // Kelvane's modal dialogs: Scan Disks, Select Disks, File Information and
-// About, and the formatting operations of File Information. The commands that
-// open them are declared with the CommandTable in shell/kelvane.h.
+// About, and the date and attribute texts of File Information. The commands
+// that open them are declared with the CommandTable in shell/kelvane.h.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +25,3 @@ void FormatDateTime(WORD date, WORD time, char* text);
 // The DOS attribute byte as "rash" with '-' for each bit not set. text holds
 // at least 5 bytes.
 void FormatAttributes(BYTE attrib, char* text);
-
-// value in decimal with a comma before every group of three digits from the
-// right. text holds at least 14 bytes.
-void FormatThousands(DWORD value, char* text);

@@ -75,18 +75,6 @@ void FormatAttributes(BYTE attrib, char* text)
         text[3] = 'h';
 }
 
-void FormatThousands(DWORD value, char* text)
-{
-    char digits[12];
-    int n = std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(value));
-    for (int i = 0; i < n; ++i) {
-        if (i != 0 && (n - i) % 3 == 0)
-            *text++ = ',';
-        *text++ = digits[i];
-    }
-    *text = '\0';
-}
-
 // ---------------------------------------------------------------------------
 // The dialog
 // ---------------------------------------------------------------------------
@@ -171,6 +159,7 @@ BOOL show_record(HWND dialog, WORD subject)
     if (!record)
         return FALSE;
     char text[256];
+    static_assert(sizeof text >= THOUSANDS_TEXT_SIZE + sizeof " Bytes", "room for the size text");
     SetDlgItemText(dialog, IDC_INFONAME, record->name);
     directory_text(record, text, sizeof text);
     SetDlgItemText(dialog, IDC_INFODIR, text);

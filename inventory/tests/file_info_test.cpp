@@ -1,6 +1,6 @@
 // The File Information dialog: one file's details and both lists of the
 // reference graph, nested dialogs up to nine, Close All, bad subjects, and the
-// date, attribute and size texts.
+// date and attribute texts.
 #include <cstring>
 
 #include "dialog_fixture.h"
@@ -55,23 +55,6 @@ TEST(FileInfoTexts, AttributesShowReadOnlyArchiveSystemHiddenOnly)
         char text[8];
         FormatAttributes(c.attrib, text);
         EXPECT_STREQ(text, c.text) << std::hex << int(c.attrib);
-    }
-}
-
-TEST(FileInfoTexts, SizesGetACommaBeforeEveryGroupOfThreeDigits)
-{
-    struct Case {
-        DWORD value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, "0"},           {999, "999"},           {1000, "1,000"},
-        {100000, "100,000"}, {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"},
-    };
-    for (const Case& c : cases) {
-        char text[16];
-        FormatThousands(c.value, text);
-        EXPECT_STREQ(text, c.text);
     }
 }
 
