@@ -5,6 +5,7 @@
 
 #include "dialog_fixture.h"
 #include "engine_tree.h"
+#include "inventory_fixture.h"
 
 namespace kelvane_testing {
 namespace {
@@ -389,6 +390,59 @@ TEST_F(FileInfoTest, BadSubjectsShowNothing)
         EXPECT_EQ(active(), mainWindow);
     }
     EXPECT_EQ(shown, nullptr) << "a dialog was shown for " << shown;
+}
+
+// In the running program: a double click on an item of the inventory list and
+// Enter on the selected item open File Information on that item's record, and
+// neither does anything while a scan runs.
+using FileInfoFromTheListTest = InventoryTest;
+
+TEST_F(FileInfoFromTheListTest, DoubleClickAndEnterOpenTheItemsRecord)
+{
+    RecordTree tree;
+    tree.folder("C:");
+    WORD calc = tree.file("CALC.EXE", kProgram, "CALC", 100);
+    WORD gdi = tree.file("GDI.EXE", kLibrary, "GDI", 200);
+    tree.finish();
+    ASSERT_EQ(NewReferenceTable(), 0);
+    ReferenceTable[referenceCount++] = ReferencePair{calc, gdi};
+
+    auto double_click = [](WORD record) {
+        RECT r = item_rect(item_of(record));
+        winplat::test::double_click(inventory_list(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    std::vector<std::string> opened;  // name and first dependency of each dialog
+    auto note_and_close = [&] {
+        HWND dialog = GetActiveWindow();
+        if (dialog == mainWindow)
+            return;
+        char name[16] = "", first[32] = "";
+        GetDlgItemText(dialog, IDC_INFONAME, name, sizeof name);
+        SendDlgItemMessage(dialog, IDC_DEPENDENCIES, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+        opened.push_back(std::string(name) + ":" + first);
+        winplat::test::press_key(VK_ESCAPE);
+    };
+    run_kelvane({
+        [&] { double_click(gdi); },
+        note_and_close,
+        [&] {
+            SendMessage(inventory_list(), LB_SETCURSEL, item_of(calc), 0);
+            SetFocus(inventory_list());
+            winplat::test::press_key(VK_RETURN);
+        },
+        note_and_close,
+        [&] {
+            scanActive = 1;
+            double_click(gdi);
+        },
+        [&] { winplat::test::press_key(VK_RETURN); },
+        [&] {
+            note_and_close();
+            scanActive = 0;
+        },
+    });
+    EXPECT_EQ(opened, (std::vector<std::string>{"GDI.EXE:", "CALC.EXE:GDI.EXE"}));
+    EXPECT_EQ(infoDialogCount, 0);
 }
 
 }  // namespace
