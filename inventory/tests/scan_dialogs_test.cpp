@@ -56,7 +56,7 @@ TEST_F(ScanDialogTest, DriveTextAndScanButtonFollowTheDriveList)
     }
 }
 
-TEST_F(ScanDialogTest, ScanPostsStartScanAndCancelAndEscapePostNothing)
+TEST_F(ScanDialogTest, ScanPostsStartScanAndCancelEscapeAndClosePostNothing)
 {
     struct Case {
         const char* what;
@@ -68,6 +68,7 @@ TEST_F(ScanDialogTest, ScanPostsStartScanAndCancelAndEscapePostNothing)
         {"Enter", [] { winplat::test::press_key(VK_RETURN); }, true},
         {"Cancel", [] { click_control(IDCANCEL); }, false},
         {"Esc", [] { winplat::test::press_key(VK_ESCAPE); }, false},
+        {"Close", [] { winplat::test::desktop_close(active()); }, false},
     };
     set_drives("C");
     for (const Case& c : cases) {
