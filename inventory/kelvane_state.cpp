@@ -19,6 +19,8 @@ WORD driveCount = 0;
 char ExtensionList[MAX_EXTENSIONS][4] = {};
 WORD extensionCount = 0;
 short listedCount = 0;
+WORD duplicatesMarked = 0;
+short infoDialogCount = 0;
 
 namespace {
 
@@ -43,6 +45,8 @@ void ResetProgramState(void)
     std::memset(ExtensionList, 0, sizeof ExtensionList);
     extensionCount = 0;
     listedCount = 0;
+    duplicatesMarked = 0;
+    infoDialogCount = 0;
     // The engine's blocks belong to the platform's memory, which a test resets
     // underneath them: drop the references, never free through them.
     ForgetRecordStore();

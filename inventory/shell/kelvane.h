@@ -70,8 +70,23 @@ LRESULT FocusInventoryList(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 LRESULT LayoutMainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT PaintHeaderLine(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Empties the list box of window and adds every record that the view filter
+// lists, in the order of SortMode; then marks duplicates. Nothing while a scan runs.
+void RefillList(HWND window);
+// "125 Files" in field 1 of window's status bar, or the hint to scan in field 0
+// when there is no inventory.
+void ShowFileCount(HWND window);
+
+// value in decimal with a comma before every group of three digits (1,234,567;
+// -1,000) into buffer, which holds THOUSANDS_TEXT_SIZE bytes.
+#define THOUSANDS_TEXT_SIZE 28
+void FormatThousands(long long value, char* buffer);
+
 // Ordering (ordering.cpp).
 LRESULT CompareListItems(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sets the duplicate bit of every listed record whose name another listed record
+// shares; once after a scan, at the first refill in by-name order.
+void MarkDuplicates(HWND window);
 
 // Commands, menu state and the scan run (commands.cpp).
 LRESULT InitMenuState(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -82,6 +97,8 @@ LRESULT ExitCommand(HWND window, WORD command, HWND control, WORD notification);
 LRESULT ViewFilterCommand(HWND window, WORD command, HWND control, WORD notification);
 LRESULT PathColumnCommand(HWND window, WORD command, HWND control, WORD notification);
 LRESULT SortCommand(HWND window, WORD command, HWND control, WORD notification);
+// The message box for a scan's error code, owned by mainWindow; its result.
+int ReportError(HWND window, short code);
 
 // Commands that open dialogs (inventory/dialogs).
 LRESULT ScanDisksCommand(HWND window, WORD command, HWND control, WORD notification);

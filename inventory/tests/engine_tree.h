@@ -66,8 +66,9 @@ private:
         rec->parent = RecordRefAt(open_.back());
         rec->attrib = attrib;
         rec->kind = kind;
-        std::strncpy(rec->name, name, sizeof rec->name - 1);
-        std::strncpy(rec->moduleName, module, sizeof rec->moduleName - 1);
+        // The slot is zero-filled: the copies stay NUL-terminated.
+        std::memcpy(rec->name, name, strnlen(name, sizeof rec->name - 1));
+        std::memcpy(rec->moduleName, module, strnlen(module, sizeof rec->moduleName - 1));
         for (size_t i = 1; i < open_.size(); ++i)
             ++RecordAt(open_[i])->childCount;
         return static_cast<WORD>(recordCount - 1);

@@ -1,6 +1,7 @@
 // The main window procedure: messages and commands without a row reach
 // DefWindowProc, closing and destroying, the accelerators of the message
 // loop, and a quit taken out of the queue by PumpMessages.
+#include "engine_tree.h"
 #include "kelvane_fixture.h"
 
 namespace kelvane_testing {
@@ -31,6 +32,12 @@ void put_layer_on()
 
 class MainWindowTest : public KelvaneTest {
 protected:
+    // No Scan dialog at the first size change: these tests are about the window.
+    void SetUp() override
+    {
+        KelvaneTest::SetUp();
+        autoScanPending = 0;
+    }
     void TearDown() override
     {
         pump_message = 0;
@@ -119,6 +126,7 @@ TEST_F(MainWindowTest, CloseStopsTheScanDestroysAndQuits)
             {WM_ACTIVATE, kSent | kOptional},
             {WM_ACTIVATEAPP, kSent | kOptional},
             {WM_KILLFOCUS, kSent | kOptional},
+            {WM_COMMAND, kSent | kOptional},  // LBN_KILLFOCUS from the list box
             {WM_DESTROY, kSent},
             {WM_PARENTNOTIFY, kSent | kOptional},  // the bar, destroyed by the hook
         };
@@ -129,19 +137,39 @@ TEST_F(MainWindowTest, CloseStopsTheScanDestroysAndQuits)
 
 TEST_F(MainWindowTest, AcceleratorsOfTheLoopGiveAboutAndGetInformation)
 {
-    int code = run({[&] {
+    RecordTree tree;
+    tree.folder("C:");
+    tree.file("APP.EXE", KIND_WINDOWS, "APP");
+    tree.finish();
+    int code = run({[] {},  // the start-up's own refill
+                    [&] {
                         put_layer_on();
                         rec.set_role(mainWindow, 0);
                         SetFocus(mainWindow);
                         rec.flush();
                         winplat::test::press_key(VK_F1);
                     },
+                    [&] {
+                        // F1 opened the About dialog; Esc closes it.
+                        EXPECT_NE(GetActiveWindow(), mainWindow);
+                        winplat::test::press_key(VK_ESCAPE);
+                    },
+                    // Get Information is grayed without a selection: Enter gives nothing.
                     [&] { winplat::test::press_key(VK_RETURN); },
+                    [&] {
+                        SendDlgItemMessage(mainWindow, IDC_LISTBOX, LB_SETCURSEL, 0, 0);
+                        winplat::test::press_key(VK_RETURN);
+                    },
+                    [&] {
+                        // Enter opened File Information on the selected file; Esc closes it.
+                        EXPECT_NE(GetActiveWindow(), mainWindow);
+                        winplat::test::press_key(VK_ESCAPE);
+                    },
                     [&] {
                         // 16-bit packing: the command in wParam, 1 in the high word for an accelerator.
                         std::vector<WPARAM> commands;
                         for (const RecordedMessage& m : rec.seen()) {
-                            if (m.message == WM_COMMAND) {
+                            if (m.message == WM_COMMAND && m.wParam != IDC_LISTBOX) {
                                 commands.push_back(m.wParam);
                                 EXPECT_EQ(m.lParam, MAKELPARAM(0, 1));
                             }

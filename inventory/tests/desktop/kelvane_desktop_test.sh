@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kelvane on the real desktop: starts a private Xvfb with openbox, runs the
 # program (with its logging layer) in its own settings directory, and checks the
-# window, its menu bar and two-field status bar, the menu help of "Scan Disks",
-# F1 and Help/About, Exit from the File menu, and the placement saved in
-# Kelvane.ini. With KELVANE_SCREENSHOT=<file> the screenshot of the menu help is kept.
+# Scan dialog that opens by itself, the window, its menu bar and two-field status
+# bar with the hint to scan, the menu help of "Scan Disks", F1 and Help/About
+# (each opens the About dialog, which a key closes), Exit from the File menu,
+# and the placement saved in Kelvane.ini. With KELVANE_SCREENSHOT=<file> the
+# screenshot of the menu help is kept.
 #
 # Usage: kelvane_desktop_test.sh <kelvane_desktop>. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
@@ -33,6 +35,18 @@ xid=''
 find_window() { xid=$(xdotool search --name '^Kelvane$' 2>/dev/null | head -1); [ -n "$xid" ]; }
 wait_until "the window \"Kelvane\"" find_window
 
+# Waits for the dialog of a caption, presses a key in it and waits until it is gone.
+dialog=''
+find_dialog() { dialog=$(xdotool search --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
+dialog_gone() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }
+close_dialog() {
+  wait_until "the dialog \"$1\"" find_dialog "$1"
+  xdotool windowfocus --sync "$dialog" key "$2"
+  wait_until "the dialog \"$1\" to close" dialog_gone "$1"
+}
+# The Scan dialog opens by itself; Esc leaves it without scanning.
+close_dialog "Scan Disks" Escape
+
 read -r cx cy cw ch <<<"$(fields_of CLIENT)"
 read -r bx by bw bh <<<"$(fields_of BAR)"
 menu_h=$(fields_of MENUHEIGHT)
@@ -52,9 +66,10 @@ white_edges=$(awk '$2 == "#FFFFFF" {sub(/,.*/, "", $1); print $1}' <<<"$row" | w
 read -r edge0 edge1 extra <<<"$dark_edges"
 [ -n "$edge1" ] && [ -z "${extra:-}" ] && [ "$white_edges" -eq 2 ] || fail "the bar does not show two fields (dark edges at: $dark_edges)"
 [ $((bw - edge1)) -ge 190 ] && [ $((bw - edge1)) -le 200 ] || fail "field 1 starts at $edge1 of $bw"
-# Field 0 holds no text yet.
+# Field 0 holds the hint to scan (there is no inventory yet).
 field0="$((edge1 - edge0 - 8)) $((bh - 8)) $((bx + edge0 + 4)) $((by + 4))"
-[ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 shows text before any menu is open"
+hint_ink=$(dark_pixels $field0)
+[ "$hint_ink" -gt 30 ] || fail "field 0 shows no hint before any menu is open"
 
 # --- menu help: hovering "&Scan Disks" ------------------------------------------------
 xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
@@ -74,22 +89,26 @@ hover_until 200
 sleep 0.3
 screenshot
 [ -n "${KELVANE_SCREENSHOT:-}" ] && cp "$work/shot.png" "$KELVANE_SCREENSHOT"
-[ "$(dark_pixels $field0)" -gt 30 ] || fail "field 0 shows no help text while Scan Disks is highlighted"
+help_ink=$(dark_pixels $field0)
+[ "$help_ink" -gt 30 ] && [ "$help_ink" -ne "$hint_ink" ] || fail "field 0 shows no help text while Scan Disks is highlighted"
 xdotool key Escape
 sleep 0.1
 xdotool key Escape
 expect_logged "WM_MENUSELECT 0 65535"
 sleep 0.3
 screenshot
-[ "$(dark_pixels $field0)" -eq 0 ] || fail "field 0 keeps the help text after the menu closed"
+[ "$(dark_pixels $field0)" -ne "$help_ink" ] || fail "field 0 keeps the help text after the menu closed"
 
 # --- F1 and Help / About --------------------------------------------------------------
+# Each opens the About dialog, which a key closes (Esc the first time, Enter the second).
 xdotool windowfocus --sync "$xid" key F1
 expect_logged "WM_COMMAND 260 1"
-xdotool key alt+h
+close_dialog "About Kelvane" Escape
+xdotool windowfocus --sync "$xid" key alt+h
 wait_until "the Help popup" grep -q '^WM_MENUSELECT 260 ' "$log"
 xdotool key a
 expect_logged "WM_COMMAND 260 0"
+close_dialog "About Kelvane" Return
 
 # --- Exit from the File menu ----------------------------------------------------------
 xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
