@@ -276,12 +276,14 @@ TEST_F(StartupTest, SecondInstanceRegistersNothing)
 
 TEST_F(StartupTest, StatusBarWithoutMemoryEndsWithEleven)
 {
-    // The bar's data block is the first global allocation of the start-up.
-    winplat::test::fail_nth_allocation(1);
+    // The list box's state is the first allocation of the start-up (the main
+    // window makes it on WM_CREATE), the bar's data block the second.
+    winplat::test::fail_nth_allocation(2);
     EXPECT_EQ(run({}), STATUSBAR_NOMEMORY);
     winplat::test::fail_nth_allocation(0);
     // An early exit leaves the main window as it is.
     EXPECT_TRUE(IsWindow(mainWindow));
+    EXPECT_NE(GetDlgItem(mainWindow, 100), nullptr);
     EXPECT_EQ(GetDlgItem(mainWindow, STATUSBAR_ID), nullptr);
 }
 
