@@ -89,7 +89,9 @@ void vline(HDC dc, int x, int y0, int y1, HBRUSH brush)
         FillRect(dc, &r, brush);
 }
 
-void draw_label(HDC dc, Window* w, RECT area, UINT format, bool focus)
+// The label drawn in area; its focus rectangle, around the text, stays inside
+// focus_limit.
+void draw_label(HDC dc, Window* w, RECT area, RECT focus_limit, UINT format, bool focus)
 {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
@@ -107,8 +109,13 @@ void draw_label(HDC dc, Window* w, RECT area, UINT format, bool focus)
         f.top = area.top + ((area.bottom - area.top) - th) / 2;
     f.bottom = f.top + th;
     InflateRect(&f, 2, 1);
-    IntersectRect(&f, &f, &area);
+    IntersectRect(&f, &f, &focus_limit);
     DrawFocusRect(dc, &f);
+}
+
+void draw_label(HDC dc, Window* w, RECT area, UINT format, bool focus)
+{
+    draw_label(dc, w, area, area, format, focus);
 }
 
 void draw_push(HDC dc, HWND hwnd, Window* w, ButtonState* b, RECT r)
@@ -145,9 +152,14 @@ void draw_push(HDC dc, HWND hwnd, Window* w, ButtonState* b, RECT r)
             vline(dc, face.right - 1 - i, face.top + i, face.bottom, shadow);
         }
     }
+    // The text is centred in the whole face, so that a button no taller than
+    // its font keeps the mnemonic's underline; the focus rectangle keeps clear
+    // of the 3D edges.
+    RECT text = label;
+    InflateRect(&text, -2, 0);
     InflateRect(&label, -2, -2);
     HGDIOBJ old = SelectObject(dc, control_font(hwnd));
-    draw_label(dc, w, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, b->focus);
+    draw_label(dc, w, text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, b->focus);
     SelectObject(dc, old);
 }
 

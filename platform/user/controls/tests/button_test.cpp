@@ -142,6 +142,36 @@ TEST_F(ButtonTest, StatesAndStyles)
     EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
+// A default push button little taller than its font, as dialog templates make
+// them, still shows the mnemonic's underline: the label with "&" has text
+// pixels that the same label without it lacks.
+TEST_F(ButtonTest, ALowDefaultButtonKeepsTheMnemonicUnderline)
+{
+    HDC dc = GetDC(main_);
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(main_, dc);
+    auto text_pixels = [&](const char* text, int height) {
+        HWND b = CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 20, 100, 60, height,
+                                 main_, reinterpret_cast<HMENU>(79), nullptr, nullptr);
+        UpdateWindow(main_);
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 60; ++x)
+                n += winplat::test::window_pixel(b, x, y) == GetSysColor(COLOR_BTNTEXT);
+        DestroyWindow(b);
+        return n;
+    };
+    for (int height : {static_cast<int>(tm.tmHeight) + 4, static_cast<int>(tm.tmHeight) + 5}) {
+        int plain = text_pixels("Scan", height);
+        int marked = text_pixels("&Scan", height);
+        EXPECT_GT(plain, 0) << height;
+        EXPECT_GT(marked, plain) << "no underline at height " << height;
+    }
+}
+
 TEST_F(ButtonTest, GroupBoxLetsClicksThroughToTheButtonsInside)
 {
     // Created first, the group box lies above the button in the z-order.
