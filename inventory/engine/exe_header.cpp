@@ -1,7 +1,10 @@
-// The executable header reader. Every field is fetched through Bytes, which
-// knows how many bytes a read really delivered, so a truncated file or an
-// offset past its end reads as "not there" instead of stale window contents.
+// The executable header reader. Every field is fetched through the platform's
+// bounds-checked reader over the bytes a read really delivered, so a truncated
+// file or an offset past its end reads as "not there" instead of stale window
+// contents.
 #include "engine/exe_header.h"
+
+#include <winplat/byte_reader.h>
 
 #include "engine/module_refs.h"
 #include "engine/record_store.h"
@@ -16,35 +19,8 @@ constexpr WORD kMzSignature = 0x5A4D;
 constexpr WORD kNeSignature = 0x454E;
 constexpr UINT kModuleNameMax = sizeof(FileRecord::moduleName) - 1;
 
-// The bytes one read delivered.
-struct Bytes {
-    const BYTE* data;
-    DWORD size;
-
-    bool has(DWORD offset, DWORD width) const { return offset <= size && width <= size - offset; }
-    bool u8(DWORD offset, BYTE& out) const
-    {
-        if (!has(offset, 1))
-            return false;
-        out = data[offset];
-        return true;
-    }
-    bool u16(DWORD offset, WORD& out) const
-    {
-        if (!has(offset, 2))
-            return false;
-        out = static_cast<WORD>(data[offset] | (data[offset + 1] << 8));
-        return true;
-    }
-    bool u32(DWORD offset, DWORD& out) const
-    {
-        WORD low, high;
-        if (!u16(offset, low) || !u16(offset + 2, high))
-            return false;
-        out = low | (static_cast<DWORD>(high) << 16);
-        return true;
-    }
-};
+// The bytes one read delivered, read through the bounds-checked reader.
+using Bytes = winplat::ByteReader;
 
 // _lread gives HFILE_ERROR as a UINT on failure; both count as nothing read.
 DWORD read_at(HFILE file, DWORD offset, void* buffer, UINT bytes)
@@ -77,7 +53,7 @@ struct Window {
     {
         valid = read_at(file, offset, data, bytes);
     }
-    Bytes bytes() const { return {data, valid}; }
+    Bytes bytes() const { return Bytes(data, valid); }
     ~Window()
     {
         if (handle) {
@@ -111,7 +87,7 @@ void read_module_name(HFILE file, const Bytes& header, DWORD headerOffset, WORD 
     DWORD got;
     if (header.has(tableOffset, sizeof(entry))) {
         for (UINT i = 0; i < sizeof(entry); ++i)
-            entry[i] = header.data[tableOffset + i];
+            entry[i] = header.data()[tableOffset + i];
         got = sizeof(entry);
     } else {
         got = read_at(file, headerOffset + tableOffset, entry, sizeof(entry));
@@ -153,7 +129,7 @@ NameRead take_name(HFILE file, DWORD tableOffset, DWORD p, Window& first, Window
 
     BYTE length;
     const Window& start = p < EXE_WINDOW_SIZE ? first : second;
-    if (!start.bytes().u8(p % EXE_WINDOW_SIZE, length))
+    if (!start.bytes().u8_at(p % EXE_WINDOW_SIZE, &length))
         return NameRead::Unreadable;
 
     DWORD from = p + 1;
@@ -162,14 +138,14 @@ NameRead take_name(HFILE file, DWORD tableOffset, DWORD p, Window& first, Window
         DWORD at = from + taken;
         if (at < EXE_WINDOW_SIZE) {
             BYTE c;
-            if (!first.bytes().u8(at, c))
+            if (!first.bytes().u8_at(at, &c))
                 return NameRead::Unreadable;
             name[taken++] = static_cast<char>(c);
         } else if (at < 2 * EXE_WINDOW_SIZE) {
             if (!ensure_second())
                 return NameRead::NoMemory;
             BYTE c;
-            if (!second.bytes().u8(at - EXE_WINDOW_SIZE, c))
+            if (!second.bytes().u8_at(at - EXE_WINDOW_SIZE, &c))
                 return NameRead::Unreadable;
             name[taken++] = static_cast<char>(c);
         } else {
@@ -223,8 +199,8 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
     WORD signature, relocations;
     DWORD neOffset;
     Bytes dos = first.bytes();
-    if (dos.size < kDosHeaderSize || !dos.u16(0x00, signature) || signature != kMzSignature ||
-        !dos.u16(0x18, relocations) || relocations < 0x40 || !dos.u32(0x3C, neOffset))
+    if (dos.size() < kDosHeaderSize || !dos.u16_at(0x00, &signature) || signature != kMzSignature ||
+        !dos.u16_at(0x18, &relocations) || relocations < 0x40 || !dos.u32_at(0x3C, &neOffset))
         return 0;
 
     // The NE header; one shorter than its fixed part is no NE header.
@@ -232,13 +208,13 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
     Bytes ne = first.bytes();
     BYTE target, appFlags;
     WORD moduleRefs, residentNames, moduleRefTable;
-    if (ne.size < kNeHeaderSize || !ne.u16(0x00, signature) || signature != kNeSignature)
+    if (ne.size() < kNeHeaderSize || !ne.u16_at(0x00, &signature) || signature != kNeSignature)
         return 0;
-    ne.u8(0x36, target);
-    ne.u8(0x0D, appFlags);
-    ne.u16(0x1E, moduleRefs);
-    ne.u16(0x26, residentNames);
-    ne.u16(0x28, moduleRefTable);
+    ne.u8_at(0x36, &target);
+    ne.u8_at(0x0D, &appFlags);
+    ne.u16_at(0x1E, &moduleRefs);
+    ne.u16_at(0x26, &residentNames);
+    ne.u16_at(0x28, &moduleRefTable);
 
     WORD kind = KIND_FOLDER;
     if (target & 0x02)
@@ -261,7 +237,7 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
     for (WORD i = 0; i < moduleRefs; ++i) {
         WORD entry;
         // The table itself is read from window 1 only.
-        if (!first.bytes().u16(static_cast<DWORD>(i) * 2, entry)) {
+        if (!first.bytes().u16_at(static_cast<DWORD>(i) * 2, &entry)) {
             record->missingCount = 0;
             return 0;
         }
