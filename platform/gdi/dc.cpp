@@ -321,6 +321,8 @@ bool free_dc(uint32_t value)
     DeviceContext* dc = lookup<DeviceContext>(value);
     if (!dc)
         return false;
+    if (dc->on_delete)
+        dc->on_delete(value);
     if (dc->surface)
         cairo_surface_flush(dc->surface);
     destroy_dc_resources(*dc);
@@ -328,6 +330,22 @@ bool free_dc(uint32_t value)
 }
 
 }  // namespace
+
+bool replace_dc_surface(DeviceContext& dc, cairo_surface_t* surface)
+{
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return false;
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    destroy_dc_resources(dc);
+    dc.surface = cairo_surface_reference(surface);
+    dc.cr = cr;
+    return true;
+}
 
 HDC create_surface_dc(cairo_surface_t* surface, POINT origin, RECT clip, HWND owner)
 {
@@ -569,10 +587,10 @@ int WINAPI GetDeviceCaps(HDC hdc, int nIndex)
     case SIZEPALETTE: return 0;
     case NUMRESERVED: return 0;
     case COLORRES: return c.bits_per_pixel >= 24 ? 24 : c.bits_per_pixel;
-    case PHYSICALWIDTH: return display ? 0 : c.width;
-    case PHYSICALHEIGHT: return display ? 0 : c.height;
-    case PHYSICALOFFSETX: return 0;
-    case PHYSICALOFFSETY: return 0;
+    case PHYSICALWIDTH: return display ? 0 : (c.physical_width ? c.physical_width : c.width);
+    case PHYSICALHEIGHT: return display ? 0 : (c.physical_height ? c.physical_height : c.height);
+    case PHYSICALOFFSETX: return display ? 0 : c.offset_x;
+    case PHYSICALOFFSETY: return display ? 0 : c.offset_y;
     default: return 0;
     }
 }

@@ -112,6 +112,12 @@ struct DeviceCaps {
     int width_mm = 271;
     int height_mm = 203;
     int bits_per_pixel = 24;
+    // Pages of a printer: the whole sheet and where the printable area (width by
+    // height) starts on it, in device pixels; 0 for devices without a sheet.
+    int physical_width = 0;
+    int physical_height = 0;
+    int offset_x = 0;
+    int offset_y = 0;
 };
 
 struct DeviceContext {
@@ -128,6 +134,9 @@ struct DeviceContext {
     Affine to_device;
     Affine from_device;  // inverse of to_device, for DPtoLP and clip boxes
     int style_phase = 0;  // position in the pen's dash pattern, carried along a path
+    // Called with the DC's handle value just before it is freed, by devices that
+    // keep state of their own (print jobs).
+    void (*on_delete)(uint32_t value) = nullptr;
 };
 
 enum class ObjKind { Pen, Brush, Font, Region, Dc };
@@ -165,6 +174,10 @@ DeviceCaps dc_caps(const DeviceContext& dc);
 
 // A DC on any Cairo surface; surface DCs and (later) printer DCs are made by it.
 HDC create_dc(cairo_surface_t* surface, POINT origin, RECT clip, HWND owner, std::optional<DeviceCaps> caps);
+
+// Points a DC at another surface (a printer's next document), keeping its state;
+// false when the surface is not usable.
+bool replace_dc_surface(DeviceContext& dc, cairo_surface_t* surface);
 
 // ---- Mapping ---------------------------------------------------------------------
 
