@@ -519,6 +519,8 @@ int WINAPI SaveDC(HDC hdc)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SAVEDC, {});
     dc->saved.push_back(dc->state);
     return static_cast<int>(dc->saved.size());
 }
@@ -533,6 +535,8 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
     int level = nSavedDC > 0 ? nSavedDC : depth + nSavedDC + 1;
     if (nSavedDC == 0 || level < 1 || level > depth)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_RESTOREDC, {level - depth - 1});
     dc->state = dc->saved[level - 1];
     dc->saved.resize(level - 1);
     update_transform(*dc);
@@ -602,6 +606,8 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF crColor)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETTEXTCOLOR, {int32_t(crColor)});
     COLORREF old = dc->state.text_color;
     dc->state.text_color = crColor;
     return old;
@@ -618,6 +624,8 @@ COLORREF WINAPI SetBkColor(HDC hdc, COLORREF crColor)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETBKCOLOR, {int32_t(crColor)});
     COLORREF old = dc->state.bk_color;
     dc->state.bk_color = crColor;
     return old;
@@ -634,6 +642,8 @@ int WINAPI SetBkMode(HDC hdc, int iBkMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || (iBkMode != OPAQUE && iBkMode != TRANSPARENT))
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETBKMODE, {iBkMode});
     int old = dc->state.bk_mode;
     dc->state.bk_mode = iBkMode;
     return old;
@@ -650,6 +660,8 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT fMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return GDI_ERROR;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETTEXTALIGN, {int32_t(fMode)});
     UINT old = dc->state.text_align;
     dc->state.text_align = fMode & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
     return old;
@@ -693,6 +705,8 @@ int WINAPI IntersectClipRect(HDC hdc, int nLeftRect, int nTopRect, int nRightRec
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return ERROR;
+    if (dc->recorder)
+        record_words(*dc, EMR_INTERSECTCLIPRECT, {nLeftRect, nTopRect, nRightRect, nBottomRect});
     RECT r = logical_to_device_rect(*dc, nLeftRect, nTopRect, nRightRect, nBottomRect);
     if (dc->state.has_clip)
         r = intersect(r, dc->state.clip);
@@ -708,6 +722,8 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return ERROR;
+    if (dc->recorder)
+        record_clip_region(*dc, handle_value(hrgn));
     if (!hrgn) {
         dc->state.has_clip = false;
         return clip_type(*dc);

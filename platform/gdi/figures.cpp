@@ -72,6 +72,8 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (!dc)
         return FALSE;
     RECT logical{nLeftRect, nTopRect, nRightRect, nBottomRect};
+    if (dc->recorder)
+        record_box(*dc, EMR_RECTANGLE, logical);
     COLORREF fill_color;
     bool fill = brush_color(dc->state.brush, &fill_color);
     int pen_width = pen_device_width(*dc);
@@ -227,6 +229,8 @@ COLORREF WINAPI SetPixel(HDC hdc, int X, int Y, COLORREF crColor)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        record_pixel(*dc, X, Y, crColor);
     double fx, fy;
     dc->to_device.apply(X, Y, &fx, &fy);
     int x = round_coord(fx), y = round_coord(fy);

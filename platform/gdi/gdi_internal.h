@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,14 @@ struct RegionObj {
     RECT rect{};  // normalized; empty means a null region
 };
 
+// An enhanced metafile: its bytes, the header checked (emf/metafile.cpp).
+struct EnhMetaFileObj {
+    std::vector<uint8_t> bytes;
+};
+
+// Records the calls made on a metafile DC (emf/recorder.cpp).
+class Recorder;
+
 // Everything SaveDC saves.
 struct DcState {
     uint32_t pen = 0;    // handle values of the selected objects
@@ -137,13 +146,15 @@ struct DeviceContext {
     // Called with the DC's handle value just before it is freed, by devices that
     // keep state of their own (print jobs).
     void (*on_delete)(uint32_t value) = nullptr;
+    // Set on DCs made by CreateEnhMetaFile; see "Metafile recording" below.
+    std::shared_ptr<Recorder> recorder;
 };
 
-enum class ObjKind { Pen, Brush, Font, Region, Dc };
+enum class ObjKind { Pen, Brush, Font, Region, Dc, EnhMetaFile };
 
 struct GdiObject {
     bool stock = false;
-    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext> data;
+    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, EnhMetaFileObj> data;
 
     ObjKind kind() const { return static_cast<ObjKind>(data.index()); }
 };
@@ -309,6 +320,28 @@ void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection&
 // thick below that line: underlines, strike-outs and prefix underlines.
 void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double y, double length,
                    int thickness, COLORREF color, RECT clip);
+
+// ---- Metafile recording ------------------------------------------------------------
+
+// One mechanism records every call made on a metafile DC: the DC carries a
+// recorder, and each public GDI call that a metafile keeps begins with
+// `if (dc->recorder) record_...(*dc, ...)`, before it changes anything. The recorder
+// appends the call's record (objects get their creation record on first
+// selection) and widens the picture's bounds through the DC's current mapping;
+// the call then goes on as on any DC (a metafile DC draws on an empty surface), so
+// the DC's own state follows the program's calls and later records see it.
+void record_words(DeviceContext& dc, DWORD type, std::initializer_list<int32_t> body);
+void record_xform(DeviceContext& dc, DWORD type, const XFORM& xform, DWORD mode);
+void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count);
+void record_box(DeviceContext& dc, DWORD type, const RECT& box);
+void record_line_to(DeviceContext& dc, int x, int y);
+void record_pixel(DeviceContext& dc, int x, int y, COLORREF color);
+void record_select(DeviceContext& dc, uint32_t value);
+void record_clip_region(DeviceContext& dc, uint32_t region);
+void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                   const INT* dx);
+// An object went away: every recorder that holds it records its deletion.
+void record_deleted(uint32_t value);
 
 // Drops cached realizations (tests).
 void fonts_reset();

@@ -219,6 +219,8 @@ BOOL WINAPI MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_MOVETOEX, {X, Y});
     if (lpPoint)
         *lpPoint = dc->state.position;
     dc->state.position = POINT{X, Y};
@@ -248,6 +250,8 @@ BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_line_to(*dc, nXEnd, nYEnd);
     double xy[4];
     dc->to_device.apply(dc->state.position.x, dc->state.position.y, &xy[0], &xy[1]);
     dc->to_device.apply(nXEnd, nYEnd, &xy[2], &xy[3]);
@@ -261,6 +265,8 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* lppt, int cPoints)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !lppt || cPoints < 2)
         return FALSE;
+    if (dc->recorder)
+        record_points(*dc, EMR_POLYLINE, lppt, cPoints);
     std::vector<double> xy(size_t(cPoints) * 2);
     for (int i = 0; i < cPoints; ++i)
         dc->to_device.apply(lppt[i].x, lppt[i].y, &xy[2 * i], &xy[2 * i + 1]);

@@ -153,6 +153,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
     GdiObject* obj = objects().get(value);
     if (!dc || !obj)
         return 0;
+    if (dc->recorder)
+        record_select(*dc, value);
     uint32_t old = 0;
     switch (obj->kind()) {
     case ObjKind::Pen:
@@ -173,6 +175,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
         return type == ERROR ? HGDI_ERROR : make_handle<HGDIOBJ>(uint32_t(type));
     }
     case ObjKind::Dc:
+    case ObjKind::EnhMetaFile:
         return 0;
     }
     return make_handle<HGDIOBJ>(old);
@@ -185,12 +188,13 @@ BOOL WINAPI DeleteObject(HGDIOBJ hObject)
 {
     uint32_t value = handle_value(hObject);
     GdiObject* obj = objects().get(value);
-    if (!obj || obj->kind() == ObjKind::Dc)
+    if (!obj || obj->kind() == ObjKind::Dc || obj->kind() == ObjKind::EnhMetaFile)
         return FALSE;
     if (obj->stock)
         return TRUE;
     if (selected_anywhere(value))
         return FALSE;
+    record_deleted(value);
     return objects().remove(value) ? TRUE : FALSE;
 }
 
@@ -227,7 +231,8 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     case ObjKind::Brush: return OBJ_BRUSH;
     case ObjKind::Font: return OBJ_FONT;
     case ObjKind::Region: return OBJ_REGION;
-    case ObjKind::Dc: return OBJ_DC;
+    case ObjKind::Dc: return std::get<DeviceContext>(obj->data).recorder ? OBJ_ENHMETADC : OBJ_DC;
+    case ObjKind::EnhMetaFile: return OBJ_ENHMETAFILE;
     }
     return 0;
 }

@@ -271,6 +271,8 @@ BOOL WINAPI TextOutA(HDC hdc, int nXStart, int nYStart, LPCSTR lpString, int cbS
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder && lpString && cbString > 0)
+        record_text_a(*dc, nXStart, nYStart, 0, nullptr, lpString, UINT(cbString), nullptr);
     return text_out(*dc, nXStart, nYStart, 0, nullptr, lpString, cbString, nullptr);
 }
 
@@ -280,6 +282,8 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc,
     DeviceContext* dc = get_dc(hdc);
     if (!dc || cbCount > 0x7FFFFFFF)
         return FALSE;
+    if (dc->recorder && (lpString || !cbCount))
+        record_text_a(*dc, X, Y, fuOptions, lprc, lpString, cbCount, lpDx);
     return text_out(*dc, X, Y, fuOptions, lprc, lpString, int(cbCount), lpDx);
 }
 
