@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "gdi/emf/emf_internal.h"
@@ -87,20 +88,24 @@ bool read_dos_file(const char* path, std::vector<uint8_t>* out)
     return ok;
 }
 
+// A name with a drive letter is a DOS path; any other name is a host path, a bare or
+// relative one from the process's current directory, as Win32 programs open files.
+bool names_dos_drive(const char* path) { return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':'; }
+
 }  // namespace
 
 bool read_whole_file(const char* path, std::vector<uint8_t>* out)
 {
     if (!path || !*path)
         return false;
-    return path[0] == '/' ? read_host_file(path, out) : read_dos_file(path, out);
+    return names_dos_drive(path) ? read_dos_file(path, out) : read_host_file(path, out);
 }
 
 bool write_whole_file(const char* path, const std::vector<uint8_t>& bytes)
 {
     if (!path || !*path)
         return false;
-    if (path[0] == '/') {
+    if (!names_dos_drive(path)) {
         int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;

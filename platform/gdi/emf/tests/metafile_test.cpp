@@ -1,5 +1,7 @@
 // Metafiles as files and objects: recording to a file and to memory, the header a
 // recording writes, loading by DOS and host path, bits and copies.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <winplat/test/kernel.h>
@@ -105,6 +107,29 @@ TEST_F(EmfFileTest, FilesByDosAndHostPath)
     EXPECT_EQ(GetEnhMetaFileA((disk / "none.emf").c_str()), nullptr);
     disk.write_file("TEXT.EMF", "not a metafile, but long enough to hold a header of eighty-eight bytes......");
     EXPECT_EQ(GetEnhMetaFileA("C:\\TEXT.EMF"), nullptr);
+}
+
+TEST_F(EmfFileTest, NamesWithoutADriveAreHostPathsFromTheCurrentDirectory)
+{
+    // The DOS current directory (C:'s root) holds a picture of the same name that must not be found.
+    disk.write_file("HERE.EMF", "not a metafile, but long enough to hold a header of eighty-eight bytes......");
+    TempDir here;
+    char old[4096];
+    ASSERT_TRUE(getcwd(old, sizeof old));
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
+    RECT frame{0, 0, kFrame, kFrame};
+    HDC mdc = CreateEnhMetaFileA(0, "here.emf", &frame, nullptr);
+    draw(mdc);
+    HENHMETAFILE written = CloseEnhMetaFile(mdc);
+    HENHMETAFILE bare = GetEnhMetaFileA("here.emf");
+    HENHMETAFILE relative = GetEnhMetaFileA("./here.emf");
+    EXPECT_EQ(chdir(old), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_FALSE(TempDir::read_file(here / "here.emf").empty());
+    EXPECT_NE(bare, nullptr);
+    EXPECT_NE(relative, nullptr);
+    for (HENHMETAFILE mf : {written, bare, relative})
+        DeleteEnhMetaFile(mf);
 }
 
 TEST_F(EmfFileTest, DeletingAMetafileDcWithoutClosingItLeavesNothing)
