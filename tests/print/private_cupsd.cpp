@@ -124,11 +124,24 @@ bool PrivateCupsd::add_queue(const std::string& name, const std::string& target)
 void PrivateCupsd::stop()
 {
     if (pid_ > 0) {
+        kill(pid_, SIGCONT);
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = 0;
     }
+}
+
+void PrivateCupsd::pause()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void PrivateCupsd::resume()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
 }
 
 bool wait_for_file(const std::string& path)

@@ -28,6 +28,10 @@ public:
     // socket, now dead, until the object goes.
     void stop();
 
+    // Freezes the scheduler (SIGSTOP), so that clients wait for its answers, and lets it go on.
+    void pause();
+    void resume();
+
     const std::string& why() const { return why_; }
     const std::string& socket() const { return socket_; }
     std::string dir() const { return dir_.path(); }

@@ -1,6 +1,6 @@
-#include <dirent.h>
-#include <sys/stat.h>
-
+// Printer DCs: where documents go, the sheet and its printable area, PDF pages with
+// device (0, 0) at the printable corner, steps out of order, and failures that leave
+// nothing behind, with files and with a private CUPS scheduler.
 #include <cstdlib>
 
 #include "gdi/print/print_internal.h"
@@ -32,19 +32,6 @@ private:
     std::string name_, old_;
     bool had_ = false;
 };
-
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 DOCINFOA doc(const char* name, const char* output = nullptr)
 {
@@ -145,7 +132,7 @@ TEST_F(PrintTest, FilePrinterReportsTheSheetAndItsPrintableArea)
     EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 197);
     EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 284);
     EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_TRUE(names_in(dir.path()).empty()) << "nothing is written without a document";
+    EXPECT_TRUE(TempDir::names_in(dir.path()).empty()) << "nothing is written without a document";
 }
 
 TEST_F(PrintTest, DocumentGoesToTheFileWithDeviceOriginAtThePrintableArea)
@@ -189,7 +176,7 @@ TEST_F(PrintTest, DocumentGoesToTheFileWithDeviceOriginAtThePrintableArea)
         EXPECT_EQ(box[2], 375);
         EXPECT_EQ(box[3], 375);
     }
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}))
+    EXPECT_EQ(TempDir::names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}))
         << "no temporary file is left";
 }
 
@@ -231,18 +218,18 @@ TEST_F(PrintTest, FailedAbortedAndAbandonedDocumentsLeaveNothing)
     dc = CreateDCA("winplat", "Anything", ("FILE:" + dir / "out.pdf").c_str(), nullptr);
     ASSERT_GT(StartDocA(dc, &di), 0);
     ASSERT_GT(StartPage(dc), 0);
-    EXPECT_FALSE(names_in(dir.path()).empty()) << "the document's file is reserved at its start";
+    EXPECT_FALSE(TempDir::names_in(dir.path()).empty()) << "the document's file is reserved at its start";
     EXPECT_GT(AbortDoc(dc), 0);
-    EXPECT_TRUE(names_in(dir.path()).empty());
+    EXPECT_TRUE(TempDir::names_in(dir.path()).empty());
     EXPECT_TRUE(print_square(dc, 10));
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.pdf"});
+    EXPECT_EQ(TempDir::names_in(dir.path()), std::vector<std::string>{"out.pdf"});
 
     // DeleteDC in the middle of a document drops it.
     HDC other = CreateDCA("winplat", "Anything", ("FILE:" + dir / "other.pdf").c_str(), nullptr);
     ASSERT_GT(StartDocA(other, &di), 0);
     ASSERT_GT(StartPage(other), 0);
     EXPECT_TRUE(DeleteDC(other));
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.pdf"});
+    EXPECT_EQ(TempDir::names_in(dir.path()), std::vector<std::string>{"out.pdf"});
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_LE(StartPage(dc), 0) << "a deleted printer DC";
 }
