@@ -34,6 +34,7 @@ public:
 
     const std::string& why() const { return why_; }
     const std::string& socket() const { return socket_; }
+    pid_t pid() const { return pid_; }
     std::string dir() const { return dir_.path(); }
 
 private:
