@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -102,7 +103,10 @@ int main(int argc, char** argv)
 
     if (!std::ifstream(o.input, std::ios::binary))
         return fail(std::string("cannot read ") + o.input);
-    HENHMETAFILE mf = GetEnhMetaFileA(o.input);
+    // The platform reads names that do not start with '/' as DOS paths.
+    std::error_code ec;
+    std::string host = std::filesystem::absolute(o.input, ec).string();
+    HENHMETAFILE mf = GetEnhMetaFileA(host.c_str());
     if (!mf)
         return fail(std::string(o.input) + " is not an enhanced metafile");
     ENHMETAHEADER h{};
