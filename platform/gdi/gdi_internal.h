@@ -3,6 +3,7 @@
 // another), device-context state, transforms and the pixel writer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -319,6 +320,69 @@ void paint_region(DeviceContext& dc, const Region& area, uint32_t brush_value, i
 // paint_region (raster DCs) or Cairo (others).
 void paint_polygons(DeviceContext& dc, const double* xy, const int* counts, int polygon_count, int fill_mode,
                     uint32_t brush_value, int rop);
+
+// ---- Figures and paths -------------------------------------------------------------
+
+// Figures in surface pixels: counts[i] points each, closed or open.
+struct Figures {
+    std::vector<double> xy;
+    std::vector<int> counts;
+    std::vector<char> closed;
+
+    void begin() { counts.push_back(0), closed.push_back(0); }
+    void add(double x, double y)
+    {
+        xy.insert(xy.end(), {x, y});
+        ++counts.back();
+    }
+    void close() { closed.back() = 1; }
+    int points() const { return int(xy.size() / 2); }
+};
+
+// Appends the points of a cubic Bézier after its start p[0..1]; p holds four points.
+void flatten_bezier(const double* p, std::vector<double>* out);
+
+// The device box (surface pixels) of a logical figure box under an axis-keeping
+// transform: right and bottom edges left out, kept under GM_ADVANCED.
+RECT figure_box(const DeviceContext& dc, const RECT& box);
+
+// An ellipse as centre plus cos t * u + sin t * v, surface pixels.
+struct EllipseFrame {
+    double cx, cy, ux, uy, vx, vy;
+    void at(double t, double* x, double* y) const
+    {
+        *x = cx + std::cos(t) * ux + std::sin(t) * vx;
+        *y = cy + std::sin(t) * vy + std::cos(t) * uy;
+    }
+};
+
+// The ellipse inscribed in a logical box: through the centres of the outermost
+// pixels when the transform keeps the axes (the box's right and bottom edges left
+// out, kept under GM_ADVANCED), the transformed ellipse otherwise.
+EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box);
+
+// Appends the arc of the ellipse from the ray through (x0, y0) to the ray through
+// (x1, y1), surface pixels, in the DC's arc direction (or counter-clockwise on the
+// screen when ccw says so); equal rays give the whole ellipse.
+void append_arc(const EllipseFrame& e, double x0, double y0, double x1, double y1, bool ccw, std::vector<double>* out);
+
+// Whether a path is being recorded (between BeginPath and EndPath).
+bool path_open(const DeviceContext& dc);
+void path_move_to(DeviceContext& dc, double x, double y);
+// Lines and Béziers continue the current figure, starting it at the current
+// position when none is open.
+void path_line_to(DeviceContext& dc, double x, double y);
+void path_bezier_to(DeviceContext& dc, const double* three_points);
+void path_close_figure(DeviceContext& dc);
+void path_add_figures(DeviceContext& dc, const Figures& f);
+
+// Draws figures: filled with the brush by the fill mode when fill says so (all
+// figures taken as closed), then outlined with the pen. While a path is open they
+// go into the path instead.
+void draw_figures(DeviceContext& dc, const Figures& f, bool fill);
+
+// The current position in surface pixels.
+void current_device_position(const DeviceContext& dc, double* x, double* y);
 
 // ---- Fonts -----------------------------------------------------------------------
 
