@@ -183,8 +183,11 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     style.gap_color = plain_color(dc.state.bk_color);
     style.opaque_gaps = dc.state.bk_mode == OPAQUE;
     style.pattern = pattern_of(pen.lopnStyle);
+    if (dc.state.rop2 == R2_NOP)
+        return;
     RECT clip = effective_clip(dc);
     PixelWriter out(dc, clip);
+    out.set_rop(dc.state.rop2);
     long long phase = dc.style_phase;
     for (int i = 0; i < segments; ++i) {
         int j = (i + 1) % count;
@@ -225,6 +228,11 @@ BOOL WINAPI MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
         *lpPoint = dc->state.position;
     dc->state.position = POINT{X, Y};
     dc->style_phase = 0;
+    if (path_open(*dc)) {
+        double x, y;
+        current_device_position(*dc, &x, &y);
+        path_move_to(*dc, x, y);
+    }
     return TRUE;
 }
 
@@ -255,7 +263,10 @@ BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd)
     double xy[4];
     dc->to_device.apply(dc->state.position.x, dc->state.position.y, &xy[0], &xy[1]);
     dc->to_device.apply(nXEnd, nYEnd, &xy[2], &xy[3]);
-    stroke_device_path(*dc, xy, 2, false);
+    if (path_open(*dc))
+        path_line_to(*dc, xy[2], xy[3]);
+    else
+        stroke_device_path(*dc, xy, 2, false);
     dc->state.position = POINT{nXEnd, nYEnd};
     return TRUE;
 }
@@ -270,6 +281,14 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* lppt, int cPoints)
     std::vector<double> xy(size_t(cPoints) * 2);
     for (int i = 0; i < cPoints; ++i)
         dc->to_device.apply(lppt[i].x, lppt[i].y, &xy[2 * i], &xy[2 * i + 1]);
+    if (path_open(*dc)) {
+        Figures f;
+        f.begin();
+        for (int i = 0; i < cPoints; ++i)
+            f.add(xy[2 * i], xy[2 * i + 1]);
+        path_add_figures(*dc, f);
+        return TRUE;
+    }
     int phase = dc->style_phase;
     dc->style_phase = 0;
     stroke_device_path(*dc, xy.data(), cPoints, false);

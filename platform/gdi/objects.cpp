@@ -1,4 +1,4 @@
-// Drawing objects: pens, brushes, rectangular regions, and the calls common to all
+// Drawing objects: pens, brushes, and the calls common to all
 // objects (SelectObject, DeleteObject, GetObject, stock objects).
 #include <algorithm>
 #include <cstdlib>
@@ -108,42 +108,6 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb)
     BrushObj b;
     b.log = *lplb;
     return add_object<HBRUSH>(b);
-}
-
-HRGN WINAPI CreateRectRgn(int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    RegionObj r;
-    r.rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
-    if (is_empty(r.rect))
-        r.rect = RECT{0, 0, 0, 0};
-    return add_object<HRGN>(r);
-}
-
-HRGN WINAPI CreateRectRgnIndirect(const RECT* lprc)
-{
-    if (!lprc)
-        return 0;
-    return CreateRectRgn(lprc->left, lprc->top, lprc->right, lprc->bottom);
-}
-
-BOOL WINAPI SetRectRgn(HRGN hrgn, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
-    if (!r)
-        return FALSE;
-    r->rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
-    if (is_empty(r->rect))
-        r->rect = RECT{0, 0, 0, 0};
-    return TRUE;
-}
-
-int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc)
-{
-    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
-    if (!r || !lprc)
-        return ERROR;
-    *lprc = r->rect;
-    return is_empty(r->rect) ? NULLREGION : SIMPLEREGION;
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)

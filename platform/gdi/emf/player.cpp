@@ -50,7 +50,6 @@ struct Player {
     UINT table_size = 0;
     std::vector<HGDIOBJ> own_table;
     std::vector<HGDIOBJ> doomed;  // objects that were still selected when deleted
-    HRGN initial_clip = 0;       // the destination's clip before playback, device pixels; 0: none
     std::vector<POINT> points;   // scratch
 };
 
@@ -337,6 +336,23 @@ bool play_create_brush(Player& p, const Record& rec)
     return keep_object(p, index, CreateBrushIndirect(&lb));
 }
 
+// EXTCREATEPEN: the index, the offsets and sizes of a pattern bitmap, then the
+// extended pen: style, width, brush style, colour, hatch, style entries.
+// FIXME: played as a plain pen of the same style, width and colour until the
+// platform has ExtCreatePen (end caps, joins and pattern pens are lost).
+bool play_create_ext_pen(Player& p, const Record& rec)
+{
+    uint32_t index;
+    std::array<int32_t, 4> v;  // style, width, brush style, colour
+    if (!ints(rec, &v, 28) || !new_slot(p, rec, &index))
+        return false;
+    UINT style = UINT(v[0]) & PS_STYLE_MASK;
+    if (v[2] == BS_NULL)
+        style = PS_NULL;
+    LOGPEN lp{style, POINT{v[1], 0}, COLORREF(v[3])};
+    return keep_object(p, index, CreatePenIndirect(&lp));
+}
+
 bool play_create_font(Player& p, const Record& rec)
 {
     uint32_t index;
@@ -444,34 +460,73 @@ bool play_polyline(Player& p, const Record& rec)
 
 bool play_polyline_to(Player& p, const Record& rec)
 {
-    if (!points_record(p, rec, rec.type == EMR_POLYLINETO))
+    return points_record(p, rec, rec.type == EMR_POLYLINETO) &&
+           PolylineTo(p.hdc, p.points.data(), DWORD(p.points.size()));
+}
+
+bool play_polygon(Player& p, const Record& rec)
+{
+    return points_record(p, rec, rec.type == EMR_POLYGON) && Polygon(p.hdc, p.points.data(), int(p.points.size()));
+}
+
+bool play_polybezier(Player& p, const Record& rec)
+{
+    bool wide = rec.type == EMR_POLYBEZIER || rec.type == EMR_POLYBEZIERTO;
+    if (!points_record(p, rec, wide))
         return false;
-    for (const POINT& pt : p.points)
-        if (!LineTo(p.hdc, pt.x, pt.y))
-            return false;
-    return true;
+    bool to = rec.type == EMR_POLYBEZIERTO || rec.type == EMR_POLYBEZIERTO16;
+    DWORD n = DWORD(p.points.size());
+    return to ? PolyBezierTo(p.hdc, p.points.data(), n) : PolyBezier(p.hdc, p.points.data(), n);
+}
+
+// Bounds, a count, the points, then one type byte per point.
+bool play_polydraw(Player& p, const Record& rec)
+{
+    bool wide = rec.type == EMR_POLYDRAW;
+    uint32_t count;
+    const uint8_t* types;
+    if (!rec.r.u32_at(24, &count) || !read_points(p, rec, 28, count, wide) ||
+        !rec.r.bytes_at(28 + size_t(count) * (wide ? 8 : 4), count, &types))
+        return false;
+    return PolyDraw(p.hdc, p.points.data(), types, int(count));
+}
+
+// Bounds, the number of figures, the number of points, the figures' point counts, the points.
+bool poly_counts(Player& p, const Record& rec, bool wide, std::vector<uint32_t>* counts)
+{
+    uint32_t polys, total;
+    const uint8_t* raw;
+    if (!rec.r.u32_at(24, &polys) || !rec.r.u32_at(28, &total) || polys > INT_MAX ||
+        !rec.r.array_at(32, polys, 4, &raw) || !read_points(p, rec, 32 + size_t(polys) * 4, total, wide))
+        return false;
+    counts->resize(polys);
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < polys; ++i) {
+        rec.r.u32_at(32 + size_t(i) * 4, &(*counts)[i]);
+        sum += (*counts)[i];
+    }
+    return sum <= total;
 }
 
 bool play_polypolyline(Player& p, const Record& rec)
 {
-    bool wide = rec.type == EMR_POLYPOLYLINE;
-    uint32_t polys, total;
-    const uint8_t* counts;
-    if (!rec.r.u32_at(24, &polys) || !rec.r.u32_at(28, &total) || !rec.r.array_at(32, polys, 4, &counts) ||
-        !read_points(p, rec, 32 + size_t(polys) * 4, total, wide))
+    std::vector<uint32_t> counts;
+    if (!poly_counts(p, rec, rec.type == EMR_POLYPOLYLINE, &counts))
         return false;
-    ByteReader cr(counts, size_t(polys) * 4);
-    size_t at = 0;
-    bool ok = true;
-    for (uint32_t i = 0; i < polys; ++i) {
-        uint32_t n = 0;
-        cr.u32(&n);
-        if (n > total - at)
+    std::vector<DWORD> n(counts.begin(), counts.end());
+    return PolyPolyline(p.hdc, p.points.data(), n.data(), DWORD(n.size()));
+}
+
+bool play_polypolygon(Player& p, const Record& rec)
+{
+    std::vector<uint32_t> counts;
+    if (!poly_counts(p, rec, rec.type == EMR_POLYPOLYGON, &counts))
+        return false;
+    std::vector<INT> n(counts.begin(), counts.end());
+    for (INT c : n)
+        if (c < 0)
             return false;
-        ok = Polyline(p.hdc, p.points.data() + at, int(n)) && ok;
-        at += n;
-    }
-    return ok;
+    return PolyPolygon(p.hdc, p.points.data(), n.data(), int(n.size()));
 }
 
 bool play_rectangle(Player& p, const Record& rec)
@@ -480,13 +535,106 @@ bool play_rectangle(Player& p, const Record& rec)
     return ints(rec, &v) && Rectangle(p.hdc, v[0], v[1], v[2], v[3]);
 }
 
+bool play_ellipse(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> v;
+    return ints(rec, &v) && Ellipse(p.hdc, v[0], v[1], v[2], v[3]);
+}
+
+bool play_round_rect(Player& p, const Record& rec)
+{
+    std::array<int32_t, 6> v;  // box, corner width and height
+    return ints(rec, &v) && RoundRect(p.hdc, v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+// ARC, ARCTO, CHORD and PIE: the box, then the start and end points.
+bool play_arc(Player& p, const Record& rec)
+{
+    std::array<int32_t, 8> v;
+    if (!ints(rec, &v))
+        return false;
+    auto call = rec.type == EMR_ARC ? Arc : rec.type == EMR_ARCTO ? ArcTo : rec.type == EMR_CHORD ? Chord : Pie;
+    return call(p.hdc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+bool play_angle_arc(Player& p, const Record& rec)
+{
+    std::array<int32_t, 3> v;  // centre, radius
+    float start, sweep;
+    if (!ints(rec, &v) || !rec.r.f32_at(20, &start) || !rec.r.f32_at(24, &sweep) || !std::isfinite(start) ||
+        !std::isfinite(sweep))
+        return false;
+    return AngleArc(p.hdc, v[0], v[1], DWORD(v[2]), start, sweep);
+}
+
 bool play_set_pixel(Player& p, const Record& rec)
 {
     std::array<int32_t, 3> v;
-    return ints(rec, &v) && SetPixel(p.hdc, v[0], v[1], COLORREF(v[2])) != CLR_INVALID;
+    return ints(rec, &v) && SetPixelV(p.hdc, v[0], v[1], COLORREF(v[2]));
 }
 
-// -- clipping --
+// -- drawing modes --
+
+bool play_rop2(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetROP2(p.hdc, v[0]) != 0;
+}
+
+bool play_poly_fill_mode(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetPolyFillMode(p.hdc, v[0]) != 0;
+}
+
+bool play_arc_direction(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetArcDirection(p.hdc, v[0]) != 0;
+}
+
+// The limit is written as an integer by some programs and as a float by others.
+bool play_miter_limit(Player& p, const Record& rec)
+{
+    uint32_t raw;
+    float f;
+    if (!rec.r.u32_at(8, &raw) || !rec.r.f32_at(8, &f))
+        return false;
+    float limit = raw < 0x10000 ? float(raw) : f;
+    return std::isfinite(limit) && SetMiterLimit(p.hdc, limit, nullptr);
+}
+
+bool play_brush_org(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && SetBrushOrgEx(p.hdc, v[0], v[1], nullptr);
+}
+
+// -- paths --
+
+bool play_path_call(Player& p, const Record& rec)
+{
+    switch (rec.type) {
+    case EMR_BEGINPATH: return BeginPath(p.hdc);
+    case EMR_ENDPATH: return EndPath(p.hdc);
+    case EMR_CLOSEFIGURE: return CloseFigure(p.hdc);
+    case EMR_ABORTPATH: return AbortPath(p.hdc);
+    case EMR_FLATTENPATH: return FlattenPath(p.hdc);
+    case EMR_WIDENPATH: return WidenPath(p.hdc);
+    case EMR_FILLPATH: return FillPath(p.hdc);
+    case EMR_STROKEPATH: return StrokePath(p.hdc);
+    case EMR_STROKEANDFILLPATH: return StrokeAndFillPath(p.hdc);
+    default: return false;
+    }
+}
+
+bool play_select_clip_path(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SelectClipPath(p.hdc, v[0]);
+}
+
+// -- clipping and regions --
 
 bool play_intersect_clip(Player& p, const Record& rec)
 {
@@ -494,41 +642,83 @@ bool play_intersect_clip(Player& p, const Record& rec)
     return ints(rec, &v) && IntersectClipRect(p.hdc, v[0], v[1], v[2], v[3]) != ERROR;
 }
 
-// EXTSELECTCLIPRGN: the region's rectangles are in reference-device pixels.
+bool play_exclude_clip(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> v;
+    return ints(rec, &v) && ExcludeClipRect(p.hdc, v[0], v[1], v[2], v[3]) != ERROR;
+}
+
+bool play_offset_clip(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && OffsetClipRgn(p.hdc, v[0], v[1]) != ERROR;
+}
+
+bool play_set_meta_region(Player& p, const Record&) { return SetMetaRgn(p.hdc) != ERROR; }
+
+// The region data of size bytes at offset, through xform (none: as it is).
+HRGN read_region(const Record& rec, size_t offset, uint32_t size, const XFORM* xform)
+{
+    const uint8_t* data;
+    if (size < sizeof(RGNDATAHEADER) || !rec.r.bytes_at(offset, size, &data))
+        return 0;
+    return ExtCreateRegion(xform, size, reinterpret_cast<const RGNDATA*>(data));
+}
+
+// EXTSELECTCLIPRGN: the region is in reference-device pixels.
 bool play_select_clip_region(Player& p, const Record& rec)
 {
-    constexpr uint32_t kCopy = 5, kAnd = 1;
-    uint32_t data_size, mode;
-    if (!rec.r.u32_at(8, &data_size) || !rec.r.u32_at(12, &mode))
+    uint32_t size, mode;
+    if (!rec.r.u32_at(8, &size) || !rec.r.u32_at(12, &mode))
         return false;
-    if (mode == kCopy && data_size == 0)
-        return SelectClipRgn(p.hdc, p.initial_clip) != ERROR;
-    uint32_t header_size, count;
-    int32_t box[4];
-    // One rectangle is all a region of this platform holds.
-    if (!rec.r.has(16, data_size) || !rec.r.u32_at(16, &header_size) || !rec.r.u32_at(24, &count) ||
-        header_size != 32 || count != 1 || data_size < 48)
+    if (mode == RGN_COPY && size == 0)
+        return ExtSelectClipRgn(p.hdc, nullptr, RGN_COPY) != ERROR;
+    XFORM x = xform_from_affine(p.placement);
+    HRGN rgn = read_region(rec, 16, size, &x);
+    if (!rgn)
         return false;
-    for (int i = 0; i < 4; ++i)
-        rec.r.i32_at(16 + 32 + 4 * size_t(i), &box[i]);
-    if (mode != kCopy && mode != kAnd)
+    bool ok = ExtSelectClipRgn(p.hdc, rgn, int(mode)) != ERROR;
+    DeleteObject(rgn);
+    return ok;
+}
+
+// The brush of a region record: a table index or a stock object.
+HBRUSH record_brush(Player& p, uint32_t index)
+{
+    if (index & ENHMETA_STOCK_OBJECT)
+        return HBRUSH(GetStockObject(int(index & ~ENHMETA_STOCK_OBJECT)));
+    return index < p.table_size ? HBRUSH(p.table[index]) : nullptr;
+}
+
+// FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN: bounds, the region's size, the fields of
+// each, then the region in logical units.
+bool play_region(Player& p, const Record& rec)
+{
+    uint32_t size, brush = 0;
+    int32_t w = 0, h = 0;
+    size_t at = 28;
+    if (!rec.r.u32_at(24, &size))
         return false;
-    double x0, y0, x1, y1;
-    p.placement.apply(box[0], box[1], &x0, &y0);
-    p.placement.apply(box[2], box[3], &x1, &y1);
-    RECT r = normalized(RECT{round_coord(x0), round_coord(y0), round_coord(x1), round_coord(y1)});
-    if (p.initial_clip) {
-        RECT c;
-        GetRgnBox(p.initial_clip, &c);
-        r = intersect(r, c);
+    if (rec.type == EMR_FILLRGN || rec.type == EMR_FRAMERGN) {
+        if (!rec.r.u32_at(28, &brush))
+            return false;
+        at = 32;
     }
-    if (mode == kAnd) {
-        DeviceContext* dc = get_dc(p.hdc);
-        if (dc && dc->state.has_clip)
-            r = intersect(r, dc->state.clip);
+    if (rec.type == EMR_FRAMERGN) {
+        if (!rec.r.i32_at(32, &w) || !rec.r.i32_at(36, &h))
+            return false;
+        at = 40;
     }
-    HRGN rgn = CreateRectRgnIndirect(&r);
-    bool ok = SelectClipRgn(p.hdc, rgn) != ERROR;
+    HRGN rgn = read_region(rec, at, size, nullptr);
+    if (!rgn)
+        return false;
+    bool ok;
+    switch (rec.type) {
+    case EMR_FILLRGN: ok = FillRgn(p.hdc, rgn, record_brush(p, brush)); break;
+    case EMR_FRAMERGN: ok = FrameRgn(p.hdc, rgn, record_brush(p, brush), w, h); break;
+    case EMR_INVERTRGN: ok = InvertRgn(p.hdc, rgn); break;
+    default: ok = PaintRgn(p.hdc, rgn); break;
+    }
     DeleteObject(rgn);
     return ok;
 }
@@ -651,16 +841,56 @@ constexpr Row kRecords[] = {
     {EMR_DELETEOBJECT, play_delete_object},
     {EMR_MOVETOEX, play_move_to},
     {EMR_LINETO, play_line_to},
+    {EMR_SETROP2, play_rop2},
+    {EMR_SETPOLYFILLMODE, play_poly_fill_mode},
+    {EMR_SETARCDIRECTION, play_arc_direction},
+    {EMR_SETMITERLIMIT, play_miter_limit},
+    {EMR_SETBRUSHORGEX, play_brush_org},
+    {EMR_EXTCREATEPEN, play_create_ext_pen},
     {EMR_POLYLINE, play_polyline},
     {EMR_POLYLINE16, play_polyline},
     {EMR_POLYLINETO, play_polyline_to},
     {EMR_POLYLINETO16, play_polyline_to},
     {EMR_POLYPOLYLINE, play_polypolyline},
     {EMR_POLYPOLYLINE16, play_polypolyline},
+    {EMR_POLYGON, play_polygon},
+    {EMR_POLYGON16, play_polygon},
+    {EMR_POLYPOLYGON, play_polypolygon},
+    {EMR_POLYPOLYGON16, play_polypolygon},
+    {EMR_POLYBEZIER, play_polybezier},
+    {EMR_POLYBEZIER16, play_polybezier},
+    {EMR_POLYBEZIERTO, play_polybezier},
+    {EMR_POLYBEZIERTO16, play_polybezier},
+    {EMR_POLYDRAW, play_polydraw},
+    {EMR_POLYDRAW16, play_polydraw},
     {EMR_RECTANGLE, play_rectangle},
+    {EMR_ELLIPSE, play_ellipse},
+    {EMR_ROUNDRECT, play_round_rect},
+    {EMR_ARC, play_arc},
+    {EMR_ARCTO, play_arc},
+    {EMR_CHORD, play_arc},
+    {EMR_PIE, play_arc},
+    {EMR_ANGLEARC, play_angle_arc},
     {EMR_SETPIXELV, play_set_pixel},
+    {EMR_BEGINPATH, play_path_call},
+    {EMR_ENDPATH, play_path_call},
+    {EMR_CLOSEFIGURE, play_path_call},
+    {EMR_ABORTPATH, play_path_call},
+    {EMR_FLATTENPATH, play_path_call},
+    {EMR_WIDENPATH, play_path_call},
+    {EMR_FILLPATH, play_path_call},
+    {EMR_STROKEPATH, play_path_call},
+    {EMR_STROKEANDFILLPATH, play_path_call},
+    {EMR_SELECTCLIPPATH, play_select_clip_path},
     {EMR_INTERSECTCLIPRECT, play_intersect_clip},
+    {EMR_EXCLUDECLIPRECT, play_exclude_clip},
+    {EMR_OFFSETCLIPRGN, play_offset_clip},
+    {EMR_SETMETARGN, play_set_meta_region},
     {EMR_EXTSELECTCLIPRGN, play_select_clip_region},
+    {EMR_FILLRGN, play_region},
+    {EMR_FRAMERGN, play_region},
+    {EMR_INVERTRGN, play_region},
+    {EMR_PAINTRGN, play_region},
     {EMR_EXTTEXTOUTA, play_ext_text_out},
     {EMR_EXTTEXTOUTW, play_ext_text_out},
     {EMR_POLYTEXTOUTA, play_poly_text_out},
@@ -725,11 +955,12 @@ bool begin(Player& p, HDC hdc, const Header& header, const RECT& dest)
     device.dx -= dc->origin.x;
     device.dy -= dc->origin.y;
     p.placement = Affine::then(frame, device);
-    if (dc->state.has_clip)
-        p.initial_clip = CreateRectRgnIndirect(&dc->state.clip);
 
     if (!SaveDC(hdc))
         return false;
+    // The destination's clip becomes the meta region, which bounds every clip the
+    // picture sets.
+    SetMetaRgn(hdc);
     SetGraphicsMode(hdc, GM_ADVANCED);
     SetMapMode(hdc, MM_TEXT);
     SetWindowOrgEx(hdc, 0, 0, nullptr);
@@ -756,8 +987,6 @@ void end(Player& p, int depth)
             p.table[i] = 0;
     for (HGDIOBJ obj : p.doomed)
         DeleteObject(obj);
-    if (p.initial_clip)
-        DeleteObject(p.initial_clip);
 }
 
 // Plays the records of a metafile onto hdc (when not 0), each through callback

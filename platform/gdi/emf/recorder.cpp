@@ -273,27 +273,28 @@ void record_select(DeviceContext& dc, uint32_t value)
         record_words(dc, EMR_SELECTOBJECT, {int32_t(index)});
 }
 
-void record_clip_region(DeviceContext& dc, uint32_t region)
+// The region as RGNDATA: its header, then its rectangles (device pixels).
+void put_region(Recorder& rec, const Region& rgn)
 {
-    constexpr uint32_t kCopy = 5;
+    const std::vector<RECT>& rects = rgn.rects();
+    rec.put32(32);
+    rec.put32(1);  // rectangles
+    rec.put32(uint32_t(rects.size()));
+    rec.put32(uint32_t(rects.size() * 16));
+    rec.put_rect(rgn.box());
+    for (const RECT& r : rects)
+        rec.put_rect(r);
+}
+
+void record_clip_region(DeviceContext& dc, uint32_t region, int mode)
+{
     Recorder& rec = *dc.recorder;
     const RegionObj* rgn = lookup<RegionObj>(region);
     size_t at = rec.start(EMR_EXTSELECTCLIPRGN);
-    if (!rgn) {
-        rec.put32(0);
-        rec.put32(kCopy);
-    } else {
-        bool empty = is_empty(rgn->rect);
-        rec.put32(32 + (empty ? 0 : 16));
-        rec.put32(kCopy);
-        rec.put32(32);
-        rec.put32(1);  // rectangles
-        rec.put32(empty ? 0 : 1);
-        rec.put32(empty ? 0 : 16);
-        rec.put_rect(rgn->rect);
-        if (!empty)
-            rec.put_rect(rgn->rect);
-    }
+    rec.put32(rgn ? uint32_t(32 + 16 * rgn->rgn.rects().size()) : 0);
+    rec.put32(uint32_t(mode));
+    if (rgn)
+        put_region(rec, rgn->rgn);
     rec.finish(at);
 }
 
