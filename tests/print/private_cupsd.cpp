@@ -115,9 +115,14 @@ bool PrivateCupsd::start()
     return true;
 }
 
-bool PrivateCupsd::add_queue(const std::string& name, const std::string& target)
+bool PrivateCupsd::add_queue(const std::string& name, const std::string& target, const std::string& ppd)
 {
-    std::string command = std::string(kLpadmin) + " -p '" + name + "' -v 'capture:" + target + "' -E >/dev/null 2>&1";
+    std::string command = std::string(kLpadmin) + " -p '" + name + "' -v 'capture:" + target + "' -E";
+    if (!ppd.empty()) {
+        std::string file = dir_.write_file("ppd-" + name + ".ppd", ppd);
+        command += " -P '" + file + "'";
+    }
+    command += " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

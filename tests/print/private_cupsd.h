@@ -22,8 +22,9 @@ public:
     // Starts the scheduler; false (with the reason in why()) when cupsd is not
     // installed or does not come up, so that the caller can skip.
     bool start();
-    // Adds an enabled raw queue whose jobs land in target (title in target.title).
-    bool add_queue(const std::string& name, const std::string& target);
+    // Adds an enabled queue whose jobs land in target (title in target.title): a raw
+    // queue, or one described by the text of a PPD file that passes PDF through.
+    bool add_queue(const std::string& name, const std::string& target, const std::string& ppd = "");
     // Stops the scheduler (SIGTERM) and waits for it; CUPS_SERVER keeps naming its
     // socket, now dead, until the object goes.
     void stop();

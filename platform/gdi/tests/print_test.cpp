@@ -262,5 +262,80 @@ TEST_F(PrintTest, QueuesNeedTheScheduler)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// A printer of A5 sheets at 600 dpi with half-inch margins, passing PDF through.
+const char kA5Printer[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "WPA5.PPD"
+*Manufacturer: "Winplat"
+*Product: "(A5 test printer)"
+*ModelName: "Winplat A5"
+*ShortNickName: "Winplat A5"
+*NickName: "Winplat A5"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*DefaultResolution: 600dpi
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A5
+*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A5
+*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A5
+*ImageableArea A5/A5: "36 36 384 559"
+*DefaultPaperDimension: A5
+*PaperDimension A5/A5: "420 595"
+)ppd";
+
+TEST_F(PrintTest, QueueGivesTheSheetMarginsAndResolution)
+{
+    if (!winplat::testing::have_poppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    PrivateCupsd cupsd;
+    if (!cupsd.start())
+        GTEST_SKIP() << cupsd.why();
+    std::string target = dir / "a5.pdf";
+    ASSERT_TRUE(cupsd.add_queue("Small", target, kA5Printer));
+    HDC dc = CreateDCA("winplat", "Small", "LPT1:", nullptr);
+    ASSERT_TRUE(dc);
+    // A5 (148.17 x 209.9 mm as CUPS names it) at 600 dpi, half an inch unprintable all round.
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 3500);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), 4958);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 300);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), 300);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2900);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 4358);
+    EXPECT_TRUE(print_square(dc, 600));
+    EXPECT_TRUE(DeleteDC(dc));
+    ASSERT_TRUE(winplat::testing::wait_for_file(target));
+    PdfInfo info;
+    ASSERT_TRUE(winplat::testing::pdf_info(target, &info));
+    EXPECT_NEAR(info.width_pt, 420, 0.5);
+    EXPECT_NEAR(info.height_pt, 595, 0.5);
+    GreyPage page;
+    ASSERT_TRUE(winplat::testing::render_pdf_page(target, 72, &page));
+    int box[4];
+    page.ink(box, 128);
+    // One inch square at the printable area's corner, half an inch in.
+    EXPECT_EQ(box[0], 36);
+    EXPECT_EQ(box[1], 36);
+    EXPECT_EQ(box[2], 108);
+    EXPECT_EQ(box[3], 108);
+}
+
 }  // namespace
 }  // namespace winplat::gdi::testing
