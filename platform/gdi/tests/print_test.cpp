@@ -33,6 +33,14 @@ private:
     bool had_ = false;
 };
 
+// The bounding box of a page's dark pixels, as describe() writes rectangles.
+std::string black_box(const GreyPage& page)
+{
+    int box[4];
+    page.ink(box, 128);
+    return describe(RECT{box[0], box[1], box[2], box[3]});
+}
+
 DOCINFOA doc(const char* name, const char* output = nullptr)
 {
     DOCINFOA di{};
@@ -168,13 +176,8 @@ TEST_F(PrintTest, DocumentGoesToTheFileWithDeviceOriginAtThePrintableArea)
         EXPECT_NEAR(info.height_pt, 841.9, 0.2);
         GreyPage page;
         ASSERT_TRUE(winplat::testing::render_pdf_page(c.expect, 300, &page));
-        int box[4];
-        page.ink(box, 128);
         // One inch square, a quarter inch in from the sheet's corner.
-        EXPECT_EQ(box[0], 75);
-        EXPECT_EQ(box[1], 75);
-        EXPECT_EQ(box[2], 375);
-        EXPECT_EQ(box[3], 375);
+        EXPECT_EQ(black_box(page), describe(RECT{75, 75, 375, 375}));
     }
     EXPECT_EQ(TempDir::names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}))
         << "no temporary file is left";
@@ -328,13 +331,8 @@ TEST_F(PrintTest, QueueGivesTheSheetMarginsAndResolution)
     EXPECT_NEAR(info.height_pt, 595, 0.5);
     GreyPage page;
     ASSERT_TRUE(winplat::testing::render_pdf_page(target, 72, &page));
-    int box[4];
-    page.ink(box, 128);
     // One inch square at the printable area's corner, half an inch in.
-    EXPECT_EQ(box[0], 36);
-    EXPECT_EQ(box[1], 36);
-    EXPECT_EQ(box[2], 108);
-    EXPECT_EQ(box[3], 108);
+    EXPECT_EQ(black_box(page), describe(RECT{36, 36, 108, 108}));
 }
 
 }  // namespace
