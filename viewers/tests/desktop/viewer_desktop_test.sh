@@ -7,7 +7,7 @@
 # no error box, and the hourglass on the window while the frozen scheduler holds the
 # print; opens Help > About and closes it, and ends the program with File > Exit.
 # With VIEWER_SCREENSHOT=<file> the screenshot of the first picture is kept, with
-# VIEWER_ABOUT_SCREENSHOT=<file> the one of the About box.
+# VIEWER_ABOUT_SCREENSHOT=<file> the About box cut out of its screenshot.
 #
 # Usage: viewer_desktop_test.sh <viewer> <pellum.emf> <name> <winplat-private-cupsd>
 # [<winplat-x-cursor>]. Exit status 77 means skipped (a tool is missing).
@@ -152,8 +152,8 @@ wait_until "the About box" find_window "^$name\$"
 box=$found
 sleep 0.3
 screenshot
-[ -n "${VIEWER_ABOUT_SCREENSHOT:-}" ] && cp "$work/shot.png" "$VIEWER_ABOUT_SCREENSHOT"
 read -r ax ay aw ah <<<"$(geometry "$box")"
+[ -n "${VIEWER_ABOUT_SCREENSHOT:-}" ] && "$convert" "$work/shot.png" -crop "${aw}x$ah+$ax+$ay" +repage "$VIEWER_ABOUT_SCREENSHOT"
 [ "$(dark_pixels "$aw" "$ah" "$ax" "$ay")" -gt 100 ] || fail "the About box shows no text"
 xdotool windowfocus --sync "$box" key Return
 wait_until "the About box to go" gone "$box"
