@@ -48,6 +48,16 @@ bool queue_page_setup(const std::string& queue, PageSetup* setup)
     return true;
 }
 
+bool cups_default_device_line(std::string* line)
+{
+    reconnect();
+    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    if (!name || !*name)
+        return false;
+    *line = std::string(name) + ",winplat,CUPS:";
+    return true;
+}
+
 bool cups_create_job(const std::string& queue, const std::string& title, int* job_id)
 {
     *job_id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);

@@ -39,6 +39,11 @@ PageSetup default_page_for_locale();
 // them.
 bool queue_page_setup(const std::string& queue, PageSetup* setup);
 
+// The device line for WIN.INI's [windows] device= when the file has none: the CUPS
+// default destination (PRINTER or LPDEST, the user's lpoptions, or the scheduler's)
+// as "name,winplat,CUPS:"; false when there is none.
+bool cups_default_device_line(std::string* line);
+
 // A CUPS job: created at the start of a document, handed its PDF at the end.
 // Each returns false when the scheduler refuses.
 bool cups_create_job(const std::string& queue, const std::string& title, int* job_id);

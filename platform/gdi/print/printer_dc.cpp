@@ -19,6 +19,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "gdi/print/print_internal.h"
+#include "kernel/kernel_internal.h"
 
 namespace winplat::print {
 
@@ -38,6 +39,10 @@ struct PrintJob {
 };
 
 std::map<uint32_t, std::unique_ptr<PrintJob>> g_jobs;  // by the printer DC's handle value
+
+// Programs whose WIN.INI names no printer print on the CUPS default destination.
+const bool g_default_printer_supplied =
+    (kernel::set_win_ini_provider("windows", "device", cups_default_device_line), true);
 
 int to_pixels(int mm100, int dpi) { return static_cast<int>(std::lround(mm100 * static_cast<double>(dpi) / 2540.0)); }
 

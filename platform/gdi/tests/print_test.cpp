@@ -7,6 +7,7 @@
 #include "gdi/tests/gdi_fixture.h"
 #include "tests/print/pdf_raster.h"
 #include "tests/print/private_cupsd.h"
+#include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
 namespace winplat::gdi::testing {
@@ -15,23 +16,8 @@ namespace {
 using winplat::testing::GreyPage;
 using winplat::testing::PdfInfo;
 using winplat::testing::PrivateCupsd;
+using winplat::testing::ScopedEnv;
 using winplat::testing::TempDir;
-
-// Sets an environment variable for the life of the object, or clears it (nullptr).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old, had_ = true;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { had_ ? setenv(name_.c_str(), old_.c_str(), 1) : unsetenv(name_.c_str()); }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 // The bounding box of a page's dark pixels, as describe() writes rectangles.
 std::string black_box(const GreyPage& page)
@@ -67,11 +53,15 @@ bool print_square(HDC dc, int side, const char* title = "square")
 
 class PrintTest : public GdiTest {
 protected:
+    TempDir dir;
+    // Settings (WIN.INI) of the test's own.
+    ScopedEnv home_{"WINPLAT_HOME", dir.path().c_str()};
     // A known sheet whatever the machine's locale.
     ScopedEnv locale_{"LC_ALL", "de_DE.UTF-8"};
-    // No scheduler unless a test starts one.
+    // No scheduler and no default printer unless a test starts one.
     ScopedEnv server_{"CUPS_SERVER", "/nonexistent/cups.sock"};
-    TempDir dir;
+    ScopedEnv printer_{"PRINTER", nullptr};
+    ScopedEnv lpdest_{"LPDEST", nullptr};
 };
 
 TEST_F(PrintTest, PortsNamingAFileAreFileTargets)
@@ -263,6 +253,29 @@ TEST_F(PrintTest, QueuesNeedTheScheduler)
     DOCINFOA di = doc("late");
     EXPECT_LE(StartDocA(dc, &di), 0);
     EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrintTest, TheCupsDefaultIsTheDeviceLineWhileWinIniHasNone)
+{
+    char line[80];
+    GetProfileStringA("windows", "device", ",,,", line, sizeof line);
+    EXPECT_STREQ(line, ",,,") << "no scheduler, no default";
+    {
+        ScopedEnv named("PRINTER", "Named");
+        GetProfileStringA("windows", "device", ",,,", line, sizeof line);
+        EXPECT_STREQ(line, "Named,winplat,CUPS:");
+    }
+
+    PrivateCupsd cupsd;
+    if (!cupsd.start())
+        GTEST_SKIP() << cupsd.why();
+    ASSERT_TRUE(cupsd.add_queue("Office", dir / "out.pdf"));
+    ASSERT_EQ(std::system("/usr/sbin/lpadmin -d Office >/dev/null 2>&1"), 0);
+    GetProfileStringA("windows", "device", ",,,", line, sizeof line);
+    EXPECT_STREQ(line, "Office,winplat,CUPS:");
+    WriteProfileStringA("windows", "device", "Mine,winplat,FILE:/tmp/mine.pdf");
+    GetProfileStringA("windows", "device", ",,,", line, sizeof line);
+    EXPECT_STREQ(line, "Mine,winplat,FILE:/tmp/mine.pdf") << "WIN.INI's own line wins";
 }
 
 // A printer of A5 sheets at 600 dpi with half-inch margins, passing PDF through.

@@ -12,6 +12,7 @@
 
 #include "tests/print/pdf_raster.h"
 #include "tests/print/private_cupsd.h"
+#include "tests/scoped_env.h"
 #include "viewer_fixture.h"
 
 namespace viewer_testing {
@@ -23,20 +24,11 @@ const char kPrintError[] = "Error encountered during printing";
 
 class ViewerPrintTest : public ViewerTest {
 protected:
-    void SetUp() override
-    {
-        ViewerTest::SetUp();
-        // No scheduler unless a test starts one.
-        const char* old = std::getenv("CUPS_SERVER");
-        old_server_ = old ? old : "";
-        had_server_ = old != nullptr;
-        setenv("CUPS_SERVER", (out.path() + "/no-scheduler.sock").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        had_server_ ? setenv("CUPS_SERVER", old_server_.c_str(), 1) : unsetenv("CUPS_SERVER");
-        ViewerTest::TearDown();
-    }
+    TempDir out;
+    // No scheduler and no default printer unless a test starts one.
+    ScopedEnv server_{"CUPS_SERVER", (out.path() + "/no-scheduler.sock").c_str()};
+    ScopedEnv printer_{"PRINTER", nullptr};
+    ScopedEnv lpdest_{"LPDEST", nullptr};
 
     // What choosing File > Print did: the message box it showed, if any, and whether
     // the window and its picture stayed as they were.
@@ -110,11 +102,6 @@ protected:
         EXPECT_NEAR((box[1] + box[3]) / 2.0, centre_y * scale, 2.0);
     }
 
-    TempDir out;
-
-private:
-    std::string old_server_;
-    bool had_server_ = false;
 };
 
 TEST_F(ViewerPrintTest, EveryFailureShowsTheOneMessageAndLeavesTheWindow)
