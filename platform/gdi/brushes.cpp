@@ -206,6 +206,8 @@ BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETBRUSHORGEX, {x, y});
     if (lppt)
         *lppt = dc->state.brush_org;
     dc->state.brush_org = POINT{x, y};

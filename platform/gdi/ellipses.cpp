@@ -8,6 +8,7 @@
 // says otherwise.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gdi/gdi_internal.h"
 
@@ -104,6 +105,8 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
     if (!dc)
         return FALSE;
     RECT box{left, top, right, bottom};
+    if (dc->recorder)
+        record_box(*dc, EMR_ELLIPSE, box);
     EllipseFrame e = ellipse_frame(*dc, box);
     Figures f;
     f.begin();
@@ -126,6 +129,8 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_box(*dc, EMR_ROUNDRECT, RECT{left, top, right, bottom}, {width, height});
     RECT box = normalized(RECT{left, top, right, bottom});
     bool aligned = dc->to_device.axis_aligned();
     // The outline's corners: quarter ellipses width by height (logical) in the
@@ -167,23 +172,38 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
     return TRUE;
 }
 
+namespace {
+
+// The four arc figures record their box and the two points that end the arc.
+void record_arc(HDC hdc, DWORD type, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    if (DeviceContext* dc = recording_dc(hdc))
+        record_box(*dc, type, RECT{x1, y1, x2, y2}, {x3, y3, x4, y4});
+}
+
+}  // namespace
+
 BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    record_arc(hdc, EMR_ARC, x1, y1, x2, y2, x3, y3, x4, y4);
     return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc, false);
 }
 
 BOOL WINAPI ArcTo(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    record_arc(hdc, EMR_ARCTO, x1, y1, x2, y2, x3, y3, x4, y4);
     return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc, true);
 }
 
 BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    record_arc(hdc, EMR_CHORD, x1, y1, x2, y2, x3, y3, x4, y4);
     return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Chord, false);
 }
 
 BOOL WINAPI Pie(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    record_arc(hdc, EMR_PIE, x1, y1, x2, y2, x3, y3, x4, y4);
     return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Pie, false);
 }
 
@@ -194,6 +214,14 @@ BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT StartAngle, FLOAT Swe
     DeviceContext* dc = get_dc(hdc);
     if (!dc || r > 0x7FFFFFFF || !std::isfinite(StartAngle) || !std::isfinite(SweepAngle))
         return FALSE;
+    if (dc->recorder) {
+        int32_t start, sweep;
+        std::memcpy(&start, &StartAngle, 4);
+        std::memcpy(&sweep, &SweepAngle, 4);
+        int32_t radius = int32_t(r);
+        record_words(*dc, EMR_ANGLEARC, {x, y, radius, start, sweep});
+        record_widen(*dc, RECT{x - radius, y - radius, x + radius, y + radius});
+    }
     double a0 = StartAngle * kPi / 180, sweep = std::clamp(double(SweepAngle), -3600.0, 3600.0) * kPi / 180;
     double radius = double(r) * std::max(logical_scale_x(*dc), logical_scale_y(*dc));
     int n = std::clamp(int(std::ceil(std::fabs(sweep) * radius / 1.5)), 4, 16384);

@@ -469,7 +469,16 @@ void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double
 void record_words(DeviceContext& dc, DWORD type, std::initializer_list<int32_t> body);
 void record_xform(DeviceContext& dc, DWORD type, const XFORM& xform, DWORD mode);
 void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count);
-void record_box(DeviceContext& dc, DWORD type, const RECT& box);
+void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, const DWORD* counts, DWORD figures);
+void record_poly_draw(DeviceContext& dc, const POINT* points, const BYTE* types, int count);
+// A record of a box and words after it; the box (logical) widens the bounds.
+void record_box(DeviceContext& dc, DWORD type, const RECT& box, std::initializer_list<int32_t> after = {});
+// Widens the picture's bounds by a logical box (for records without one).
+void record_widen(DeviceContext& dc, const RECT& box);
+// A path's fill or stroke: bounds of the path, then nothing else.
+void record_path_use(DeviceContext& dc, DWORD type);
+// FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN: the region (logical units) and the brush.
+void record_region(DeviceContext& dc, DWORD type, uint32_t region, uint32_t brush, int w, int h);
 void record_line_to(DeviceContext& dc, int x, int y);
 void record_pixel(DeviceContext& dc, int x, int y, COLORREF color);
 void record_select(DeviceContext& dc, uint32_t value);
@@ -478,6 +487,14 @@ void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* re
                    const INT* dx);
 // An object went away: every recorder that holds it records its deletion.
 void record_deleted(uint32_t value);
+
+// The DC when it is a metafile DC; for hooks in calls that take no DC yet.
+template <typename H>
+DeviceContext* recording_dc(H hdc)
+{
+    DeviceContext* dc = get_dc(hdc);
+    return dc && dc->recorder ? dc : nullptr;
+}
 
 // Drops cached realizations (tests).
 void fonts_reset();

@@ -194,6 +194,8 @@ BOOL WINAPI BeginPath(HDC hdc)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_BEGINPATH, {});
     clear_path(dc->state);
     dc->state.path_state = PathState::Open;
     return TRUE;
@@ -204,6 +206,8 @@ BOOL WINAPI EndPath(HDC hdc)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !path_open(*dc))
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_ENDPATH, {});
     dc->state.path_state = PathState::Closed;
     return TRUE;
 }
@@ -213,6 +217,8 @@ BOOL WINAPI AbortPath(HDC hdc)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_ABORTPATH, {});
     clear_path(dc->state);
     return TRUE;
 }
@@ -222,6 +228,8 @@ BOOL WINAPI CloseFigure(HDC hdc)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !path_open(*dc))
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_CLOSEFIGURE, {});
     path_close_figure(*dc);
     return TRUE;
 }
@@ -235,6 +243,9 @@ BOOL use_path(HDC hdc, PathUse use)
     DeviceContext* dc = closed_path_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_path_use(*dc, use == PathUse::Fill ? EMR_FILLPATH : use == PathUse::Stroke ? EMR_STROKEPATH
+                                                                                       : EMR_STROKEANDFILLPATH);
     Figures f = path_figures(dc->state);
     clear_path(dc->state);
     if (use != PathUse::Stroke)
@@ -255,6 +266,8 @@ BOOL WINAPI SelectClipPath(HDC hdc, int mode)
     DeviceContext* dc = closed_path_dc(hdc);
     if (!dc || mode < RGN_MIN || mode > RGN_MAX)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_SELECTCLIPPATH, {mode});
     Region rgn = path_region(*dc, path_figures(dc->state));
     clear_path(dc->state);
     return combine_clip(*dc, &rgn, mode) != ERROR;
@@ -277,6 +290,8 @@ BOOL WINAPI FlattenPath(HDC hdc)
     DeviceContext* dc = closed_path_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_FLATTENPATH, {});
     Figures f = path_figures(dc->state);
     clear_path(dc->state);
     path_add_figures(*dc, f);
@@ -292,6 +307,8 @@ BOOL WINAPI WidenPath(HDC hdc)
     DeviceContext* dc = closed_path_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_WIDENPATH, {});
     double half = std::max(1, pen_device_width(*dc)) / 2.0;
     Figures f = path_figures(dc->state);
     Figures wide;

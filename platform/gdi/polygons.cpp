@@ -46,10 +46,19 @@ BOOL draw_poly(HDC hdc, const POINT* apt, const INT* counts, int polygons, bool 
 
 }  // namespace
 
-BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) { return draw_poly(hdc, apt, &cpt, 1, true, true); }
+BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt)
+{
+    if (DeviceContext* dc = recording_dc(hdc); dc && apt && cpt > 0)
+        record_points(*dc, EMR_POLYGON, apt, cpt);
+    return draw_poly(hdc, apt, &cpt, 1, true, true);
+}
 
 BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz)
 {
+    if (DeviceContext* dc = recording_dc(hdc); dc && apt && asz && csz > 0 && std::all_of(asz, asz + csz, [](INT n) { return n >= 0; })) {
+        std::vector<DWORD> counts(asz, asz + csz);
+        record_poly_counts(*dc, EMR_POLYPOLYGON, apt, counts.data(), DWORD(csz));
+    }
     return draw_poly(hdc, apt, asz, csz, true, true);
 }
 
@@ -63,6 +72,8 @@ BOOL WINAPI PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
             return FALSE;
         counts[i] = INT(asz[i]);
     }
+    if (DeviceContext* dc = recording_dc(hdc); dc && apt)
+        record_poly_counts(*dc, EMR_POLYPOLYLINE, apt, asz, csz);
     return draw_poly(hdc, apt, counts.data(), int(csz), false, false);
 }
 
@@ -71,6 +82,8 @@ BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !apt || cpt == 0)
         return FALSE;
+    if (dc->recorder && cpt <= 0x7FFFFFFF)
+        record_points(*dc, EMR_POLYLINETO, apt, int(cpt));
     if (path_open(*dc)) {
         for (DWORD i = 0; i < cpt; ++i) {
             double xy[2];
@@ -123,6 +136,8 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !apt || cpt < 4 || (cpt - 1) % 3 != 0)
         return FALSE;
+    if (dc->recorder && cpt <= 0x7FFFFFFF)
+        record_points(*dc, EMR_POLYBEZIER, apt, int(cpt));
     double start[2];
     device_point(*dc, apt[0], start);
     if (path_open(*dc))
@@ -135,6 +150,8 @@ BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !apt || cpt < 3 || cpt % 3 != 0)
         return FALSE;
+    if (dc->recorder && cpt <= 0x7FFFFFFF)
+        record_points(*dc, EMR_POLYBEZIERTO, apt, int(cpt));
     double start[2];
     current_device_position(*dc, &start[0], &start[1]);
     draw_beziers(*dc, start, apt, cpt);
@@ -149,6 +166,8 @@ BOOL WINAPI PolyDraw(HDC hdc, const POINT* apt, const BYTE* aj, int cpt)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !apt || !aj || cpt < 0)
         return FALSE;
+    if (dc->recorder)
+        record_poly_draw(*dc, apt, aj, cpt);
     for (int i = 0; i < cpt; ++i) {
         BYTE type = aj[i] & ~PT_CLOSEFIGURE;
         if (type == PT_BEZIERTO) {

@@ -249,6 +249,8 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
     RealizedBrush probe;
     if (!dc || !r || !realize_brush(*dc, handle_value(hbr), &probe))
         return FALSE;
+    if (dc->recorder)
+        record_region(*dc, EMR_FILLRGN, handle_value(hrgn), handle_value(hbr), 0, 0);
     paint_region(*dc, logical_to_surface(*dc, r->rgn), handle_value(hbr), R2_COPYPEN);
     return TRUE;
 }
@@ -259,6 +261,8 @@ BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn)
     RegionObj* r = get_region(hrgn);
     if (!dc || !r)
         return FALSE;
+    if (dc->recorder)
+        record_region(*dc, EMR_PAINTRGN, handle_value(hrgn), 0, 0, 0);
     paint_region(*dc, logical_to_surface(*dc, r->rgn), dc->state.brush, dc->state.rop2);
     return TRUE;
 }
@@ -272,6 +276,8 @@ BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h)
     RealizedBrush probe;
     if (!dc || !r || !realize_brush(*dc, handle_value(hbr), &probe))
         return FALSE;
+    if (dc->recorder)
+        record_region(*dc, EMR_FRAMERGN, handle_value(hrgn), handle_value(hbr), w, h);
     Region area = logical_to_surface(*dc, r->rgn);
     int dw = std::max(1, int(std::lround(std::min(1e6, std::abs(w) * logical_scale_x(*dc)))));
     int dh = std::max(1, int(std::lround(std::min(1e6, std::abs(h) * logical_scale_y(*dc)))));
@@ -292,6 +298,8 @@ BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn)
     RegionObj* r = get_region(hrgn);
     if (!dc || !r)
         return FALSE;
+    if (dc->recorder)
+        record_region(*dc, EMR_INVERTRGN, handle_value(hrgn), 0, 0, 0);
     paint_region(*dc, logical_to_surface(*dc, r->rgn), stock_object(BLACK_BRUSH), R2_NOT);
     return TRUE;
 }

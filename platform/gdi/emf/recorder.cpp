@@ -86,6 +86,8 @@ namespace {
 
 std::vector<Recorder*> g_recorders;
 
+void put_region(Recorder& rec, const Region& rgn);
+
 // The device box (inclusive) of logical points, grown by margin pixels.
 RECT device_box(const DeviceContext& dc, const POINT* points, int count, int margin)
 {
@@ -203,19 +205,34 @@ void record_xform(DeviceContext& dc, DWORD type, const XFORM& x, DWORD mode)
     rec.finish(at);
 }
 
-void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count)
+namespace {
+
+bool fit_16_bits(const POINT* points, size_t count)
 {
-    Recorder& rec = *dc.recorder;
-    RECT box = device_box(dc, points, count, pen_margin(dc));
-    bool small = std::all_of(points, points + count, [](const POINT& p) {
+    return std::all_of(points, points + count, [](const POINT& p) {
         return p.x >= -32768 && p.x <= 32767 && p.y >= -32768 && p.y <= 32767;
     });
-    if (small && type == EMR_POLYLINE)
-        type = EMR_POLYLINE16;
-    size_t at = rec.start(type);
-    rec.put_rect(box);
-    rec.put32(uint32_t(count));
-    for (int i = 0; i < count; ++i) {
+}
+
+// The record type with 16-bit points for one with 32-bit points.
+DWORD short_form(DWORD type)
+{
+    switch (type) {
+    case EMR_POLYBEZIER: return EMR_POLYBEZIER16;
+    case EMR_POLYGON: return EMR_POLYGON16;
+    case EMR_POLYLINE: return EMR_POLYLINE16;
+    case EMR_POLYBEZIERTO: return EMR_POLYBEZIERTO16;
+    case EMR_POLYLINETO: return EMR_POLYLINETO16;
+    case EMR_POLYPOLYLINE: return EMR_POLYPOLYLINE16;
+    case EMR_POLYPOLYGON: return EMR_POLYPOLYGON16;
+    case EMR_POLYDRAW: return EMR_POLYDRAW16;
+    default: return type;
+    }
+}
+
+void put_points(Recorder& rec, const POINT* points, size_t count, bool small)
+{
+    for (size_t i = 0; i < count; ++i) {
         if (small) {
             rec.put16(uint16_t(points[i].x));
             rec.put16(uint16_t(points[i].y));
@@ -224,15 +241,82 @@ void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count
             rec.put32(uint32_t(points[i].y));
         }
     }
-    rec.finish(at);
-    rec.widen(box);
 }
 
-void record_box(DeviceContext& dc, DWORD type, const RECT& r)
+// Starts a record of points: the 16-bit form when they fit, then the bounds.
+size_t start_points(DeviceContext& dc, DWORD type, const POINT* points, size_t count, bool* small)
+{
+    Recorder& rec = *dc.recorder;
+    *small = fit_16_bits(points, count);
+    size_t at = rec.start(*small ? short_form(type) : type);
+    RECT box = device_box(dc, points, int(count), pen_margin(dc));
+    rec.put_rect(box);
+    rec.widen(box);
+    return at;
+}
+
+}  // namespace
+
+void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count)
+{
+    bool small;
+    size_t at = start_points(dc, type, points, size_t(count), &small);
+    dc.recorder->put32(uint32_t(count));
+    put_points(*dc.recorder, points, size_t(count), small);
+    dc.recorder->finish(at);
+}
+
+void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, const DWORD* counts, DWORD figures)
+{
+    size_t total = 0;
+    for (DWORD i = 0; i < figures; ++i)
+        total += counts[i];
+    bool small;
+    size_t at = start_points(dc, type, points, total, &small);
+    Recorder& rec = *dc.recorder;
+    rec.put32(figures);
+    rec.put32(uint32_t(total));
+    for (DWORD i = 0; i < figures; ++i)
+        rec.put32(counts[i]);
+    put_points(rec, points, total, small);
+    rec.finish(at);
+}
+
+void record_poly_draw(DeviceContext& dc, const POINT* points, const BYTE* types, int count)
+{
+    bool small;
+    size_t at = start_points(dc, EMR_POLYDRAW, points, size_t(count), &small);
+    Recorder& rec = *dc.recorder;
+    rec.put32(uint32_t(count));
+    put_points(rec, points, size_t(count), small);
+    rec.bytes.insert(rec.bytes.end(), types, types + count);
+    rec.finish(at);
+}
+
+void record_path_use(DeviceContext& dc, DWORD type)
+{
+    Recorder& rec = *dc.recorder;
+    const std::vector<double>& xy = dc.state.path_xy;
+    RECT box{0, 0, -1, -1};
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        int x = round_coord(xy[i] - dc.origin.x), y = round_coord(xy[i + 1] - dc.origin.y);
+        rec.widen(RECT{x - pen_margin(dc), y - pen_margin(dc), x + pen_margin(dc), y + pen_margin(dc)});
+        box = i == 0 ? RECT{x, y, x, y}
+                     : RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+                            std::max<LONG>(box.bottom, y)};
+    }
+    size_t at = rec.start(type);
+    rec.put_rect(box);
+    rec.finish(at);
+}
+
+void record_box(DeviceContext& dc, DWORD type, const RECT& r, std::initializer_list<int32_t> after)
 {
     Recorder& rec = *dc.recorder;
     size_t at = rec.start(type);
     rec.put_rect(r);
+    for (int32_t v : after)
+        rec.put32(uint32_t(v));
     rec.finish(at);
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     RECT box = device_box(dc, corners, 2, pen_margin(dc));
@@ -242,6 +326,12 @@ void record_box(DeviceContext& dc, DWORD type, const RECT& r)
         --box.bottom;
     }
     rec.widen(box);
+}
+
+void record_widen(DeviceContext& dc, const RECT& box)
+{
+    POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    dc.recorder->widen(device_box(dc, corners, 2, pen_margin(dc)));
 }
 
 void record_line_to(DeviceContext& dc, int x, int y)
@@ -258,22 +348,60 @@ void record_pixel(DeviceContext& dc, int x, int y, COLORREF color)
     dc.recorder->widen(device_box(dc, &at, 1, 0));
 }
 
-void record_select(DeviceContext& dc, uint32_t value)
+namespace {
+
+// The metafile index of an object, its creation recorded on first use; 0 for none.
+uint32_t object_index(Recorder& rec, uint32_t value)
 {
-    Recorder& rec = *dc.recorder;
     GdiObject* obj = objects().get(value);
     if (!obj || (obj->kind() != ObjKind::Pen && obj->kind() != ObjKind::Brush && obj->kind() != ObjKind::Font))
-        return;
-    uint32_t index = stock_index(value);
-    if (!index) {
-        auto slot = std::find(rec.slots.begin() + 1, rec.slots.end(), value);
-        index = slot != rec.slots.end() ? uint32_t(slot - rec.slots.begin()) : create_object(rec, value);
-    }
-    if (index)
+        return 0;
+    if (uint32_t stock = stock_index(value))
+        return stock;
+    auto slot = std::find(rec.slots.begin() + 1, rec.slots.end(), value);
+    return slot != rec.slots.end() ? uint32_t(slot - rec.slots.begin()) : create_object(rec, value);
+}
+
+}  // namespace
+
+void record_select(DeviceContext& dc, uint32_t value)
+{
+    if (uint32_t index = object_index(*dc.recorder, value))
         record_words(dc, EMR_SELECTOBJECT, {int32_t(index)});
 }
 
-// The region as RGNDATA: its header, then its rectangles (device pixels).
+void record_region(DeviceContext& dc, DWORD type, uint32_t region, uint32_t brush, int w, int h)
+{
+    Recorder& rec = *dc.recorder;
+    const RegionObj* rgn = lookup<RegionObj>(region);
+    if (!rgn)
+        return;
+    uint32_t index = 0;
+    if (type == EMR_FILLRGN || type == EMR_FRAMERGN) {
+        index = object_index(rec, brush);
+        if (!index)
+            return;
+    }
+    RECT box = rgn->rgn.box();
+    POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    RECT bounds = device_box(dc, corners, 2, 0);
+    size_t at = rec.start(type);
+    rec.put_rect(bounds);
+    rec.put32(uint32_t(32 + 16 * rgn->rgn.rects().size()));
+    if (type == EMR_FILLRGN || type == EMR_FRAMERGN)
+        rec.put32(index);
+    if (type == EMR_FRAMERGN) {
+        rec.put32(uint32_t(w));
+        rec.put32(uint32_t(h));
+    }
+    put_region(rec, rgn->rgn);
+    rec.finish(at);
+    rec.widen(bounds);
+}
+
+namespace {
+
+// The region as RGNDATA: its header, then its rectangles.
 void put_region(Recorder& rec, const Region& rgn)
 {
     const std::vector<RECT>& rects = rgn.rects();
@@ -285,6 +413,8 @@ void put_region(Recorder& rec, const Region& rgn)
     for (const RECT& r : rects)
         rec.put_rect(r);
 }
+
+}  // namespace
 
 void record_clip_region(DeviceContext& dc, uint32_t region, int mode)
 {

@@ -65,6 +65,63 @@ void text_and_clips(HDC dc)
     DeleteObject(font);
 }
 
+void figures(HDC dc)
+{
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 128, 0));
+    HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 255));
+    SelectObject(dc, hatch);
+    SelectObject(dc, wide);
+    POINT star[] = {{10, 2}, {16, 20}, {2, 8}, {18, 8}, {4, 20}};
+    SetPolyFillMode(dc, WINDING);
+    Polygon(dc, star, 5);
+    Ellipse(dc, 24, 2, 50, 20);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    RoundRect(dc, 52, 2, 63, 14, 6, 6);
+    Chord(dc, 2, 24, 20, 40, 20, 24, 2, 40);
+    Pie(dc, 22, 24, 40, 40, 40, 32, 31, 24);
+    Arc(dc, 42, 24, 62, 40, 62, 32, 42, 32);
+    POINT curve[] = {{2, 44}, {10, 64}, {20, 30}, {30, 60}};
+    PolyBezier(dc, curve, 4);
+    MoveToEx(dc, 40, 60, nullptr);
+    AngleArc(dc, 50, 52, 8, 0, 270);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(hatch);
+    DeleteObject(wide);
+}
+
+void paths_and_regions(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(dc, red);
+    BeginPath(dc);
+    MoveToEx(dc, 4, 4, nullptr);
+    LineTo(dc, 28, 4);
+    LineTo(dc, 16, 28);
+    CloseFigure(dc);
+    EndPath(dc);
+    StrokeAndFillPath(dc);
+    HRGN rgn = CreateRectRgn(34, 4, 60, 28);
+    FillRgn(dc, rgn, blue);
+    FrameRgn(dc, rgn, red, 2, 2);
+    HRGN small = CreateRectRgn(40, 10, 50, 20);
+    InvertRgn(dc, small);
+    ExcludeClipRect(dc, 30, 40, 40, 50);
+    BeginPath(dc);
+    Ellipse(dc, 24, 34, 60, 62);
+    EndPath(dc);
+    SelectClipPath(dc, RGN_AND);
+    SelectObject(dc, blue);
+    Rectangle(dc, 20, 30, 64, 64);
+    SetROP2(dc, R2_NOT);
+    MoveToEx(dc, 0, 50, nullptr);
+    LineTo(dc, 64, 50);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(rgn);
+    DeleteObject(small);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,7 +133,8 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         void (*draw)(HDC);
-    } pictures[] = {{"shapes.emf", shapes}, {"mapping.emf", mapping}, {"text.emf", text_and_clips}};
+    } pictures[] = {{"shapes.emf", shapes}, {"mapping.emf", mapping}, {"text.emf", text_and_clips},
+                    {"figures.emf", figures},  {"regions.emf", paths_and_regions}};
     for (const auto& p : pictures) {
         std::string path = std::string(argv[1]) + "/" + p.name;
         RECT frame{0, 0, 1693, 1693};

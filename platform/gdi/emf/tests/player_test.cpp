@@ -129,6 +129,79 @@ void saved_state(HDC dc)
     Rectangle(dc, 10, 10, 30, 30);
 }
 
+void figures(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(kRed);
+    HGDIOBJ old = SelectObject(dc, red);
+    POINT star[] = {{10, 2}, {16, 20}, {2, 8}, {18, 8}, {4, 20}};
+    SetPolyFillMode(dc, WINDING);
+    Polygon(dc, star, 5);
+    POINT two[] = {{22, 2}, {30, 2}, {26, 10}, {22, 12}, {30, 12}, {26, 20}};
+    INT counts[] = {3, 3};
+    PolyPolygon(dc, two, counts, 2);
+    Ellipse(dc, 34, 2, 50, 14);
+    RoundRect(dc, 52, 2, 63, 14, 6, 6);
+    Chord(dc, 2, 24, 20, 40, 20, 24, 2, 40);
+    Pie(dc, 22, 24, 40, 40, 40, 32, 31, 24);
+    Arc(dc, 42, 24, 62, 40, 62, 32, 42, 32);
+    POINT curve[] = {{2, 44}, {10, 64}, {20, 30}, {30, 60}};
+    PolyBezier(dc, curve, 4);
+    MoveToEx(dc, 40, 60, nullptr);
+    AngleArc(dc, 50, 52, 8, 0, 270);
+    POINT draw[] = {{34, 44}, {38, 50}, {34, 56}};
+    BYTE types[] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    PolyDraw(dc, draw, types, 3);
+    SelectObject(dc, old);
+    DeleteObject(red);
+}
+
+void hatch_and_rop(HDC dc)
+{
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
+    HGDIOBJ old = SelectObject(dc, hatch);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 40, 40);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SetROP2(dc, R2_NOT);
+    MoveToEx(dc, 0, 50, nullptr);
+    LineTo(dc, 64, 50);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, old);
+    DeleteObject(hatch);
+}
+
+void paths_and_regions(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+    HGDIOBJ old = SelectObject(dc, red);
+    BeginPath(dc);
+    MoveToEx(dc, 4, 4, nullptr);
+    LineTo(dc, 28, 4);
+    LineTo(dc, 16, 28);
+    CloseFigure(dc);
+    EndPath(dc);
+    StrokeAndFillPath(dc);
+    HRGN rgn = CreateRectRgn(34, 4, 60, 28);
+    FillRgn(dc, rgn, blue);
+    FrameRgn(dc, rgn, red, 2, 2);
+    HRGN small = CreateRectRgn(40, 10, 50, 20);
+    InvertRgn(dc, small);
+    SetRectRgn(small, 4, 34, 20, 60);
+    PaintRgn(dc, small);
+    ExcludeClipRect(dc, 30, 40, 40, 50);
+    BeginPath(dc);
+    Ellipse(dc, 24, 34, 60, 62);
+    EndPath(dc);
+    SelectClipPath(dc, RGN_AND);
+    SelectObject(dc, blue);
+    Rectangle(dc, 20, 30, 64, 64);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(rgn);
+    DeleteObject(small);
+}
+
 struct DrawCase {
     const char* name;
     void (*draw)(HDC);
@@ -138,6 +211,8 @@ const DrawCase kDrawCases[] = {
     {"lines", lines},       {"filled rectangle", filled_rectangle}, {"pens", pens},
     {"anisotropic", anisotropic}, {"rotated", rotated},             {"text", text},
     {"clipping", clipping}, {"saved state", saved_state},
+    {"figures", figures},   {"hatch and rop", hatch_and_rop},
+    {"paths and regions", paths_and_regions},
 };
 
 TEST_F(EmfTest, RecordedCallsPlayToThePixelsTheyDrawDirectly)
@@ -193,6 +268,17 @@ TEST_F(EmfTest, ChosenPixelsOfPlayedRecords)
         {clipping, 45, 25, kWhite, "below the clip region"},
         {clipping, 45, 45, kRed, "after the clip is removed"},
         {saved_state, 5, 5, kRed, "the half-scale rectangle before RestoreDC"},
+        {figures, 10, 10, kRed, "the winding star's centre is filled"},
+        {figures, 42, 8, kRed, "the ellipse's centre"},
+        {figures, 34, 2, kWhite, "outside the ellipse's corner"},
+        {hatch_and_rop, 10, 50, kBlack, "R2_NOT turns white to black"},
+        {paths_and_regions, 16, 10, kRed, "the filled path"},
+        {paths_and_regions, 45, 8, kBlue, "the filled region"},
+        {paths_and_regions, 34, 4, kRed, "its frame"},
+        {paths_and_regions, 45, 15, kBlue ^ 0xFFFFFF, "the inverted part"},
+        {paths_and_regions, 42, 48, kBlue, "inside the clip path"},
+        {paths_and_regions, 35, 45, kWhite, "the excluded rectangle"},
+        {paths_and_regions, 21, 31, kWhite, "outside the clip path"},
         {saved_state, 29, 10, kBlack, "the black pen after RestoreDC"},
     };
     for (const Probe& p : probes) {
@@ -209,6 +295,18 @@ TEST_F(EmfTest, ChosenPixelsOfPlayedRecords)
 int ink(const Canvas& canvas, RECT r)
 {
     return (r.right - r.left) * (r.bottom - r.top) - canvas.count(kWhite, r);
+}
+
+TEST_F(EmfTest, HatchedBrushRepeatsEveryEightPixels)
+{
+    HENHMETAFILE mf = record(hatch_and_rop);
+    Canvas canvas(kPx, kPx);
+    ASSERT_TRUE(play(canvas, mf));
+    DeleteEnhMetaFile(mf);
+    // A cross hatch: one row and one column of each 8 x 8 cell, 15 pixels.
+    EXPECT_EQ(canvas.count(kBlue, RECT{8, 8, 16, 16}), 15);
+    for (int y = 0; y < 24; ++y)
+        EXPECT_EQ(canvas.row(y, 0, 8, kBlue), canvas.row(y + 8, 8, 16, kBlue)) << "row " << y;
 }
 
 TEST_F(EmfTest, TextIsPlacedByEachAlignment)
