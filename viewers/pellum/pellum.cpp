@@ -47,7 +47,8 @@ void DrawFan(HDC hdc)
     }
 }
 
-// Two curves: a damped wave across the middle and a spiral, as fine polylines.
+// Curves: a damped wave across the middle as a fine polyline, a ribbon of Bezier
+// curves and a spiral of arcs above it.
 void DrawCurves(HDC hdc)
 {
     POINT wave[121];
@@ -56,36 +57,57 @@ void DrawCurves(HDC hdc)
         wave[i].x = 600 + static_cast<int>(7000 * t);
         wave[i].y = -4300 + static_cast<int>(900 * std::exp(-1.5 * t) * std::sin(t * 6 * 3.14159));
     }
-    HPEN pen = CreatePen(PS_SOLID, 40, RGB(0, 60, 200));
-    HGDIOBJ old = SelectObject(hdc, pen);
+    HPEN blue = CreatePen(PS_SOLID, 40, RGB(0, 60, 200));
+    HGDIOBJ old = SelectObject(hdc, blue);
     Polyline(hdc, wave, 121);
 
-    POINT spiral[181];
-    for (int i = 0; i <= 180; ++i) {
-        double a = i * 3.14159 / 30;
-        double r = 60 + 4.5 * i;
-        spiral[i].x = 5600 + static_cast<int>(r * std::cos(a));
-        spiral[i].y = -2000 + static_cast<int>(r * std::sin(a));
-    }
-    HPEN purple = CreatePen(PS_SOLID, 20, RGB(140, 0, 160));
+    // Two Bezier segments, an S lying on its side.
+    const POINT ribbon[7] = {{5000, -1700}, {5600, -900},  {6200, -2500}, {6800, -1700},
+                             {7400, -900},  {7700, -2300}, {8100, -1500}};
+    HPEN purple = CreatePen(PS_SOLID, 30, RGB(140, 0, 160));
     SelectObject(hdc, purple);
-    Polyline(hdc, spiral, 181);
+    PolyBezier(hdc, ribbon, 7);
+
+    // Half-turn arcs of growing radius about two alternating centres: a spiral.
+    HPEN brown = CreatePen(PS_SOLID, 20, RGB(120, 70, 20));
+    SelectObject(hdc, brown);
+    const int cx = 6300, cy = -3100;
+    for (int k = 1; k <= 5; ++k) {
+        int r = 90 * k;
+        int ox = (k % 2) ? 0 : 90;
+        // Upper half-turns from the right end to the left one, lower ones back.
+        if (k % 2)
+            Arc(hdc, cx + ox - r, cy + r, cx + ox + r, cy - r, cx + ox + r, cy, cx + ox - r, cy);
+        else
+            Arc(hdc, cx + ox - r, cy + r, cx + ox + r, cy - r, cx + ox - r, cy, cx + ox + r, cy);
+    }
     SelectObject(hdc, old);
-    DeleteObject(pen);
+    DeleteObject(blue);
     DeleteObject(purple);
+    DeleteObject(brown);
 }
 
-// Filled shapes: an orange block with a black outline and a grey panel behind the title.
+// Filled shapes: a grey panel behind the title, an orange block, a sky-blue ellipse
+// and a green triangle, the last three outlined in black.
 void DrawFills(HDC hdc)
 {
     Fill(hdc, 1700, -250, 4800, -1350, RGB(230, 230, 230));
+    HGDIOBJ old_pen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     HBRUSH orange = CreateSolidBrush(RGB(250, 150, 20));
     HGDIOBJ old_brush = SelectObject(hdc, orange);
-    HGDIOBJ old_pen = SelectObject(hdc, GetStockObject(BLACK_PEN));
     Rectangle(hdc, 600, -5400, 3000, -6400);
+    HBRUSH sky = CreateSolidBrush(RGB(120, 190, 240));
+    SelectObject(hdc, sky);
+    Ellipse(hdc, 1000, -1700, 3400, -3000);
+    HBRUSH green = CreateSolidBrush(RGB(60, 170, 80));
+    SelectObject(hdc, green);
+    const POINT triangle[3] = {{8700, -600}, {11400, -600}, {10050, -2700}};
+    Polygon(hdc, triangle, 3);
     SelectObject(hdc, old_brush);
     SelectObject(hdc, old_pen);
     DeleteObject(orange);
+    DeleteObject(sky);
+    DeleteObject(green);
 }
 
 // A small chequer of 8 x 8 teal and white cells, drawn cell by cell: the recording
