@@ -104,33 +104,34 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-HWND CreateViewerWindow(HINSTANCE hInstance)
+HWND CreateViewerWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
 {
-    WNDCLASSA wndclass = {};
-    wndclass.style = CS_HREDRAW | CS_VREDRAW;
-    wndclass.lpfnWndProc = WndProc;
-    wndclass.cbClsExtra = 0;
-    wndclass.cbWndExtra = 0;
-    wndclass.hInstance = hInstance;
-    wndclass.hIcon = LoadIconA(NULL, IDI_APPLICATION);
-    wndclass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    wndclass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wndclass.lpszMenuName = "EMF";
-    wndclass.lpszClassName = szAppName;
-    // Under Win32 there is never a previous instance, so the class is always registered.
-    if (!RegisterClassA(&wndclass))
-        return NULL;
+    if (!hPrevInstance) {
+        WNDCLASSA wndclass = {};
+        wndclass.style = CS_HREDRAW | CS_VREDRAW;
+        wndclass.lpfnWndProc = WndProc;
+        wndclass.cbClsExtra = 0;
+        wndclass.cbWndExtra = 0;
+        wndclass.hInstance = hInstance;
+        wndclass.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+        wndclass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+        wndclass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wndclass.lpszMenuName = "EMF";
+        wndclass.lpszClassName = szAppName;
+        if (!RegisterClassA(&wndclass))
+            return NULL;
+    }
     return CreateWindowExA(0, szAppName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow)
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int nCmdShow)
 {
 #ifdef WINPLAT_MESSAGES_32
     // The platform packs messages the 32-bit way for this program.
     winplat_set_message_convention(WINPLAT_MESSAGES_32);
 #endif
-    HWND hwnd = CreateViewerWindow(hInstance);
+    HWND hwnd = CreateViewerWindow(hInstance, hPrevInstance);
     if (!hwnd)
         return 1;
     ShowWindow(hwnd, nCmdShow);

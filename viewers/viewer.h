@@ -22,9 +22,10 @@ extern const char szAppName[];
 extern LONG cxClient;
 extern LONG cyClient;
 
-// Registers the window class and creates the main window (start-up's first two
-// steps, without showing it); 0 when either fails.
-HWND CreateViewerWindow(HINSTANCE hInstance);
+// Registers the window class when there is no previous instance (under Win32 there
+// never is) and creates the main window, without showing it: start-up's first two
+// steps. 0 when either fails.
+HWND CreateViewerWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance);
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

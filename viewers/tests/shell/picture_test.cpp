@@ -56,14 +56,9 @@ void on_screen(double x, double y, int cx, int cy, int dpi, double* px, double* 
     *py = cy / 2.0 - ry * dpi / 2540.0;
 }
 
-void expect_picture(HWND hwnd, int dpi, const std::string& what)
+// The border on the frame's edges: its four corners span the picture's extent.
+void expect_frame(const ClientPixels& p, int dpi, const std::string& what)
 {
-    ClientPixels p = capture_client(hwnd);
-    ASSERT_GT(p.width, 0) << what;
-    EXPECT_EQ(p.width, cxClient) << what;
-    EXPECT_EQ(p.height, cyClient) << what;
-
-    // The border on the frame's edges: its four corners span the picture's extent.
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (double sx : {-1.0, 1.0})
         for (double sy : {-1.0, 1.0}) {
@@ -82,6 +77,15 @@ void expect_picture(HWND hwnd, int dpi, const std::string& what)
     EXPECT_NEAR(border.right - 1 - border.left, PELLUM_WIDTH * dpi / 2540.0, 1.0) << what << ": the frame's width";
     EXPECT_NEAR(border.bottom - 1 - border.top, PELLUM_HEIGHT * dpi / 2540.0, 1.0) << what << ": the frame's height";
 #endif
+}
+
+void expect_picture(HWND hwnd, int dpi, const std::string& what)
+{
+    ClientPixels p = capture_client(hwnd);
+    ASSERT_GT(p.width, 0) << what;
+    EXPECT_EQ(p.width, cxClient) << what;
+    EXPECT_EQ(p.height, cyClient) << what;
+    expect_frame(p, dpi, what);
 
     // The red mark, at the picture's top-left corner before any turning.
     double mx = PELLUM_MARK_INSET + PELLUM_MARK_SIDE / 2.0 - PELLUM_WIDTH / 2.0;
@@ -106,6 +110,30 @@ TEST_F(ViewerPictureTest, TrueSizeCentredAtTwoResolutionsAndAfterAResize)
         expect_picture(hwnd, dpi, std::to_string(dpi) + " dpi, resized to 780 x 720");
         DestroyWindow(hwnd);
     }
+}
+
+TEST_F(ViewerPictureTest, FrameAwayFromTheOriginIsPlacedByItsSizeAlone)
+{
+    // A picture of the bundled one's size whose frame starts at (15 mm, 25 mm) of its
+    // own coordinates, with a one-pixel border on the frame's edges.
+    const RECT frame = {1500, 2500, 1500 + PELLUM_WIDTH, 2500 + PELLUM_HEIGHT};
+    HDC mdc = CreateEnhMetaFileA(nullptr, "pellum.emf", &frame, nullptr);
+    ASSERT_TRUE(mdc);
+    SetMapMode(mdc, MM_HIMETRIC);
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+    HGDIOBJ old_pen = SelectObject(mdc, pen);
+    HGDIOBJ old_brush = SelectObject(mdc, GetStockObject(NULL_BRUSH));
+    Rectangle(mdc, frame.left, -frame.top, frame.right, -frame.bottom);
+    SelectObject(mdc, old_pen);
+    SelectObject(mdc, old_brush);
+    DeleteObject(pen);
+    HENHMETAFILE written = CloseEnhMetaFile(mdc);
+    ASSERT_TRUE(written);
+    DeleteEnhMetaFile(written);
+
+    HWND hwnd = open_window(1000, 800);
+    ASSERT_TRUE(hwnd);
+    expect_frame(capture_client(hwnd), 96, "a frame at (1500, 2500)");
 }
 
 }  // namespace

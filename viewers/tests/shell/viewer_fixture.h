@@ -64,7 +64,7 @@ protected:
     // The main window, shown and painted, with a client area of width x height.
     HWND open_window(int width, int height)
     {
-        HWND hwnd = CreateViewerWindow(winplat::kernel::program_instance());
+        HWND hwnd = CreateViewerWindow(winplat::kernel::program_instance(), nullptr);
         if (!hwnd)
             return nullptr;
         ShowWindow(hwnd, SW_SHOWNORMAL);
