@@ -20,6 +20,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/print/print_internal.h"
 #include "kernel/kernel_internal.h"
+#include <winplat/test/print.h>
 
 namespace winplat::print {
 
@@ -39,6 +40,17 @@ struct PrintJob {
 };
 
 std::map<uint32_t, std::unique_ptr<PrintJob>> g_jobs;  // by the printer DC's handle value
+
+// The step a test made fail next (None: none).
+winplat::test::PrintStep g_failing_step = winplat::test::PrintStep::None;
+
+bool fails_now(winplat::test::PrintStep step)
+{
+    if (g_failing_step != step)
+        return false;
+    g_failing_step = winplat::test::PrintStep::None;
+    return true;
+}
 
 // Programs whose WIN.INI names no printer print on the CUPS default destination.
 const bool g_default_printer_supplied =
@@ -159,6 +171,8 @@ bool write_file(const std::string& path, const std::string& data)
 
 }  // namespace winplat::print
 
+void winplat::test::fail_next_print_step(PrintStep step) { winplat::print::g_failing_step = step; }
+
 using namespace winplat;
 using namespace winplat::print;
 
@@ -187,7 +201,8 @@ HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA*)
 int WINAPI StartDocA(HDC hdc, const DOCINFOA* info)
 {
     PrintJob* job = job_of(hdc);
-    if (!job || job->in_doc || !info || info->cbSize < static_cast<int>(offsetof(DOCINFOA, lpszOutput)))
+    if (!job || job->in_doc || !info || info->cbSize < static_cast<int>(offsetof(DOCINFOA, lpszOutput)) ||
+        fails_now(winplat::test::PrintStep::DocStart))
         return SP_ERROR;
     job->title = info->lpszDocName ? info->lpszDocName : "";
     bool names_output = info->cbSize >= static_cast<int>(offsetof(DOCINFOA, lpszDatatype)) && info->lpszOutput;
@@ -213,7 +228,7 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* info)
 int WINAPI StartPage(HDC hdc)
 {
     PrintJob* job = job_of(hdc);
-    if (!job || !job->in_doc || job->in_page)
+    if (!job || !job->in_doc || job->in_page || fails_now(winplat::test::PrintStep::PageStart))
         return SP_ERROR;
     job->in_page = true;
     return 1;
@@ -227,6 +242,8 @@ int WINAPI EndPage(HDC hdc)
     gdi::DeviceContext* dc = gdi::get_dc(hdc);
     cairo_show_page(dc->cr);
     job->in_page = false;
+    if (fails_now(winplat::test::PrintStep::PageEnd))
+        return SP_ERROR;
     return cairo_status(dc->cr) == CAIRO_STATUS_SUCCESS ? 1 : SP_ERROR;
 }
 
@@ -243,7 +260,8 @@ int WINAPI EndDoc(HDC hdc)
     gdi::DeviceContext* dc = gdi::get_dc(hdc);
     cairo_surface_flush(dc->surface);
     cairo_surface_finish(job->surface);
-    bool ok = cairo_surface_status(job->surface) == CAIRO_STATUS_SUCCESS;
+    bool ok = cairo_surface_status(job->surface) == CAIRO_STATUS_SUCCESS &&
+              !fails_now(winplat::test::PrintStep::DocEnd);
     if (ok && !job->output.empty()) {
         ok = write_file(job->temp_path, job->pdf) && rename(job->temp_path.c_str(), job->output.c_str()) == 0;
         if (ok)

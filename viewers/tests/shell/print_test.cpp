@@ -13,6 +13,7 @@
 #include "tests/print/pdf_raster.h"
 #include "tests/print/private_cupsd.h"
 #include "tests/scoped_env.h"
+#include <winplat/test/print.h>
 #include "viewer_fixture.h"
 
 namespace viewer_testing {
@@ -129,6 +130,36 @@ TEST_F(ViewerPrintTest, EveryFailureShowsTheOneMessageAndLeavesTheWindow)
         EXPECT_TRUE(r.window_unchanged) << c.why;
         EXPECT_EQ(TempDir::names_in(out.path()), std::vector<std::string>{"folder"}) << c.why << ": nothing left behind";
         EXPECT_TRUE(TempDir::names_in(folder).empty()) << c.why;
+        winplat::test::reset_user();
+    }
+}
+
+TEST_F(ViewerPrintTest, AFailedStepEndsInTheMessageAndEndDocFollowsEveryStartedDocument)
+{
+    using winplat::test::PrintStep;
+    struct Case {
+        PrintStep step;
+        bool ended;  // EndDoc ran and delivered the document
+    };
+    const Case cases[] = {
+        {PrintStep::DocStart, false},
+        {PrintStep::PageStart, true},
+        {PrintStep::PageEnd, true},
+        {PrintStep::DocEnd, false},
+    };
+    std::string pdf = out / "out.pdf";
+    set_printer_line(("Office,winplat,FILE:" + pdf).c_str());
+    for (const Case& c : cases) {
+        int step = static_cast<int>(c.step);
+        winplat::test::fail_next_print_step(c.step);
+        PrintRun r = print_from_menu();
+        winplat::test::fail_next_print_step(PrintStep::None);
+        EXPECT_TRUE(r.box_shown) << "step " << step;
+        EXPECT_NE(r.box.text.find(kPrintError), std::string::npos) << "step " << step << ": " << r.box.text;
+        EXPECT_TRUE(r.window_unchanged) << "step " << step;
+        EXPECT_EQ(TempDir::names_in(out.path()), c.ended ? std::vector<std::string>{"out.pdf"} : std::vector<std::string>{})
+            << "step " << step;
+        unlink(pdf.c_str());
         winplat::test::reset_user();
     }
 }
