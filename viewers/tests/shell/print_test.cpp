@@ -266,8 +266,16 @@ TEST_F(ViewerPrintTest, HourglassWhilePrinting)
         }
         cupsd.resume();
     });
+    // A failed print would wait in its message box; answer it rather than hang.
+    bool box_shown = false;
+    winplat::test::queue_steps({[&] {
+        box_shown = true;
+        press_key(VK_RETURN);
+    }});
     SendMessageA(hwnd, WM_COMMAND, IDM_PRINT, 0);
     watcher.join();
+    winplat::test::set_idle_hook({});
+    EXPECT_FALSE(box_shown) << "the print failed";
     EXPECT_TRUE(saw_wait) << "the hourglass during printing";
     EXPECT_EQ(winplat::backend::headless_cursor(), CursorShape::Arrow) << "the arrow afterwards";
     EXPECT_EQ(ShowCursor(TRUE), 1) << "the display count is back where it was";
