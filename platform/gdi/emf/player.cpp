@@ -748,14 +748,22 @@ bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
     } else {
         text.assign(reinterpret_cast<const char*>(chars), count);
     }
+    // With ETO_PDY the advances come in x, y pairs; this platform steps along x only.
+    constexpr uint32_t kGlyphIndex = 0x0010, kPdy = 0x2000;
     std::vector<INT> dx;
     if (off_dx != 0 && count != 0) {
+        size_t step = options & kPdy ? 2 : 1;
         const uint8_t* raw;
-        if (!rec.r.array_at(off_dx, count, 4, &raw))
+        if (!rec.r.array_at(off_dx, size_t(count) * step, 4, &raw))
             return false;
         dx.resize(count);
-        std::memcpy(dx.data(), raw, size_t(count) * 4);
+        ByteReader advances(raw, size_t(count) * step * 4);
+        for (uint32_t i = 0; i < count; ++i)
+            advances.i32_at(size_t(i) * step * 4, &dx[i]);
     }
+    // FIXME: glyph indexes need the wide text calls; until then such text is left out.
+    if (options & kGlyphIndex)
+        return true;
     RECT r{rc[0], rc[1], rc[2], rc[3]};
     constexpr UINT kKnown = ETO_OPAQUE | ETO_CLIPPED;
     return ExtTextOutA(p.hdc, x, y, options & kKnown, (options & kKnown) ? &r : nullptr, text.data(), count,
