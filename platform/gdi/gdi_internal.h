@@ -59,7 +59,14 @@ std::vector<double> clip_polygon_to_guard(const double* xy, int count);
 // ---- Objects ---------------------------------------------------------------------
 
 struct PenObj {
-    LOGPEN log{};
+    LOGPEN log{};  // also for extended pens: their basic style, width and colour
+    // Made by ExtCreatePen: the whole style (type, style, end cap, join), the
+    // brush and the dash lengths of PS_USERSTYLE.
+    bool extended = false;
+    DWORD ext_style = 0;
+    DWORD ext_width = 0;
+    LOGBRUSH brush{};
+    std::vector<DWORD> user_style;
 };
 
 struct BrushObj {
@@ -279,6 +286,17 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
 
 // The pen's width in device pixels (0 for PS_NULL); 1 means a one-pixel pen.
 int pen_device_width(const DeviceContext& dc);
+
+// Sets cap, join, miter limit and dashes of the DC's pen on a Cairo stroke width
+// pixels wide: extended geometric pens as they were made, other pens round.
+void set_wide_pen_style(const DeviceContext& dc, cairo_t* cr, double width);
+
+// The on, off, ... pixel lengths of a one-pixel extended pen with a pattern of its
+// own (PS_USERSTYLE, PS_ALTERNATE); false for every other pen.
+bool cosmetic_user_pattern(const DeviceContext& dc, std::vector<int>* lengths);
+
+// The EXTLOGPEN of an extended pen with its style entries, as GetObject copies it.
+std::vector<unsigned char> ext_pen_bytes(const PenObj& pen);
 
 // ---- Brushes -----------------------------------------------------------------------
 
