@@ -23,11 +23,11 @@ bool realize_solid(const DeviceContext&, const BrushObj& brush, RealizedBrush* o
 bool hatch_on(ULONG_PTR hatch, int x, int y)
 {
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 7;
-    case HS_VERTICAL: return x == 7;
+    case HS_HORIZONTAL: return y == 3;
+    case HS_VERTICAL: return x == 4;
     case HS_FDIAGONAL: return x == y;
     case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 7 || y == 7;
+    case HS_CROSS: return x == 4 || y == 3;
     case HS_DIAGCROSS: return x == y || x + y == 7;
     default: return false;
     }

@@ -275,7 +275,7 @@ namespace {
 double half_width(double rx, double ry, double dy)
 {
     double t = dy / ry;
-    return t >= 1 ? -1 : rx * std::sqrt(1 - t * t);
+    return t > 1 ? -1 : rx * std::sqrt(1 - t * t);
 }
 
 }  // namespace
@@ -283,6 +283,27 @@ double half_width(double rx, double ry, double dy)
 Region Region::ellipse(RECT box)
 {
     return round_rect(box, int(box.right - box.left), int(box.bottom - box.top));
+}
+
+Region Region::ellipse_at(double cx, double cy, double rx, double ry)
+{
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) ||
+        !std::isfinite(ry))
+        return Region();
+    Builder out;
+    std::vector<int> spans;
+    int y0 = clamp_coord(std::floor(cy - ry)), y1 = clamp_coord(std::ceil(cy + ry));
+    for (int y = y0; y < y1; ++y) {
+        double hw = half_width(rx, ry, std::fabs(y + 0.5 - cy));
+        if (hw < 0)
+            continue;
+        int l = clamp_coord(std::ceil(cx - hw - 0.5)), r = clamp_coord(std::floor(cx + hw - 0.5) + 1);
+        if (l >= r)
+            continue;
+        spans.assign({l, r});
+        out.add_band(y, y + 1, spans);
+    }
+    return out.finish();
 }
 
 Region Region::round_rect(RECT box, int corner_w, int corner_h)

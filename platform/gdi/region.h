@@ -22,6 +22,8 @@ public:
     static Region polygons(const double* xy, const int* counts, int polygon_count, int fill_mode);
     // The ellipse inscribed in box (right and bottom edges excluded).
     static Region ellipse(RECT box);
+    // The pixels whose centres lie in the ellipse of centre (cx, cy) and radii rx, ry.
+    static Region ellipse_at(double cx, double cy, double rx, double ry);
     // box with its corners rounded by ellipses corner_w wide and corner_h high.
     static Region round_rect(RECT box, int corner_w, int corner_h);
     // The union of any rectangles, overlapping or not.
