@@ -227,14 +227,14 @@ Region Region::polygons(const double* xy, const int* counts, int polygon_count, 
     if (edges.empty())
         return Region();
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    int row0 = clamp_coord(std::floor(ymin - 0.5)), row1 = clamp_coord(std::ceil(ymax + 0.5));
+    int row0 = clamp_coord(std::floor(ymin)), row1 = clamp_coord(std::ceil(ymax) + 1);
     Builder out;
     std::vector<const Edge*> active;
     std::vector<std::pair<double, int>> crossings;
     std::vector<int> spans;
     size_t next = 0;
     for (int y = row0; y < row1; ++y) {
-        double yc = y + 0.5;
+        double yc = y;
         while (next < edges.size() && edges[next].y0 <= yc)
             active.push_back(&edges[next++]);
         active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= yc; }),
@@ -243,7 +243,7 @@ Region Region::polygons(const double* xy, const int* counts, int polygon_count, 
             if (next == edges.size())
                 break;
             // Jump to the row of the next edge.
-            y = std::max(y, clamp_coord(std::floor(edges[next].y0 - 0.5)) - 1);
+            y = std::max(y, clamp_coord(std::floor(edges[next].y0)) - 1);
             continue;
         }
         crossings.clear();
@@ -258,8 +258,8 @@ Region Region::polygons(const double* xy, const int* counts, int polygon_count, 
             bool inside = fill_mode == WINDING ? winding != 0 : (winding & 1) != 0;
             if (!inside)
                 continue;
-            int l = clamp_coord(std::ceil(crossings[i].first - 0.5));
-            int r = clamp_coord(std::ceil(crossings[i + 1].first - 0.5));
+            int l = clamp_coord(std::ceil(crossings[i].first));
+            int r = clamp_coord(std::ceil(crossings[i + 1].first));
             if (l < r)
                 spans.insert(spans.end(), {l, r});
         }

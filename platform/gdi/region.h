@@ -18,7 +18,8 @@ public:
     explicit Region(RECT r);  // normalized; an empty rectangle gives the empty region
 
     // Polygons of device points (x, y pairs), counts[i] points each, filled with
-    // ALTERNATE or WINDING; a pixel is inside when its centre is.
+    // ALTERNATE or WINDING; pixel (x, y) is inside when the point (x, y) is, points
+    // on left and top edges counting as inside.
     static Region polygons(const double* xy, const int* counts, int polygon_count, int fill_mode);
     // The ellipse inscribed in box (right and bottom edges excluded).
     static Region ellipse(RECT box);

@@ -56,6 +56,47 @@ TEST_F(PolygonsTest, PolygonOutlineClosesAndFillLeavesOutRightAndBottom)
     DeleteObject(red);
 }
 
+// A pixel is filled when its corner point (x, y) lies inside, left and top edges
+// counting as inside: the rows the reference GDI fills for this triangle.
+TEST_F(PolygonsTest, FillTakesThePixelsWhoseCornerPointIsInside)
+{
+    Canvas c(22, 26);
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    SelectObject(c.dc(), GetStockObject(NULL_PEN));
+    const POINT tri[] = {{2, 2}, {20, 5}, {8, 25}};
+    Polygon(c.dc(), tri, 3);
+    const char* rows[] = {
+        "......................",
+        "...#####..............",
+        "...###########........",
+        "...#################..",
+        "....################..",
+        "....###############...",
+        "....###############...",
+        "....##############....",
+        ".....############.....",
+        ".....############.....",
+        ".....###########......",
+        ".....###########......",
+        "......#########.......",
+        "......########........",
+        "......########........",
+        "......#######.........",
+        ".......######.........",
+        ".......#####..........",
+        ".......####...........",
+        ".......####...........",
+        "........##............",
+        "........##............",
+        "........#.............",
+        "......................",
+    };
+    for (int y = 0; y < 24; ++y)
+        EXPECT_EQ(c.row(y + 2, 0, 22), rows[y]) << "row " << y + 2;
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+}
+
 TEST_F(PolygonsTest, PolyPolygonAndPolyPolyline)
 {
     Canvas c(30, 30);
