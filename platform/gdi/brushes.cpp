@@ -185,7 +185,7 @@ void paint_polygons(DeviceContext& dc, const double* xy, const int* counts, int 
         counts = cut_counts.data();
         polygon_count = int(cut_counts.size());
     }
-    paint_region(dc, Region::polygons(xy, counts, polygon_count, fill_mode), brush_value, rop);
+    paint_region(dc, Region::polygons(xy, counts, polygon_count, fill_mode, clip_rows(dc)), brush_value, rop);
 }
 
 }  // namespace winplat::gdi

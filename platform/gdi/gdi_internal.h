@@ -221,6 +221,10 @@ const DeviceContext::ClipCache& dc_clip(const DeviceContext& dc);
 // the type of the resulting clip, or ERROR.
 int combine_clip(DeviceContext& dc, const Region* rgn, int mode);
 
+// The rows of the DC's clip (surface pixels), for building only the part of a
+// shape that can show.
+Region::Rows clip_rows(const DeviceContext& dc);
+
 // Narrows Cairo's clip to the DC's clip region within r (surface pixels).
 void clip_cairo_to_region(const DeviceContext& dc, cairo_t* cr, const RECT& r);
 
