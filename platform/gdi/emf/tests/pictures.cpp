@@ -201,6 +201,24 @@ void paths_and_regions(HDC dc)
     DeleteObject(small);
 }
 
+void ext_pens(HDC dc)
+{
+    LOGBRUSH red{BS_SOLID, kRed, 0};
+    HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &red, 0, nullptr);
+    LOGBRUSH blue{BS_SOLID, kBlue, 0};
+    DWORD dashes[] = {3, 2};
+    HPEN user = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &blue, 2, dashes);
+    HGDIOBJ old = SelectObject(dc, flat);
+    POINT corner[] = {{10, 10}, {50, 10}, {50, 40}};
+    Polyline(dc, corner, 3);
+    SelectObject(dc, user);
+    MoveToEx(dc, 4, 56, nullptr);
+    LineTo(dc, 60, 56);
+    SelectObject(dc, old);
+    DeleteObject(flat);
+    DeleteObject(user);
+}
+
 const Picture kAll[] = {
     {"lines", lines},
     {"filled_rectangle", filled_rectangle},
@@ -213,6 +231,7 @@ const Picture kAll[] = {
     {"figures", figures},
     {"hatch_and_rop", hatch_and_rop},
     {"paths_and_regions", paths_and_regions},
+    {"ext_pens", ext_pens},
 };
 const size_t kCount = sizeof kAll / sizeof kAll[0];
 

@@ -23,6 +23,7 @@ void saved_state(HDC dc);
 void figures(HDC dc);
 void hatch_and_rop(HDC dc);
 void paths_and_regions(HDC dc);
+void ext_pens(HDC dc);
 
 struct Picture {
     const char* name;
