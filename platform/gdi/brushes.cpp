@@ -23,11 +23,11 @@ bool realize_solid(const DeviceContext&, const BrushObj& brush, RealizedBrush* o
 bool hatch_on(ULONG_PTR hatch, int x, int y)
 {
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 7;
-    case HS_VERTICAL: return x == 7;
+    case HS_HORIZONTAL: return y == 3;
+    case HS_VERTICAL: return x == 4;
     case HS_FDIAGONAL: return x == y;
     case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 7 || y == 7;
+    case HS_CROSS: return x == 4 || y == 3;
     case HS_DIAGCROSS: return x == y || x + y == 7;
     default: return false;
     }
@@ -185,7 +185,7 @@ void paint_polygons(DeviceContext& dc, const double* xy, const int* counts, int 
         counts = cut_counts.data();
         polygon_count = int(cut_counts.size());
     }
-    paint_region(dc, Region::polygons(xy, counts, polygon_count, fill_mode), brush_value, rop);
+    paint_region(dc, Region::polygons(xy, counts, polygon_count, fill_mode, clip_rows(dc)), brush_value, rop);
 }
 
 }  // namespace winplat::gdi

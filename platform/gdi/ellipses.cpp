@@ -51,6 +51,100 @@ void whole_ellipse(const EllipseFrame& e, std::vector<double>* out)
     out->resize(out->size() - 2);  // the closing point repeats the first
 }
 
+// The one-pixel outline of the ellipse of centre (cx, cy) and radii a, b in pixel
+// indices (2cx and 2cy whole): one pixel a column where the curve is flat and one
+// a row where it is steep, each the pixel nearest the curve by the ellipse's
+// equation, mirrored about the centre so that the outline is symmetric. Returns the
+// pixels sorted by row, each once.
+std::vector<POINT> ellipse_outline(double cx, double cy, double a, double b, const RECT& clip)
+{
+    std::vector<POINT> pts;
+    auto f = [&](double x, double y) {
+        return std::fabs(b * b * (x - cx) * (x - cx) + a * a * (y - cy) * (y - cy) - a * a * b * b);
+    };
+    double diag = std::sqrt(a * a + b * b);
+    double xlim = a * a / diag, ylim = b * b / diag;
+    // Columns and rows outside the clip give no pixel that shows.
+    long x0 = std::max<long>(long(std::ceil(cx - xlim)), clip.left - 1);
+    long x1 = std::min<long>(long(std::floor(cx + xlim)), clip.right + 1);
+    for (long x = x0; x <= x1; ++x) {
+        double off = b * std::sqrt(std::max(0.0, 1 - ((x - cx) / a) * ((x - cx) / a)));
+        double y = std::floor(cy - off);
+        if (f(x, y + 1) < f(x, y))
+            ++y;
+        pts.push_back(POINT{LONG(x), LONG(y)});
+        pts.push_back(POINT{LONG(x), LONG(2 * cy - y)});
+    }
+    long y0 = std::max<long>(long(std::ceil(cy - ylim)), clip.top - 1);
+    long y1 = std::min<long>(long(std::floor(cy + ylim)), clip.bottom + 1);
+    for (long y = y0; y <= y1; ++y) {
+        double off = a * std::sqrt(std::max(0.0, 1 - ((y - cy) / b) * ((y - cy) / b)));
+        double x = std::floor(cx - off);
+        if (f(x + 1, y) < f(x, y))
+            ++x;
+        pts.push_back(POINT{LONG(x), LONG(y)});
+        pts.push_back(POINT{LONG(2 * cx - x), LONG(y)});
+    }
+    std::sort(pts.begin(), pts.end(), [](const POINT& p, const POINT& q) {
+        return p.y != q.y ? p.y < q.y : p.x < q.x;
+    });
+    pts.erase(std::unique(pts.begin(), pts.end(), [](const POINT& p, const POINT& q) {
+                  return p.x == q.x && p.y == q.y;
+              }),
+              pts.end());
+    return pts;
+}
+
+Region region_of_pixels(const std::vector<POINT>& pts)
+{
+    Region::Builder out;
+    std::vector<int> spans;
+    for (size_t i = 0; i < pts.size();) {
+        LONG y = pts[i].y;
+        spans.clear();
+        for (; i < pts.size() && pts[i].y == y; ++i) {
+            if (!spans.empty() && spans.back() == pts[i].x)
+                spans.back() = int(pts[i].x + 1);
+            else
+                spans.insert(spans.end(), {int(pts[i].x), int(pts[i].x + 1)});
+        }
+        out.add_band(int(y), int(y + 1), spans);
+    }
+    return out.finish();
+}
+
+// Whether the DC's pen draws ellipse outlines pixel by pixel: solid, one pixel wide,
+// on a raster device.
+bool exact_outline(const DeviceContext& dc)
+{
+    if (!dc.raster || pen_device_width(dc) != 1)
+        return false;
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    UINT style = pen ? pen->log.lopnStyle & PS_STYLE_MASK : PS_SOLID;
+    std::vector<int> lengths;
+    return (style == PS_SOLID || style == PS_INSIDEFRAME) && !cosmetic_user_pattern(dc, &lengths);
+}
+
+// A full ellipse on an axis-keeping transform with a one-pixel solid pen: the
+// interior as a region, the outline as exact pixels, neither touching the other.
+void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
+{
+    RECT r = figure_box(dc, box);
+    if (is_empty(r))
+        return;
+    double a = (r.right - r.left - 1) / 2.0, b = (r.bottom - r.top - 1) / 2.0;
+    double cx = r.left + a, cy = r.top + b;
+    Region outline = a < 0.5 || b < 0.5 ? Region(r) : region_of_pixels(ellipse_outline(cx, cy, a, b, effective_clip(dc)));
+    Region inside = Region::combine(Region::ellipse_at(cx + 0.5, cy + 0.5, a, b, clip_rows(dc)), outline, Region::Op::Diff);
+    paint_region(dc, inside, dc.state.brush, dc.state.rop2);
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
+    PixelWriter out(dc, effective_clip(dc));
+    out.set_rop(dc.state.rop2);
+    for (const RECT& part : outline.rects())
+        out.fill(part, color);
+}
+
 enum class ArcKind { Arc, Chord, Pie };
 
 BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ArcKind kind, bool to)
@@ -107,6 +201,11 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
     RECT box{left, top, right, bottom};
     if (dc->recorder)
         record_box(*dc, EMR_ELLIPSE, box);
+    if (dc->to_device.axis_aligned() && !path_open(*dc) && exact_outline(*dc)) {
+        if (dc->state.rop2 != R2_NOP)
+            draw_exact_ellipse(*dc, box);
+        return TRUE;
+    }
     EllipseFrame e = ellipse_frame(*dc, box);
     Figures f;
     f.begin();
@@ -116,7 +215,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
         f.add(pts[i], pts[i + 1]);
     f.close();
     if (dc->to_device.axis_aligned()) {
-        Region area = Region::ellipse(fill_box(*dc, box));
+        Region area = Region::ellipse(fill_box(*dc, box), clip_rows(*dc));
         draw_closed(*dc, f, &area);
     } else {
         draw_closed(*dc, f, nullptr);
@@ -164,7 +263,8 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
     }
     f.close();
     if (aligned) {
-        Region area = Region::round_rect(fill_box(*dc, box), int(std::lround(2 * rx + 1)), int(std::lround(2 * ry + 1)));
+        Region area = Region::round_rect(fill_box(*dc, box), int(std::lround(2 * rx + 1)), int(std::lround(2 * ry + 1)),
+                                         clip_rows(*dc));
         draw_closed(*dc, f, &area);
     } else {
         draw_closed(*dc, f, nullptr);

@@ -169,6 +169,10 @@ int WINAPI GetObjectA(HANDLE hgdiobj, int cbBuffer, LPVOID lpvObject)
         return 0;
     switch (obj->kind()) {
     case ObjKind::Pen: {
+        if (std::get<PenObj>(obj->data).extended) {
+            std::vector<unsigned char> bytes = ext_pen_bytes(std::get<PenObj>(obj->data));
+            return copy_out(bytes.data(), int(bytes.size()), cbBuffer, lpvObject);
+        }
         LOGPEN log = std::get<PenObj>(obj->data).log;
         return copy_out(&log, sizeof log, cbBuffer, lpvObject);
     }
@@ -191,7 +195,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     if (!obj)
         return 0;
     switch (obj->kind()) {
-    case ObjKind::Pen: return OBJ_PEN;
+    case ObjKind::Pen: return std::get<PenObj>(obj->data).extended ? OBJ_EXTPEN : OBJ_PEN;
     case ObjKind::Brush: return OBJ_BRUSH;
     case ObjKind::Font: return OBJ_FONT;
     case ObjKind::Region: return OBJ_REGION;

@@ -337,20 +337,27 @@ bool play_create_brush(Player& p, const Record& rec)
 }
 
 // EXTCREATEPEN: the index, the offsets and sizes of a pattern bitmap, then the
-// extended pen: style, width, brush style, colour, hatch, style entries.
-// FIXME: played as a plain pen of the same style, width and colour until the
-// platform has ExtCreatePen (end caps, joins and pattern pens are lost).
+// extended pen: style, width, brush style, colour, hatch, the number of style
+// entries and the entries.
+// FIXME: pens with a pattern bitmap are drawn in their colour until the platform
+// has DIB pattern brushes.
 bool play_create_ext_pen(Player& p, const Record& rec)
 {
     uint32_t index;
-    std::array<int32_t, 4> v;  // style, width, brush style, colour
-    if (!ints(rec, &v, 28) || !new_slot(p, rec, &index))
+    std::array<int32_t, 6> v;  // style, width, brush style, colour, hatch, entries
+    const uint8_t* raw;
+    if (!ints(rec, &v, 28) || !rec.r.array_at(52, uint32_t(v[5]), 4, &raw) || !new_slot(p, rec, &index))
         return false;
-    UINT style = UINT(v[0]) & PS_STYLE_MASK;
-    if (v[2] == BS_NULL)
-        style = PS_NULL;
-    LOGPEN lp{style, POINT{v[1], 0}, COLORREF(v[3])};
-    return keep_object(p, index, CreatePenIndirect(&lp));
+    std::vector<DWORD> entries(static_cast<uint32_t>(v[5]));
+    for (size_t i = 0; i < entries.size(); ++i)
+        rec.r.u32_at(52 + 4 * i, &entries[i]);
+    UINT brush_style = UINT(v[2]);
+    if (brush_style != BS_SOLID && brush_style != BS_NULL && brush_style != BS_HATCHED)
+        brush_style = BS_SOLID;
+    LOGBRUSH lb{brush_style, COLORREF(v[3]), ULONG_PTR(uint32_t(v[4]))};
+    return keep_object(p, index,
+                       ExtCreatePen(DWORD(v[0]), DWORD(v[1]), &lb, DWORD(entries.size()),
+                                    entries.empty() ? nullptr : entries.data()));
 }
 
 bool play_create_font(Player& p, const Record& rec)
@@ -748,14 +755,22 @@ bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
     } else {
         text.assign(reinterpret_cast<const char*>(chars), count);
     }
+    // With ETO_PDY the advances come in x, y pairs; this platform steps along x only.
+    constexpr uint32_t kGlyphIndex = 0x0010, kPdy = 0x2000;
     std::vector<INT> dx;
     if (off_dx != 0 && count != 0) {
+        size_t step = options & kPdy ? 2 : 1;
         const uint8_t* raw;
-        if (!rec.r.array_at(off_dx, count, 4, &raw))
+        if (!rec.r.array_at(off_dx, size_t(count) * step, 4, &raw))
             return false;
         dx.resize(count);
-        std::memcpy(dx.data(), raw, size_t(count) * 4);
+        ByteReader advances(raw, size_t(count) * step * 4);
+        for (uint32_t i = 0; i < count; ++i)
+            advances.i32_at(size_t(i) * step * 4, &dx[i]);
     }
+    // FIXME: glyph indexes need the wide text calls; until then such text is left out.
+    if (options & kGlyphIndex)
+        return true;
     RECT r{rc[0], rc[1], rc[2], rc[3]};
     constexpr UINT kKnown = ETO_OPAQUE | ETO_CLIPPED;
     return ExtTextOutA(p.hdc, x, y, options & kKnown, (options & kKnown) ? &r : nullptr, text.data(), count,

@@ -135,7 +135,21 @@ uint32_t create_object(Recorder& rec, uint32_t value)
     uint32_t index = uint32_t(free_slot - rec.slots.begin());
     if (free_slot == rec.slots.end())
         rec.slots.push_back(0);
-    if (const PenObj* pen = std::get_if<PenObj>(&obj->data)) {
+    if (const PenObj* pen = std::get_if<PenObj>(&obj->data); pen && pen->extended) {
+        size_t at = rec.start(EMR_EXTCREATEPEN);
+        rec.put32(index);
+        for (int i = 0; i < 4; ++i)
+            rec.put32(0);  // no pattern bitmap
+        rec.put32(pen->ext_style);
+        rec.put32(pen->ext_width);
+        rec.put32(pen->brush.lbStyle);
+        rec.put32(pen->brush.lbColor);
+        rec.put32(uint32_t(pen->brush.lbHatch));
+        rec.put32(uint32_t(pen->user_style.size()));
+        for (DWORD entry : pen->user_style)
+            rec.put32(entry);
+        rec.finish(at);
+    } else if (pen) {
         size_t at = rec.start(EMR_CREATEPEN);
         rec.put32(index);
         rec.put32(pen->log.lopnStyle);

@@ -56,6 +56,43 @@ TEST_F(EllipsesTest, EllipseReachesTheEdgesOfItsBox)
     }
 }
 
+// A one-pixel outline picks, column by column where the curve is flat and row by
+// row where it is steep, the pixel nearest the curve: these rows are the reference
+// GDI's for the box (2, 2, 22, 14).
+TEST_F(EllipsesTest, OnePixelOutlineIsSymmetricAndNearestTheCurve)
+{
+    Canvas c(24, 16);
+    SelectObject(c.dc(), GetStockObject(NULL_BRUSH));
+    EXPECT_TRUE(Ellipse(c.dc(), 2, 2, 22, 14));
+    const char* rows[] = {
+        "........########........", "......##........##......", "....##............##....",
+        "...#................#...", "..#..................#..", "..#..................#..",
+        "..#..................#..", "..#..................#..", "...#................#...",
+        "....##............##....", "......##........##......", "........########........",
+    };
+    for (int y = 0; y < 12; ++y)
+        EXPECT_EQ(c.row(y + 2, 0, 24), rows[y]) << "row " << y + 2;
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+}
+
+TEST_F(EllipsesTest, OutlineAndInteriorDoNotOverlapUnderXor)
+{
+    // Each pixel is touched once: XOR with black brush and pen over white gives
+    // black everywhere inside the box's ellipse, nothing white left in the middle.
+    Canvas c(30, 30);
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+    SetROP2(c.dc(), R2_XORPEN);
+    HPEN white = CreatePen(PS_SOLID, 1, kWhite);
+    SelectObject(c.dc(), white);
+    Ellipse(c.dc(), 3, 3, 27, 20);
+    EXPECT_EQ(c.at(15, 11), kBlack);
+    EXPECT_EQ(c.at(3, 11), kBlack);
+    EXPECT_EQ(c.at(15, 3), kBlack);
+    EXPECT_EQ(c.row(11, 3, 27, kBlack), std::string(24, '#'));
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(white);
+}
+
 TEST_F(EllipsesTest, ArcsRunCounterClockwiseUnlessTurned)
 {
     // From the right (3 o'clock) to the top (12 o'clock) of a circle: counter-

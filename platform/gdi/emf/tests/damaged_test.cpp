@@ -69,6 +69,18 @@ std::vector<DamageCase> cases()
              .eof()
              .bytes(),
          Outcome::PlaysFalse},
+        {"advances in x, y pairs",
+         red_square()
+             .record(EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1, 76, 0x2000, 0, 0, 0, 0, 80, 0x41, 9, 0})
+             .eof()
+             .bytes(),
+         Outcome::Plays},
+        {"advance pairs past the record",
+         red_square()
+             .record(EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1, 76, 0x2000, 0, 0, 0, 0, 80, 0x41, 9})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
         {"a character count that overflows",
          red_square()
              .record(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 0x80000001, 76, 0, 0, 0, 0, 0, 0, 0})
