@@ -16,6 +16,7 @@ namespace {
 
 const char* const kCupsd = "/usr/sbin/cupsd";
 const char* const kLpadmin = "/usr/sbin/lpadmin";
+const char* const kCupsreject = "/usr/sbin/cupsreject";  // of the same package as lpadmin
 const char* const kDaemonDir = "/usr/lib/cups/daemon";
 
 void write_text(const std::string& path, const std::string& text)
@@ -135,6 +136,12 @@ void PrivateCupsd::stop()
         waitpid(pid_, &status, 0);
         pid_ = 0;
     }
+}
+
+bool PrivateCupsd::reject_jobs(const std::string& name)
+{
+    std::string command = std::string(kCupsreject) + " '" + name + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 void PrivateCupsd::pause()

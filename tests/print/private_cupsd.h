@@ -29,6 +29,8 @@ public:
     // socket, now dead, until the object goes.
     void stop();
 
+    // Makes a queue refuse new jobs (cupsreject).
+    bool reject_jobs(const std::string& name);
     // Freezes the scheduler (SIGSTOP), so that clients wait for its answers, and lets it go on.
     void pause();
     void resume();

@@ -225,7 +225,7 @@ TEST_F(ViewerPrintTest, SchedulerThatStoppedOrRefusesJobsGivesTheMessage)
         GTEST_SKIP() << cupsd.why();
     std::string delivered = out / "delivered.pdf";
     ASSERT_TRUE(cupsd.add_queue("Refusing", delivered));
-    ASSERT_EQ(std::system(("/usr/sbin/cupsreject Refusing >/dev/null 2>&1")), 0);
+    ASSERT_TRUE(cupsd.reject_jobs("Refusing"));
     set_printer_line("Refusing,winplat,LPT1:");
     PrintRun refused = print_from_menu();
     EXPECT_TRUE(refused.box_shown);
