@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libcairo2-dev libfreetype-dev libfontconfig-dev
-  libx11-dev x11-utils
+  libx11-dev libxfixes-dev x11-utils
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox wmctrl imagemagick
-  libcups2-dev cups cups-bsd poppler-utils
+  libcups2-dev cups cups-bsd poppler-utils librsvg2-bin
 )
 
 missing=()

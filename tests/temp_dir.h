@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ public:
     std::string make_dir(const std::string& relative) const;
     // Reads a whole file; empty when it does not exist.
     static std::string read_file(const std::string& host_path);
+    // The names in a folder, sorted, without those starting with a dot.
+    static std::vector<std::string> names_in(const std::string& host_path);
 
 private:
     std::string path_;

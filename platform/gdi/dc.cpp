@@ -321,6 +321,8 @@ bool free_dc(uint32_t value)
     DeviceContext* dc = lookup<DeviceContext>(value);
     if (!dc)
         return false;
+    if (dc->on_delete)
+        dc->on_delete(value);
     if (dc->surface)
         cairo_surface_flush(dc->surface);
     destroy_dc_resources(*dc);
@@ -328,6 +330,22 @@ bool free_dc(uint32_t value)
 }
 
 }  // namespace
+
+bool replace_dc_surface(DeviceContext& dc, cairo_surface_t* surface)
+{
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return false;
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    destroy_dc_resources(dc);
+    dc.surface = cairo_surface_reference(surface);
+    dc.cr = cr;
+    return true;
+}
 
 HDC create_surface_dc(cairo_surface_t* surface, POINT origin, RECT clip, HWND owner)
 {
@@ -356,25 +374,7 @@ HWND dc_owner(HDC hdc)
 
 BOOL delete_surface_dc(HDC hdc) { return free_dc(handle_value(hdc)) ? TRUE : FALSE; }
 
-// ---- Clipping ----------------------------------------------------------------------
-
-RECT effective_clip(const DeviceContext& dc)
-{
-    RECT r = dc.surface_clip;
-    if (dc.surface && dc.raster) {
-        RECT bounds{0, 0, cairo_image_surface_get_width(dc.surface), cairo_image_surface_get_height(dc.surface)};
-        r = intersect(r, bounds);
-    }
-    if (dc.state.has_clip) {
-        RECT own = dc.state.clip;
-        own.left += dc.origin.x;
-        own.right += dc.origin.x;
-        own.top += dc.origin.y;
-        own.bottom += dc.origin.y;
-        r = intersect(r, own);
-    }
-    return r;
-}
+// ---- Cairo ------------------------------------------------------------------------
 
 void begin_cairo(DeviceContext& dc, const RECT* clip)
 {
@@ -384,6 +384,7 @@ void begin_cairo(DeviceContext& dc, const RECT* clip)
     cairo_rectangle(dc.cr, c.left, c.top, std::max(0L, long(c.right - c.left)),
                     std::max(0L, long(c.bottom - c.top)));
     cairo_clip(dc.cr);
+    clip_cairo_to_region(dc, dc.cr, c);
     cairo_set_antialias(dc.cr, CAIRO_ANTIALIAS_NONE);
 }
 
@@ -424,6 +425,7 @@ PixelWriter::PixelWriter(DeviceContext& dc, RECT clip) : dc_(dc), clip_(clip)
     clip_ = intersect(clip_, bounds);
     if (!data_)
         clip_ = RECT{0, 0, 0, 0};
+    region_ = dc_clip(dc).region;
 }
 
 PixelWriter::~PixelWriter()
@@ -432,8 +434,6 @@ PixelWriter::~PixelWriter()
         cairo_surface_mark_dirty_rectangle(dc_.surface, dirty_.left, dirty_.top, dirty_.right - dirty_.left,
                                            dirty_.bottom - dirty_.top);
 }
-
-void PixelWriter::touch(int x, int y) { touch_rect(RECT{x, y, x + 1, y + 1}); }
 
 void PixelWriter::touch_rect(const RECT& r)
 {
@@ -447,19 +447,6 @@ void PixelWriter::touch_rect(const RECT& r)
     dirty_.bottom = std::max(dirty_.bottom, r.bottom);
 }
 
-static inline uint32_t pixel_of(COLORREF c)
-{
-    return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-void PixelWriter::set(int x, int y, COLORREF color)
-{
-    if (!inside(x, y))
-        return;
-    reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x] = pixel_of(color);
-    touch(x, y);
-}
-
 void PixelWriter::invert(int x, int y)
 {
     if (!inside(x, y))
@@ -468,17 +455,37 @@ void PixelWriter::invert(int x, int y)
     touch(x, y);
 }
 
+void PixelWriter::fill_rows(const RECT& r, COLORREF color)
+{
+    uint32_t p = pixel_of(color);
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
+        if (rop_ == R2_COPYPEN) {
+            std::fill(row + r.left, row + r.right, p);
+            continue;
+        }
+        for (int x = r.left; x < r.right; ++x)
+            row[x] = apply_rop(rop_, p, row[x]);
+    }
+    touch_rect(r);
+}
+
 void PixelWriter::fill(RECT r, COLORREF color)
 {
     r = intersect(r, clip_);
     if (is_empty(r))
         return;
-    uint32_t p = pixel_of(color);
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
-        std::fill(row + r.left, row + r.right, p);
+    if (!region_) {
+        fill_rows(r, color);
+        return;
     }
-    touch_rect(r);
+    for (const RECT& part : region_->rects()) {
+        if (part.top >= r.bottom)
+            break;
+        RECT piece = intersect(part, r);
+        if (!is_empty(piece))
+            fill_rows(piece, color);
+    }
 }
 
 COLORREF PixelWriter::get(int x, int y) const
@@ -501,6 +508,8 @@ int WINAPI SaveDC(HDC hdc)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SAVEDC, {});
     dc->saved.push_back(dc->state);
     return static_cast<int>(dc->saved.size());
 }
@@ -515,6 +524,8 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
     int level = nSavedDC > 0 ? nSavedDC : depth + nSavedDC + 1;
     if (nSavedDC == 0 || level < 1 || level > depth)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_RESTOREDC, {level - depth - 1});
     dc->state = dc->saved[level - 1];
     dc->saved.resize(level - 1);
     update_transform(*dc);
@@ -569,10 +580,10 @@ int WINAPI GetDeviceCaps(HDC hdc, int nIndex)
     case SIZEPALETTE: return 0;
     case NUMRESERVED: return 0;
     case COLORRES: return c.bits_per_pixel >= 24 ? 24 : c.bits_per_pixel;
-    case PHYSICALWIDTH: return display ? 0 : c.width;
-    case PHYSICALHEIGHT: return display ? 0 : c.height;
-    case PHYSICALOFFSETX: return 0;
-    case PHYSICALOFFSETY: return 0;
+    case PHYSICALWIDTH: return display ? 0 : (c.physical_width ? c.physical_width : c.width);
+    case PHYSICALHEIGHT: return display ? 0 : (c.physical_height ? c.physical_height : c.height);
+    case PHYSICALOFFSETX: return display ? 0 : c.offset_x;
+    case PHYSICALOFFSETY: return display ? 0 : c.offset_y;
     default: return 0;
     }
 }
@@ -584,6 +595,8 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF crColor)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETTEXTCOLOR, {int32_t(crColor)});
     COLORREF old = dc->state.text_color;
     dc->state.text_color = crColor;
     return old;
@@ -600,6 +613,8 @@ COLORREF WINAPI SetBkColor(HDC hdc, COLORREF crColor)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETBKCOLOR, {int32_t(crColor)});
     COLORREF old = dc->state.bk_color;
     dc->state.bk_color = crColor;
     return old;
@@ -616,6 +631,8 @@ int WINAPI SetBkMode(HDC hdc, int iBkMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || (iBkMode != OPAQUE && iBkMode != TRANSPARENT))
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETBKMODE, {iBkMode});
     int old = dc->state.bk_mode;
     dc->state.bk_mode = iBkMode;
     return old;
@@ -632,6 +649,8 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT fMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return GDI_ERROR;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETTEXTALIGN, {int32_t(fMode)});
     UINT old = dc->state.text_align;
     dc->state.text_align = fMode & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
     return old;
@@ -641,80 +660,4 @@ UINT WINAPI GetTextAlign(HDC hdc)
 {
     DeviceContext* dc = get_dc(hdc);
     return dc ? dc->state.text_align : GDI_ERROR;
-}
-
-// ---- Clip --------------------------------------------------------------------------
-
-namespace {
-
-// A logical rectangle as device pixels of the DC (origin not added).
-RECT logical_to_device_rect(const DeviceContext& dc, int l, int t, int r, int b)
-{
-    double xs[4], ys[4];
-    const int px[4] = {l, r, r, l};
-    const int py[4] = {t, t, b, b};
-    for (int i = 0; i < 4; ++i) {
-        dc.to_device.apply(px[i], py[i], &xs[i], &ys[i]);
-        xs[i] -= dc.origin.x;
-        ys[i] -= dc.origin.y;
-    }
-    RECT out{round_coord(*std::min_element(xs, xs + 4)), round_coord(*std::min_element(ys, ys + 4)),
-             round_coord(*std::max_element(xs, xs + 4)), round_coord(*std::max_element(ys, ys + 4))};
-    return out;
-}
-
-int clip_type(const DeviceContext& dc)
-{
-    return is_empty(effective_clip(dc)) ? NULLREGION : SIMPLEREGION;
-}
-
-}  // namespace
-
-int WINAPI IntersectClipRect(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    DeviceContext* dc = get_dc(hdc);
-    if (!dc)
-        return ERROR;
-    RECT r = logical_to_device_rect(*dc, nLeftRect, nTopRect, nRightRect, nBottomRect);
-    if (dc->state.has_clip)
-        r = intersect(r, dc->state.clip);
-    if (is_empty(r))
-        r = RECT{0, 0, 0, 0};
-    dc->state.clip = r;
-    dc->state.has_clip = true;
-    return clip_type(*dc);
-}
-
-int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn)
-{
-    DeviceContext* dc = get_dc(hdc);
-    if (!dc)
-        return ERROR;
-    if (!hrgn) {
-        dc->state.has_clip = false;
-        return clip_type(*dc);
-    }
-    RegionObj* rgn = lookup<RegionObj>(handle_value(hrgn));
-    if (!rgn)
-        return ERROR;
-    dc->state.clip = rgn->rect;  // regions are in device coordinates
-    dc->state.has_clip = true;
-    return clip_type(*dc);
-}
-
-int WINAPI GetClipBox(HDC hdc, LPRECT lprc)
-{
-    DeviceContext* dc = get_dc(hdc);
-    if (!dc || !lprc)
-        return ERROR;
-    RECT c = effective_clip(*dc);
-    if (is_empty(c)) {
-        *lprc = RECT{0, 0, 0, 0};
-        return NULLREGION;
-    }
-    double x0, y0, x1, y1;
-    dc->from_device.apply(c.left, c.top, &x0, &y0);
-    dc->from_device.apply(c.right, c.bottom, &x1, &y1);
-    *lprc = normalized(RECT{round_coord(x0), round_coord(y0), round_coord(x1), round_coord(y1)});
-    return SIMPLEREGION;
 }

@@ -72,17 +72,38 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (!dc)
         return FALSE;
     RECT logical{nLeftRect, nTopRect, nRightRect, nBottomRect};
-    COLORREF fill_color;
-    bool fill = brush_color(dc->state.brush, &fill_color);
+    if (dc->recorder)
+        record_box(*dc, EMR_RECTANGLE, logical);
+    RealizedBrush brush;
+    bool fill = realize_brush(*dc, dc->state.brush, &brush) && brush.kind != RealizedBrush::Kind::None;
     int pen_width = pen_device_width(*dc);
     int saved_phase = dc->style_phase;
     dc->style_phase = 0;
 
-    if (!dc->to_device.axis_aligned()) {
+    if (!dc->to_device.axis_aligned() || path_open(*dc)) {
         double xy[8];
         device_corners(*dc, logical, xy);
+        if (path_open(*dc)) {
+            // GM_COMPATIBLE paths leave out the right and bottom edges too.
+            if (dc->to_device.axis_aligned() && dc->state.graphics_mode == GM_COMPATIBLE) {
+                RECT r = device_rect(*dc, logical);
+                const double box[8] = {double(r.left),      double(r.top),       double(r.right - 1),
+                                       double(r.top),       double(r.right - 1), double(r.bottom - 1),
+                                       double(r.left),      double(r.bottom - 1)};
+                std::copy(box, box + 8, xy);
+            }
+            Figures f;
+            f.begin();
+            for (int i = 0; i < 4; ++i)
+                f.add(xy[2 * i], xy[2 * i + 1]);
+            f.close();
+            path_add_figures(*dc, f);
+            dc->style_phase = saved_phase;
+            return TRUE;
+        }
+        const int four = 4;
         if (fill)
-            fill_polygon(*dc, xy, 4, fill_color);
+            paint_polygons(*dc, xy, &four, 1, ALTERNATE, dc->state.brush, dc->state.rop2);
         stroke_device_path(*dc, xy, 4, true);
         dc->style_phase = saved_phase;
         return TRUE;
@@ -101,12 +122,14 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (pen_width == 0) {
         // Without a pen the filled area is one pixel smaller in both directions.
         if (fill)
-            fill_device_rect(*dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, fill_color);
+            paint_region(*dc, Region(RECT{r.left, r.top, r.right - 1, r.bottom - 1}), dc->state.brush,
+                         dc->state.rop2);
         dc->style_phase = saved_phase;
         return TRUE;
     }
     if (fill)
-        fill_device_rect(*dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, fill_color);
+        paint_region(*dc, Region(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}), dc->state.brush,
+                     dc->state.rop2);
     double inset = 0;
     const PenObj* pen = lookup<PenObj>(dc->state.pen);
     if (pen && (pen->log.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME && pen_width > 1)
@@ -123,13 +146,18 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     DeviceContext* dc = get_dc(hDC);
     if (!dc || !lprc)
         return 0;
-    COLORREF color;
-    if (!brush_color(handle_value(hbr), &color)) {
-        // A null brush paints nothing; any other value is no brush at all.
-        const BrushObj* b = lookup<BrushObj>(handle_value(hbr));
-        return b ? 1 : 0;
+    RealizedBrush brush;
+    // A null brush paints nothing; any other value is no brush at all.
+    if (!realize_brush(*dc, handle_value(hbr), &brush))
+        return 0;
+    if (dc->to_device.axis_aligned()) {
+        paint_region(*dc, Region(device_rect(*dc, *lprc)), handle_value(hbr), R2_COPYPEN);
+        return 1;
     }
-    fill_logical_rect(*dc, *lprc, color);
+    double xy[8];
+    device_corners(*dc, *lprc, xy);
+    const int four = 4;
+    paint_polygons(*dc, xy, &four, 1, ALTERNATE, handle_value(hbr), R2_COPYPEN);
     return 1;
 }
 
@@ -227,6 +255,8 @@ COLORREF WINAPI SetPixel(HDC hdc, int X, int Y, COLORREF crColor)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        record_pixel(*dc, X, Y, crColor);
     double fx, fy;
     dc->to_device.apply(X, Y, &fx, &fy);
     int x = round_coord(fx), y = round_coord(fy);

@@ -3,7 +3,10 @@
 // another), device-context state, transforms and the pixel writer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include <windows.h>
 
+#include "gdi/region.h"
 #include "kernel/handle_table.h"
 
 typedef struct _cairo cairo_t;
@@ -57,7 +61,14 @@ std::vector<double> clip_polygon_to_guard(const double* xy, int count);
 // ---- Objects ---------------------------------------------------------------------
 
 struct PenObj {
-    LOGPEN log{};
+    LOGPEN log{};  // also for extended pens: their basic style, width and colour
+    // Made by ExtCreatePen: the whole style (type, style, end cap, join), the
+    // brush and the dash lengths of PS_USERSTYLE.
+    bool extended = false;
+    DWORD ext_style = 0;
+    DWORD ext_width = 0;
+    LOGBRUSH brush{};
+    std::vector<DWORD> user_style;
 };
 
 struct BrushObj {
@@ -79,8 +90,16 @@ struct FontObj {
 };
 
 struct RegionObj {
-    RECT rect{};  // normalized; empty means a null region
+    Region rgn;  // device pixels
 };
+
+// An enhanced metafile: its bytes, the header checked (emf/metafile.cpp).
+struct EnhMetaFileObj {
+    std::vector<uint8_t> bytes;
+};
+
+// Records the calls made on a metafile DC (emf/recorder.cpp).
+class Recorder;
 
 // Everything SaveDC saves.
 struct DcState {
@@ -99,8 +118,19 @@ struct DcState {
     int graphics_mode = GM_COMPATIBLE;
     Affine world;        // world to page, only used under GM_ADVANCED
     POINT position{0, 0};  // current position, logical
-    bool has_clip = false;
-    RECT clip{};         // the DC's own clip, device coordinates
+    std::shared_ptr<const Region> clip;  // the DC's own clip, device pixels; none: no clip
+    std::shared_ptr<const Region> meta;  // the meta region, device pixels; none: no meta region
+    int rop2 = R2_COPYPEN;                // how pens and brushes combine with the pixels
+    int poly_fill_mode = ALTERNATE;
+    int arc_direction = AD_COUNTERCLOCKWISE;
+    POINT brush_org{0, 0};                // device pixels
+    float miter_limit = 10;
+    // The path: open between BeginPath and EndPath, then closed until it is used.
+    // Points are surface pixels, each with its PT_ type.
+    enum class PathState { None, Open, Closed };
+    PathState path_state = PathState::None;
+    std::vector<double> path_xy;
+    std::vector<BYTE> path_types;
 };
 
 struct DeviceCaps {
@@ -112,6 +142,12 @@ struct DeviceCaps {
     int width_mm = 271;
     int height_mm = 203;
     int bits_per_pixel = 24;
+    // Pages of a printer: the whole sheet and where the printable area (width by
+    // height) starts on it, in device pixels; 0 for devices without a sheet.
+    int physical_width = 0;
+    int physical_height = 0;
+    int offset_x = 0;
+    int offset_y = 0;
 };
 
 struct DeviceContext {
@@ -128,13 +164,27 @@ struct DeviceContext {
     Affine to_device;
     Affine from_device;  // inverse of to_device, for DPtoLP and clip boxes
     int style_phase = 0;  // position in the pen's dash pattern, carried along a path
+    // Called with the DC's handle value just before it is freed, by devices that
+    // keep state of their own (print jobs).
+    void (*on_delete)(uint32_t value) = nullptr;
+    // Set on DCs made by CreateEnhMetaFile; see "Metafile recording" below.
+    std::shared_ptr<Recorder> recorder;
+    struct ClipCache {
+        std::shared_ptr<const Region> clip, meta;  // the state the cache was made from
+        POINT origin{0, 0};
+        RECT base{0, 0, 0, 0};
+        bool valid = false;
+        RECT box{0, 0, 0, 0};                   // what effective_clip answers
+        std::shared_ptr<const Region> region;   // surface pixels; none when box is the whole clip
+    };
+    mutable ClipCache clip_cache;  // derived from the clip state by dc_clip
 };
 
-enum class ObjKind { Pen, Brush, Font, Region, Dc };
+enum class ObjKind { Pen, Brush, Font, Region, Dc, EnhMetaFile };
 
 struct GdiObject {
     bool stock = false;
-    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext> data;
+    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, EnhMetaFileObj> data;
 
     ObjKind kind() const { return static_cast<ObjKind>(data.index()); }
 };
@@ -166,6 +216,10 @@ DeviceCaps dc_caps(const DeviceContext& dc);
 // A DC on any Cairo surface; surface DCs and (later) printer DCs are made by it.
 HDC create_dc(cairo_surface_t* surface, POINT origin, RECT clip, HWND owner, std::optional<DeviceCaps> caps);
 
+// Points a DC at another surface (a printer's next document), keeping its state;
+// false when the surface is not usable.
+bool replace_dc_surface(DeviceContext& dc, cairo_surface_t* surface);
+
 // ---- Mapping ---------------------------------------------------------------------
 
 // Recomputes to_device and from_device from the DC state; every setter of mapping
@@ -178,11 +232,30 @@ double logical_scale_y(const DeviceContext& dc);
 
 // ---- Clipping and pixels ---------------------------------------------------------
 
-// The rectangle (surface pixels) all drawing is limited to; may be empty.
+// The rectangle (surface pixels) all drawing is limited to; may be empty. It bounds
+// the clip region: the surface clip, the DC's clip and its meta region together.
 RECT effective_clip(const DeviceContext& dc);
 
-// Direct access to the pixels of a raster DC, limited to a clip rectangle. Flushes
-// Cairo on creation and marks what it touched dirty when it goes away.
+// The DC's whole clip in surface pixels: its bounding box and, when that box is not
+// all of it, the region itself.
+const DeviceContext::ClipCache& dc_clip(const DeviceContext& dc);
+
+// Combines the DC's clip with rgn (device pixels) by an RGN_ mode, a missing clip
+// standing for the whole device; RGN_COPY with no region removes the clip. Answers
+// the type of the resulting clip, or ERROR.
+int combine_clip(DeviceContext& dc, const Region* rgn, int mode);
+
+// The rows of the DC's clip (surface pixels), for building only the part of a
+// shape that can show.
+Region::Rows clip_rows(const DeviceContext& dc);
+
+// Narrows Cairo's clip to the DC's clip region within r (surface pixels).
+void clip_cairo_to_region(const DeviceContext& dc, cairo_t* cr, const RECT& r);
+
+// Direct access to the pixels of a raster DC, limited to a clip rectangle and the
+// DC's clip region. Flushes Cairo on creation and marks what it touched dirty when
+// it goes away. Writes combine with the pixels by a raster operation (an R2_ code,
+// R2_COPYPEN unless set).
 class PixelWriter {
 public:
     PixelWriter(DeviceContext& dc, RECT clip);
@@ -192,19 +265,62 @@ public:
 
     bool inside(int x, int y) const
     {
-        return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
+        return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom &&
+               (!region_ || region_->contains(x, y));
     }
-    void set(int x, int y, COLORREF color);     // silently ignores points outside the clip
+    void set_rop(int rop2) { rop_ = rop2; }
+    // Silently ignores points outside the clip.
+    void set(int x, int y, COLORREF color)
+    {
+        if (!inside(x, y))
+            return;
+        uint32_t& px = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x];
+        px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
+        touch(x, y);
+    }
     void invert(int x, int y);                  // XOR with white
     void fill(RECT r, COLORREF color);          // r is clipped
     COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
 
 private:
-    void touch(int x, int y);
+    void touch(int x, int y)
+    {
+        if (dirty_.left >= dirty_.right) {
+            dirty_ = RECT{x, y, x + 1, y + 1};
+            return;
+        }
+        dirty_.left = std::min<LONG>(dirty_.left, x);
+        dirty_.top = std::min<LONG>(dirty_.top, y);
+        dirty_.right = std::max<LONG>(dirty_.right, x + 1);
+        dirty_.bottom = std::max<LONG>(dirty_.bottom, y + 1);
+    }
     void touch_rect(const RECT& r);
+    static uint32_t pixel_of(COLORREF c)
+    {
+        return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    // The raster operation's result for pen (or brush) pixel p over destination d:
+    // the operation's index is a truth table over the bits of p and d.
+    static uint32_t apply_rop(int rop, uint32_t p, uint32_t d)
+    {
+        unsigned n = unsigned(rop - 1) & 15;
+        uint32_t r = 0;
+        if (n & 8)
+            r |= p & d;
+        if (n & 4)
+            r |= p & ~d;
+        if (n & 2)
+            r |= ~p & d;
+        if (n & 1)
+            r |= ~p & ~d;
+        return 0xFF000000u | (r & 0x00FFFFFFu);
+    }
+    void fill_rows(const RECT& r, COLORREF color);
 
     DeviceContext& dc_;
     RECT clip_;
+    std::shared_ptr<const Region> region_;  // the DC's clip region, when it is not a rectangle
+    int rop_ = R2_COPYPEN;
     unsigned char* data_ = nullptr;
     int stride_ = 0;
     RECT dirty_{0, 0, 0, 0};
@@ -238,6 +354,17 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
 // The pen's width in device pixels (0 for PS_NULL); 1 means a one-pixel pen.
 int pen_device_width(const DeviceContext& dc);
 
+// Sets cap, join, miter limit and dashes of the DC's pen on a Cairo stroke width
+// pixels wide: extended geometric pens as they were made, other pens round.
+void set_wide_pen_style(const DeviceContext& dc, cairo_t* cr, double width);
+
+// The on, off, ... pixel lengths of a one-pixel extended pen with a pattern of its
+// own (PS_USERSTYLE, PS_ALTERNATE); false for every other pen.
+bool cosmetic_user_pattern(const DeviceContext& dc, std::vector<int>* lengths);
+
+// The EXTLOGPEN of an extended pen with its style entries, as GetObject copies it.
+std::vector<unsigned char> ext_pen_bytes(const PenObj& pen);
+
 // ---- Brushes -----------------------------------------------------------------------
 
 // The colour a brush value paints with; false for a null brush or an invalid handle.
@@ -247,6 +374,100 @@ bool brush_color(uint32_t brush_value, COLORREF* color);
 // Fills a logical rectangle with a colour: axis-aligned transforms fill device pixels
 // exactly (right and bottom edges excluded); others fill the transformed polygon.
 void fill_logical_rect(DeviceContext& dc, RECT r, COLORREF color);
+
+// A brush made ready to paint on one DC: one colour, or a tile repeated from the
+// DC's brush origin (device pixels).
+struct RealizedBrush {
+    enum class Kind { None, Solid, Tile };
+    Kind kind = Kind::None;
+    COLORREF color = 0;
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;  // width * height, row by row; CLR_INVALID leaves the pixel alone
+};
+
+// Realizes one brush style; brushes.cpp keeps one row per style ({style, realizer})
+// and pattern brushes plug in there with a row of their own.
+using BrushRealizer = bool (*)(const DeviceContext& dc, const BrushObj& brush, RealizedBrush* out);
+struct BrushStyleRow {
+    UINT style;
+    BrushRealizer realize;
+};
+
+// The brush value (a handle or a system colour index plus one) made ready for dc;
+// false for an invalid value. A null brush realizes as Kind::None.
+bool realize_brush(const DeviceContext& dc, uint32_t brush_value, RealizedBrush* out);
+
+// The one entry point that fills a device area with a brush: area is in surface
+// pixels; the DC's clip applies, and rop (an R2_ code) combines brush and pixels.
+void paint_region(DeviceContext& dc, const Region& area, uint32_t brush_value, int rop);
+
+// Fills polygons of surface points with a brush by the fill mode, through
+// paint_region (raster DCs) or Cairo (others).
+void paint_polygons(DeviceContext& dc, const double* xy, const int* counts, int polygon_count, int fill_mode,
+                    uint32_t brush_value, int rop);
+
+// ---- Figures and paths -------------------------------------------------------------
+
+// Figures in surface pixels: counts[i] points each, closed or open.
+struct Figures {
+    std::vector<double> xy;
+    std::vector<int> counts;
+    std::vector<char> closed;
+
+    void begin() { counts.push_back(0), closed.push_back(0); }
+    void add(double x, double y)
+    {
+        xy.insert(xy.end(), {x, y});
+        ++counts.back();
+    }
+    void close() { closed.back() = 1; }
+    int points() const { return int(xy.size() / 2); }
+};
+
+// Appends the points of a cubic Bézier after its start p[0..1]; p holds four points.
+void flatten_bezier(const double* p, std::vector<double>* out);
+
+// The device box (surface pixels) of a logical figure box under an axis-keeping
+// transform: right and bottom edges left out, kept under GM_ADVANCED.
+RECT figure_box(const DeviceContext& dc, const RECT& box);
+
+// An ellipse as centre plus cos t * u + sin t * v, surface pixels.
+struct EllipseFrame {
+    double cx, cy, ux, uy, vx, vy;
+    void at(double t, double* x, double* y) const
+    {
+        *x = cx + std::cos(t) * ux + std::sin(t) * vx;
+        *y = cy + std::sin(t) * vy + std::cos(t) * uy;
+    }
+};
+
+// The ellipse inscribed in a logical box: through the centres of the outermost
+// pixels when the transform keeps the axes (the box's right and bottom edges left
+// out, kept under GM_ADVANCED), the transformed ellipse otherwise.
+EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box);
+
+// Appends the arc of the ellipse from the ray through (x0, y0) to the ray through
+// (x1, y1), surface pixels, in the DC's arc direction (or counter-clockwise on the
+// screen when ccw says so); equal rays give the whole ellipse.
+void append_arc(const EllipseFrame& e, double x0, double y0, double x1, double y1, bool ccw, std::vector<double>* out);
+
+// Whether a path is being recorded (between BeginPath and EndPath).
+bool path_open(const DeviceContext& dc);
+void path_move_to(DeviceContext& dc, double x, double y);
+// Lines and Béziers continue the current figure, starting it at the current
+// position when none is open.
+void path_line_to(DeviceContext& dc, double x, double y);
+void path_bezier_to(DeviceContext& dc, const double* three_points);
+void path_close_figure(DeviceContext& dc);
+void path_add_figures(DeviceContext& dc, const Figures& f);
+
+// Draws figures: filled with the brush by the fill mode when fill says so (all
+// figures taken as closed), then outlined with the pen. While a path is open they
+// go into the path instead.
+void draw_figures(DeviceContext& dc, const Figures& f, bool fill);
+
+// The current position in surface pixels.
+void current_device_position(const DeviceContext& dc, double* x, double* y);
 
 // ---- Fonts -----------------------------------------------------------------------
 
@@ -296,6 +517,45 @@ void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection&
 // thick below that line: underlines, strike-outs and prefix underlines.
 void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double y, double length,
                    int thickness, COLORREF color, RECT clip);
+
+// ---- Metafile recording ------------------------------------------------------------
+
+// One mechanism records every call made on a metafile DC: the DC carries a
+// recorder, and each public GDI call that a metafile keeps begins with
+// `if (dc->recorder) record_...(*dc, ...)`, before it changes anything. The recorder
+// appends the call's record (objects get their creation record on first
+// selection) and widens the picture's bounds through the DC's current mapping;
+// the call then goes on as on any DC (a metafile DC draws on an empty surface), so
+// the DC's own state follows the program's calls and later records see it.
+void record_words(DeviceContext& dc, DWORD type, std::initializer_list<int32_t> body);
+void record_xform(DeviceContext& dc, DWORD type, const XFORM& xform, DWORD mode);
+void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count);
+void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, const DWORD* counts, DWORD figures);
+void record_poly_draw(DeviceContext& dc, const POINT* points, const BYTE* types, int count);
+// A record of a box and words after it; the box (logical) widens the bounds.
+void record_box(DeviceContext& dc, DWORD type, const RECT& box, std::initializer_list<int32_t> after = {});
+// Widens the picture's bounds by a logical box (for records without one).
+void record_widen(DeviceContext& dc, const RECT& box);
+// A path's fill or stroke: bounds of the path, then nothing else.
+void record_path_use(DeviceContext& dc, DWORD type);
+// FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN: the region (logical units) and the brush.
+void record_region(DeviceContext& dc, DWORD type, uint32_t region, uint32_t brush, int w, int h);
+void record_line_to(DeviceContext& dc, int x, int y);
+void record_pixel(DeviceContext& dc, int x, int y, COLORREF color);
+void record_select(DeviceContext& dc, uint32_t value);
+void record_clip_region(DeviceContext& dc, uint32_t region, int mode);
+void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                   const INT* dx);
+// An object went away: every recorder that holds it records its deletion.
+void record_deleted(uint32_t value);
+
+// The DC when it is a metafile DC; for hooks in calls that take no DC yet.
+template <typename H>
+DeviceContext* recording_dc(H hdc)
+{
+    DeviceContext* dc = get_dc(hdc);
+    return dc && dc->recorder ? dc : nullptr;
+}
 
 // Drops cached realizations (tests).
 void fonts_reset();

@@ -147,6 +147,8 @@ int WINAPI SetMapMode(HDC hdc, int fnMapMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || fnMapMode < MM_TEXT || fnMapMode > MM_ANISOTROPIC)
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETMAPMODE, {fnMapMode});
     int old = dc->state.map_mode;
     if (fnMapMode == old)
         return old;
@@ -170,6 +172,8 @@ BOOL WINAPI SetWindowOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETWINDOWORGEX, {X, Y});
     if (lpPoint)
         *lpPoint = dc->state.window_org;
     dc->state.window_org = POINT{X, Y};
@@ -200,6 +204,8 @@ BOOL WINAPI SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETVIEWPORTORGEX, {X, Y});
     if (lpPoint)
         *lpPoint = dc->state.viewport_org;
     dc->state.viewport_org = POINT{X, Y};
@@ -231,6 +237,8 @@ BOOL WINAPI SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETWINDOWEXTEX, {nXExtent, nYExtent});
     if (lpSize)
         *lpSize = dc->state.window_ext;
     if (extents_fixed(dc->state.map_mode))
@@ -258,6 +266,8 @@ BOOL WINAPI SetViewportExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETVIEWPORTEXTEX, {nXExtent, nYExtent});
     if (lpSize)
         *lpSize = dc->state.viewport_ext;
     if (extents_fixed(dc->state.map_mode))
@@ -305,6 +315,8 @@ BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* lpXform)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !lpXform || dc->state.graphics_mode != GM_ADVANCED)
         return FALSE;
+    if (dc->recorder)
+        record_xform(*dc, EMR_SETWORLDTRANSFORM, *lpXform, 0);
     Affine a = affine_from_xform(*lpXform), inverse;
     if (!a.invert(&inverse))
         return FALSE;
@@ -318,6 +330,8 @@ BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpXform, DWORD iMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || dc->state.graphics_mode != GM_ADVANCED)
         return FALSE;
+    if (dc->recorder)
+        record_xform(*dc, EMR_MODIFYWORLDTRANSFORM, lpXform ? *lpXform : XFORM{1, 0, 0, 1, 0, 0}, iMode);
     Affine result;
     switch (iMode) {
     case MWT_IDENTITY:

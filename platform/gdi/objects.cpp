@@ -1,4 +1,4 @@
-// Drawing objects: pens, brushes, rectangular regions, and the calls common to all
+// Drawing objects: pens, brushes, and the calls common to all
 // objects (SelectObject, DeleteObject, GetObject, stock objects).
 #include <algorithm>
 #include <cstdlib>
@@ -110,42 +110,6 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb)
     return add_object<HBRUSH>(b);
 }
 
-HRGN WINAPI CreateRectRgn(int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    RegionObj r;
-    r.rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
-    if (is_empty(r.rect))
-        r.rect = RECT{0, 0, 0, 0};
-    return add_object<HRGN>(r);
-}
-
-HRGN WINAPI CreateRectRgnIndirect(const RECT* lprc)
-{
-    if (!lprc)
-        return 0;
-    return CreateRectRgn(lprc->left, lprc->top, lprc->right, lprc->bottom);
-}
-
-BOOL WINAPI SetRectRgn(HRGN hrgn, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
-    if (!r)
-        return FALSE;
-    r->rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
-    if (is_empty(r->rect))
-        r->rect = RECT{0, 0, 0, 0};
-    return TRUE;
-}
-
-int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc)
-{
-    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
-    if (!r || !lprc)
-        return ERROR;
-    *lprc = r->rect;
-    return is_empty(r->rect) ? NULLREGION : SIMPLEREGION;
-}
-
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
 {
     DeviceContext* dc = get_dc(hdc);
@@ -153,6 +117,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
     GdiObject* obj = objects().get(value);
     if (!dc || !obj)
         return 0;
+    if (dc->recorder)
+        record_select(*dc, value);
     uint32_t old = 0;
     switch (obj->kind()) {
     case ObjKind::Pen:
@@ -173,6 +139,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
         return type == ERROR ? HGDI_ERROR : make_handle<HGDIOBJ>(uint32_t(type));
     }
     case ObjKind::Dc:
+    case ObjKind::EnhMetaFile:
         return 0;
     }
     return make_handle<HGDIOBJ>(old);
@@ -185,12 +152,13 @@ BOOL WINAPI DeleteObject(HGDIOBJ hObject)
 {
     uint32_t value = handle_value(hObject);
     GdiObject* obj = objects().get(value);
-    if (!obj || obj->kind() == ObjKind::Dc)
+    if (!obj || obj->kind() == ObjKind::Dc || obj->kind() == ObjKind::EnhMetaFile)
         return FALSE;
     if (obj->stock)
         return TRUE;
     if (selected_anywhere(value))
         return FALSE;
+    record_deleted(value);
     return objects().remove(value) ? TRUE : FALSE;
 }
 
@@ -201,6 +169,10 @@ int WINAPI GetObjectA(HANDLE hgdiobj, int cbBuffer, LPVOID lpvObject)
         return 0;
     switch (obj->kind()) {
     case ObjKind::Pen: {
+        if (std::get<PenObj>(obj->data).extended) {
+            std::vector<unsigned char> bytes = ext_pen_bytes(std::get<PenObj>(obj->data));
+            return copy_out(bytes.data(), int(bytes.size()), cbBuffer, lpvObject);
+        }
         LOGPEN log = std::get<PenObj>(obj->data).log;
         return copy_out(&log, sizeof log, cbBuffer, lpvObject);
     }
@@ -223,11 +195,12 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     if (!obj)
         return 0;
     switch (obj->kind()) {
-    case ObjKind::Pen: return OBJ_PEN;
+    case ObjKind::Pen: return std::get<PenObj>(obj->data).extended ? OBJ_EXTPEN : OBJ_PEN;
     case ObjKind::Brush: return OBJ_BRUSH;
     case ObjKind::Font: return OBJ_FONT;
     case ObjKind::Region: return OBJ_REGION;
-    case ObjKind::Dc: return OBJ_DC;
+    case ObjKind::Dc: return std::get<DeviceContext>(obj->data).recorder ? OBJ_ENHMETADC : OBJ_DC;
+    case ObjKind::EnhMetaFile: return OBJ_ENHMETAFILE;
     }
     return 0;
 }

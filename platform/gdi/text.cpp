@@ -79,6 +79,7 @@ void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     cairo_new_path(cr);
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     cairo_clip(cr);
+    clip_cairo_to_region(dc, cr, clip);
     if (dir.upright) {
         cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
     } else {
@@ -271,6 +272,8 @@ BOOL WINAPI TextOutA(HDC hdc, int nXStart, int nYStart, LPCSTR lpString, int cbS
     DeviceContext* dc = get_dc(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder && lpString && cbString > 0)
+        record_text_a(*dc, nXStart, nYStart, 0, nullptr, lpString, UINT(cbString), nullptr);
     return text_out(*dc, nXStart, nYStart, 0, nullptr, lpString, cbString, nullptr);
 }
 
@@ -280,6 +283,8 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc,
     DeviceContext* dc = get_dc(hdc);
     if (!dc || cbCount > 0x7FFFFFFF)
         return FALSE;
+    if (dc->recorder && (lpString || !cbCount))
+        record_text_a(*dc, X, Y, fuOptions, lprc, lpString, cbCount, lpDx);
     return text_out(*dc, X, Y, fuOptions, lprc, lpString, int(cbCount), lpDx);
 }
 

@@ -7,5 +7,6 @@
 #include <winplat/profile.h>
 #include <winplat/dos.h>
 #include <winplat/gdi.h>
+#include <winplat/print.h>
 #include <winplat/user.h>
 #include <winplat/resources.h>

@@ -27,6 +27,12 @@ std::string platform_ini_path();
 // A value of winplat.ini, or fallback when the key is missing.
 std::string platform_setting(const char* section, const char* key, const char* fallback);
 
+// Values of WIN.INI that the system supplies while the file has none of its own:
+// a provider answers for one section and key, true with the value. The print layer
+// supplies [windows] device= from the CUPS default destination.
+using WinIniProvider = bool (*)(std::string* value);
+void set_win_ini_provider(const char* section, const char* key, WinIniProvider provider);
+
 // The running program's instance handle, from the same table as the core
 // modules' handles, so the two never collide. GetModuleFileName gives its module
 // name with ".EXE" (the program is no file of a mapped drive).

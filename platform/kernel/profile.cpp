@@ -305,6 +305,12 @@ DWORD get_string(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out, DWORD s
     return copy_string(fallback ? std::string_view(fallback) : std::string_view(), out, size);
 }
 
+bool has_key(LPCSTR section, LPCSTR key, const std::string& path)
+{
+    IniFile file;
+    return !path.empty() && load(path, &file) && lookup(file, trim(section), trim(key)).has_value();
+}
+
 // Reads an integer as Windows does: an optional minus sign and leading digits;
 // an empty or missing value gives the default, anything else without digits 0.
 UINT get_int(LPCSTR section, LPCSTR key, INT fallback, const std::string& path)
@@ -458,6 +464,38 @@ std::string platform_setting(const char* section, const char* key, const char* f
 
 void profile_reset() {}
 
+namespace {
+
+struct WinIniSupplied {
+    std::string section, key;
+    WinIniProvider provider;
+};
+
+// Registered once by the layers above, at start-up; kernel resets keep them.
+std::vector<WinIniSupplied>& win_ini_providers()
+{
+    static std::vector<WinIniSupplied> providers;
+    return providers;
+}
+
+WinIniProvider provider_for(LPCSTR section, LPCSTR key)
+{
+    if (!section || !key)
+        return nullptr;
+    for (const WinIniSupplied& p : win_ini_providers())
+        if (strcasecmp(p.section.c_str(), std::string(trim(section)).c_str()) == 0 &&
+            strcasecmp(p.key.c_str(), std::string(trim(key)).c_str()) == 0)
+            return p.provider;
+    return nullptr;
+}
+
+}  // namespace
+
+void set_win_ini_provider(const char* section, const char* key, WinIniProvider provider)
+{
+    win_ini_providers().push_back({section, key, provider});
+}
+
 }  // namespace winplat::kernel
 
 using namespace winplat::kernel;
@@ -470,6 +508,11 @@ UINT WINAPI GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 DWORD WINAPI GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                                DWORD nSize)
 {
+    if (WinIniProvider provider = provider_for(lpAppName, lpKeyName); provider && lpReturnedString && nSize) {
+        std::string value;
+        if (!has_key(lpAppName, lpKeyName, win_ini_path()) && provider(&value))
+            return copy_string(value, lpReturnedString, nSize);
+    }
     return get_string(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, win_ini_path());
 }
 

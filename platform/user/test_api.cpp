@@ -360,6 +360,20 @@ bool save_screen_png(const char* path)
     return ok;
 }
 
+
+Cursor screen_cursor()
+{
+    switch (backend::headless_cursor()) {
+    case backend::CursorShape::Wait:
+        return Cursor::Wait;
+    case backend::CursorShape::Hidden:
+        return Cursor::Hidden;
+    case backend::CursorShape::Arrow:
+        break;
+    }
+    return Cursor::Arrow;
+}
+
 }  // namespace winplat::test
 
 void winplat::user::test_api_reset()

@@ -44,6 +44,7 @@ typedef int BOOL;
 typedef char CHAR;
 typedef unsigned char UCHAR;
 typedef float FLOAT;
+typedef FLOAT* PFLOAT;
 typedef void VOID;
 typedef WORD ATOM;
 typedef DWORD COLORREF;
@@ -60,6 +61,10 @@ typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 
+// UTF-16 code units, as the wide forms of the calls take them.
+typedef char16_t WCHAR;
+typedef WCHAR *PWSTR, *LPWSTR;
+typedef const WCHAR *PCWSTR, *LPCWSTR;
 typedef char *PSTR, *NPSTR, *LPSTR;
 typedef const char *PCSTR, *LPCSTR;
 typedef void *PVOID, *LPVOID;

@@ -130,6 +130,32 @@ TEST_F(ProfileTest, WinIniIsFoundWithoutRegardToCase)
     EXPECT_EQ(GetProfileInt("windows", "nope", -3), static_cast<UINT>(-3));
 }
 
+// A value the system supplies for "[Supplied] Value" while WIN.INI has none.
+bool g_supply = true;
+bool supply(std::string* value)
+{
+    *value = "from the system";
+    return g_supply;
+}
+
+TEST_F(ProfileTest, SuppliedValuesStandInForMissingWinIniKeys)
+{
+    winplat::kernel::set_win_ini_provider("Supplied", "Value", supply);
+    char buf[80];
+    g_supply = true;
+    EXPECT_EQ(GetProfileStringA("supplied", " value ", "dflt", buf, sizeof buf), 15u);
+    EXPECT_STREQ(buf, "from the system");
+    g_supply = false;
+    GetProfileStringA("Supplied", "Value", "dflt", buf, sizeof buf);
+    EXPECT_STREQ(buf, "dflt") << "nothing supplied: the default";
+    g_supply = true;
+    home.write_file("WIN.INI", "[Supplied]\nValue=from the file\n");
+    GetProfileStringA("Supplied", "Value", "dflt", buf, sizeof buf);
+    EXPECT_STREQ(buf, "from the file") << "the file's own value wins";
+    GetPrivateProfileStringA("Supplied", "Value", "dflt", buf, sizeof buf, "Other.ini");
+    EXPECT_STREQ(buf, "dflt") << "only WIN.INI is supplied";
+}
+
 TEST_F(ProfileTest, ToleratesDamagedFiles)
 {
     std::string garbage;

@@ -8,36 +8,14 @@
 #include <winplat/test/user.h>
 
 #include "backend/headless/headless.h"
+#include "tests/scoped_env.h"
 #include "tests/window/message_recorder.h"
 
 namespace {
 
 using namespace winplat::testing;
 
-// Sets or clears an environment variable for the test and puts it back after.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using EnvVar = ScopedEnv;
 
 class BackendChoiceTest : public UserTest {};
 

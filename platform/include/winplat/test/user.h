@@ -72,6 +72,11 @@ bool desktop_restore(HWND window);
 bool desktop_close(HWND window);
 bool desktop_focus(HWND window);
 
+// The cursor the headless screen shows now: the arrow, the hourglass, or none
+// (hidden by ShowCursor).
+enum class Cursor { Arrow, Wait, Hidden };
+Cursor screen_cursor();
+
 // ---------------------------------------------------------------------------
 // Pixels and screenshots
 // ---------------------------------------------------------------------------

@@ -1,0 +1,1109 @@
+// The metafile player: walks the records of a metafile and plays each through
+// the platform's own GDI calls on the destination DC.
+//
+// Placement: records are in the picture's logical units. The picture's own page
+// mapping (its mapping mode, window and viewport, measured against the reference
+// device of the header) takes them to reference-device pixels; the frame (0.01 mm,
+// against the same reference device) maps those onto the destination rectangle,
+// which is in the destination's logical units, and the destination's own world
+// transform and mapping take it to its device. The player keeps the picture's
+// mapping state itself and hands the whole composition to the destination as one
+// world transform (GM_ADVANCED, MM_TEXT), so every drawing call lands where the
+// composition puts it. The destination's state is saved before and restored after.
+//
+// Damage: every record is checked against the end of the data before it is
+// looked at; a record whose size is 0, not a multiple of 4, shorter than its
+// header or past the end ends playback (the result is FALSE, what was drawn
+// stays). A record whose contents do not fit its size, or whose object index is
+// out of range, is skipped and the result is FALSE.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "gdi/emf/emf_internal.h"
+
+namespace winplat::gdi::emf {
+
+namespace {
+
+// The picture's own mapping state, which SAVEDC and RESTOREDC keep.
+struct MapState {
+    int map_mode = MM_TEXT;
+    POINT window_org{0, 0};
+    SIZE window_ext{1, 1};
+    POINT viewport_org{0, 0};
+    SIZE viewport_ext{1, 1};
+    Affine world;
+};
+
+struct Player {
+    HDC hdc = 0;
+    ENHMETAHEADER header{};
+    double dev_per_mm_x = 96 / 25.4;  // reference device pixels per millimetre
+    double dev_per_mm_y = 96 / 25.4;
+    Affine placement;  // reference-device pixels to the destination's device (no surface origin)
+    MapState map;
+    std::vector<MapState> saved;
+    HGDIOBJ* table = nullptr;  // the metafile's object handles
+    UINT table_size = 0;
+    std::vector<HGDIOBJ> own_table;
+    std::vector<HGDIOBJ> doomed;  // objects that were still selected when deleted
+    std::vector<POINT> points;   // scratch
+};
+
+// Players in progress, innermost last, so that PlayEnhMetaFileRecord called from
+// an enumeration callback finds the state of its playback.
+std::vector<Player*> g_active;
+
+Player* active_player(HDC hdc)
+{
+    for (auto it = g_active.rbegin(); it != g_active.rend(); ++it)
+        if ((*it)->hdc == hdc)
+            return *it;
+    return nullptr;
+}
+
+// ---- Mapping ---------------------------------------------------------------------
+
+// Length of one unit of a fixed mapping mode in millimetres; 0 for the others.
+double unit_mm(int mode)
+{
+    switch (mode) {
+    case MM_LOMETRIC: return 0.1;
+    case MM_HIMETRIC: return 0.01;
+    case MM_LOENGLISH: return 0.254;
+    case MM_HIENGLISH: return 0.0254;
+    case MM_TWIPS: return 25.4 / 1440;
+    default: return 0;
+    }
+}
+
+// The extents a fixed mode has on the reference device.
+void set_fixed_extents(Player& p, int mode)
+{
+    MapState& m = p.map;
+    double mm = unit_mm(mode);
+    if (mm == 0) {
+        m.window_ext = SIZE{1, 1};
+        m.viewport_ext = SIZE{1, 1};
+        return;
+    }
+    m.window_ext = SIZE{LONG(std::lround(p.header.szlMillimeters.cx / mm)),
+                        LONG(std::lround(p.header.szlMillimeters.cy / mm))};
+    m.viewport_ext = SIZE{p.header.szlDevice.cx, -p.header.szlDevice.cy};
+}
+
+// MM_ISOTROPIC: one viewport extent shrinks so that a unit is as long along y as along x.
+void fix_isotropic(Player& p)
+{
+    MapState& m = p.map;
+    double wx = std::fabs(double(m.window_ext.cx)), wy = std::fabs(double(m.window_ext.cy));
+    double vx = std::fabs(double(m.viewport_ext.cx)), vy = std::fabs(double(m.viewport_ext.cy));
+    if (wx == 0 || wy == 0 || vx == 0 || vy == 0)
+        return;
+    double lx = vx / wx / p.dev_per_mm_x, ly = vy / wy / p.dev_per_mm_y;
+    if (lx > ly) {
+        long nx = std::max(1L, std::lround(ly * wx * p.dev_per_mm_x));
+        m.viewport_ext.cx = LONG(m.viewport_ext.cx < 0 ? -nx : nx);
+    } else if (ly > lx) {
+        long ny = std::max(1L, std::lround(lx * wy * p.dev_per_mm_y));
+        m.viewport_ext.cy = LONG(m.viewport_ext.cy < 0 ? -ny : ny);
+    }
+}
+
+// Hands the composition of the picture's mapping and the placement to the destination.
+void apply_transform(Player& p)
+{
+    const MapState& m = p.map;
+    if (unit_mm(m.map_mode) != 0 || m.map_mode == MM_TEXT)
+        set_fixed_extents(p, m.map_mode);
+    double sx = double(p.map.viewport_ext.cx) / p.map.window_ext.cx;
+    double sy = double(p.map.viewport_ext.cy) / p.map.window_ext.cy;
+    Affine page{sx, 0, 0, sy, m.viewport_org.x - m.window_org.x * sx, m.viewport_org.y - m.window_org.y * sy};
+    Affine all = Affine::then(Affine::then(m.world, page), p.placement);
+    XFORM x = xform_from_affine(all);
+    SetWorldTransform(p.hdc, &x);
+}
+
+bool fixed_mode(int mode) { return mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC; }
+
+// ---- Records ---------------------------------------------------------------------
+
+// One record: its type and a reader over all of it, the 8-byte type and size included.
+struct Record {
+    uint32_t type;
+    ByteReader r;
+};
+
+using Handler = bool (*)(Player&, const Record&);
+
+// Reads n 32-bit integers from offset 8 on.
+template <size_t N>
+bool ints(const Record& rec, std::array<int32_t, N>* out, size_t from = 8)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (!rec.r.i32_at(from + 4 * i, &(*out)[i]))
+            return false;
+    return true;
+}
+
+bool play_nothing(Player&, const Record&) { return true; }
+
+// -- mapping --
+
+bool play_set_map_mode(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    if (!ints(rec, &v) || v[0] < MM_TEXT || v[0] > MM_ANISOTROPIC)
+        return false;
+    if (v[0] == MM_ISOTROPIC && p.map.map_mode != MM_ISOTROPIC)
+        set_fixed_extents(p, MM_LOMETRIC);
+    p.map.map_mode = v[0];
+    apply_transform(p);
+    return true;
+}
+
+// A new window or viewport extent; the fixed modes keep theirs.
+bool store_extent(Player& p, SIZE* ext, long long cx, long long cy)
+{
+    if (fixed_mode(p.map.map_mode))
+        return true;
+    if (cx == 0 || cy == 0 || cx > INT_MAX || cx < INT_MIN || cy > INT_MAX || cy < INT_MIN)
+        return false;
+    *ext = SIZE{LONG(cx), LONG(cy)};
+    if (p.map.map_mode == MM_ISOTROPIC)
+        fix_isotropic(p);
+    apply_transform(p);
+    return true;
+}
+
+bool set_extent(Player& p, const Record& rec, SIZE* ext)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && store_extent(p, ext, v[0], v[1]);
+}
+
+bool play_window_ext(Player& p, const Record& rec) { return set_extent(p, rec, &p.map.window_ext); }
+bool play_viewport_ext(Player& p, const Record& rec) { return set_extent(p, rec, &p.map.viewport_ext); }
+
+bool set_origin(Player& p, const Record& rec, POINT* org)
+{
+    std::array<int32_t, 2> v;
+    if (!ints(rec, &v))
+        return false;
+    *org = POINT{v[0], v[1]};
+    apply_transform(p);
+    return true;
+}
+
+bool play_window_org(Player& p, const Record& rec) { return set_origin(p, rec, &p.map.window_org); }
+bool play_viewport_org(Player& p, const Record& rec) { return set_origin(p, rec, &p.map.viewport_org); }
+
+bool scale_extent(Player& p, const Record& rec, SIZE* ext)
+{
+    std::array<int32_t, 4> v;  // x numerator, x denominator, y numerator, y denominator
+    if (!ints(rec, &v) || v[1] == 0 || v[3] == 0)
+        return false;
+    return store_extent(p, ext, (long long)ext->cx * v[0] / v[1], (long long)ext->cy * v[2] / v[3]);
+}
+
+bool play_scale_window(Player& p, const Record& rec) { return scale_extent(p, rec, &p.map.window_ext); }
+bool play_scale_viewport(Player& p, const Record& rec) { return scale_extent(p, rec, &p.map.viewport_ext); }
+
+bool read_xform(const Record& rec, Affine* out)
+{
+    float f[6];
+    for (int i = 0; i < 6; ++i)
+        if (!rec.r.f32_at(8 + 4 * size_t(i), &f[i]) || !std::isfinite(f[i]))
+            return false;
+    *out = Affine{f[0], f[1], f[2], f[3], f[4], f[5]};
+    return true;
+}
+
+bool play_set_world(Player& p, const Record& rec)
+{
+    Affine a;
+    if (!read_xform(rec, &a))
+        return false;
+    p.map.world = a;
+    apply_transform(p);
+    return true;
+}
+
+bool play_modify_world(Player& p, const Record& rec)
+{
+    Affine a;
+    uint32_t mode;
+    if (!read_xform(rec, &a) || !rec.r.u32_at(32, &mode))
+        return false;
+    switch (mode) {
+    case MWT_IDENTITY: p.map.world = Affine{}; break;
+    case MWT_LEFTMULTIPLY: p.map.world = Affine::then(a, p.map.world); break;
+    case MWT_RIGHTMULTIPLY: p.map.world = Affine::then(p.map.world, a); break;
+    case MWT_SET: p.map.world = a; break;
+    default: return false;
+    }
+    apply_transform(p);
+    return true;
+}
+
+bool play_save_dc(Player& p, const Record&)
+{
+    if (!SaveDC(p.hdc))
+        return false;
+    p.saved.push_back(p.map);
+    return true;
+}
+
+bool play_restore_dc(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    // Metafiles count back from the latest save.
+    if (!ints(rec, &v) || v[0] >= 0 || size_t(-(long long)v[0]) > p.saved.size())
+        return false;
+    if (!RestoreDC(p.hdc, v[0]))
+        return false;
+    p.map = p.saved[p.saved.size() - size_t(-(long long)v[0])];
+    p.saved.resize(p.saved.size() - size_t(-(long long)v[0]));
+    apply_transform(p);
+    return true;
+}
+
+// -- attributes --
+
+bool play_text_color(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetTextColor(p.hdc, COLORREF(v[0])) != CLR_INVALID;
+}
+
+bool play_bk_color(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetBkColor(p.hdc, COLORREF(v[0])) != CLR_INVALID;
+}
+
+bool play_bk_mode(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetBkMode(p.hdc, v[0]) != 0;
+}
+
+bool play_text_align(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetTextAlign(p.hdc, UINT(v[0])) != GDI_ERROR;
+}
+
+// -- objects --
+
+// The table slot a record names for a new object: 1 .. nHandles-1 (0 is the metafile).
+bool new_slot(Player& p, const Record& rec, uint32_t* index)
+{
+    if (!rec.r.u32_at(8, index) || *index == 0 || *index >= p.table_size)
+        return false;
+    if (HGDIOBJ old = p.table[*index]; old && !DeleteObject(old))
+        p.doomed.push_back(old);
+    p.table[*index] = 0;
+    return true;
+}
+
+bool keep_object(Player& p, uint32_t index, HGDIOBJ obj)
+{
+    p.table[index] = obj;
+    return obj != 0;
+}
+
+bool play_create_pen(Player& p, const Record& rec)
+{
+    uint32_t index;
+    std::array<int32_t, 4> v;  // style, width x, width y, colour
+    if (!ints(rec, &v, 12) || !new_slot(p, rec, &index))
+        return false;
+    LOGPEN lp{UINT(v[0]), POINT{v[1], v[2]}, COLORREF(v[3])};
+    return keep_object(p, index, CreatePenIndirect(&lp));
+}
+
+bool play_create_brush(Player& p, const Record& rec)
+{
+    uint32_t index;
+    std::array<int32_t, 3> v;  // style, colour, hatch
+    if (!ints(rec, &v, 12) || !new_slot(p, rec, &index))
+        return false;
+    LOGBRUSH lb{UINT(v[0]), COLORREF(v[1]), ULONG_PTR(uint32_t(v[2]))};
+    return keep_object(p, index, CreateBrushIndirect(&lb));
+}
+
+// EXTCREATEPEN: the index, the offsets and sizes of a pattern bitmap, then the
+// extended pen: style, width, brush style, colour, hatch, the number of style
+// entries and the entries.
+// FIXME: pens with a pattern bitmap are drawn in their colour until the platform
+// has DIB pattern brushes.
+bool play_create_ext_pen(Player& p, const Record& rec)
+{
+    uint32_t index;
+    std::array<int32_t, 6> v;  // style, width, brush style, colour, hatch, entries
+    const uint8_t* raw;
+    if (!ints(rec, &v, 28) || !rec.r.array_at(52, uint32_t(v[5]), 4, &raw) || !new_slot(p, rec, &index))
+        return false;
+    std::vector<DWORD> entries(static_cast<uint32_t>(v[5]));
+    for (size_t i = 0; i < entries.size(); ++i)
+        rec.r.u32_at(52 + 4 * i, &entries[i]);
+    UINT brush_style = UINT(v[2]);
+    if (brush_style != BS_SOLID && brush_style != BS_NULL && brush_style != BS_HATCHED)
+        brush_style = BS_SOLID;
+    LOGBRUSH lb{brush_style, COLORREF(v[3]), ULONG_PTR(uint32_t(v[4]))};
+    return keep_object(p, index,
+                       ExtCreatePen(DWORD(v[0]), DWORD(v[1]), &lb, DWORD(entries.size()),
+                                    entries.empty() ? nullptr : entries.data()));
+}
+
+bool play_create_font(Player& p, const Record& rec)
+{
+    uint32_t index;
+    std::array<int32_t, 5> v;  // height, width, escapement, orientation, weight
+    const uint8_t* bytes;
+    const uint8_t* face;
+    if (!ints(rec, &v, 12) || !rec.r.bytes_at(32, 8, &bytes) || !rec.r.bytes_at(40, 2 * LF_FACESIZE, &face) ||
+        !new_slot(p, rec, &index))
+        return false;
+    LOGFONTA lf{};
+    lf.lfHeight = v[0];
+    lf.lfWidth = v[1];
+    lf.lfEscapement = v[2];
+    lf.lfOrientation = v[3];
+    lf.lfWeight = v[4];
+    lf.lfItalic = bytes[0];
+    lf.lfUnderline = bytes[1];
+    lf.lfStrikeOut = bytes[2];
+    lf.lfCharSet = bytes[3];
+    lf.lfOutPrecision = bytes[4];
+    lf.lfClipPrecision = bytes[5];
+    lf.lfQuality = bytes[6];
+    lf.lfPitchAndFamily = bytes[7];
+    char16_t name[LF_FACESIZE];
+    for (int i = 0; i < LF_FACESIZE; ++i)
+        name[i] = char16_t(face[2 * i] | (face[2 * i + 1] << 8));
+    name[LF_FACESIZE - 1] = 0;
+    std::string ansi = ansi_from_wide(name, -1);
+    std::memcpy(lf.lfFaceName, ansi.c_str(), ansi.size() + 1);
+    return keep_object(p, index, CreateFontIndirectA(&lf));
+}
+
+bool play_select_object(Player& p, const Record& rec)
+{
+    uint32_t index;
+    if (!rec.r.u32_at(8, &index))
+        return false;
+    HGDIOBJ obj;
+    if (index & ENHMETA_STOCK_OBJECT)
+        obj = GetStockObject(int(index & ~ENHMETA_STOCK_OBJECT));
+    else
+        obj = index < p.table_size ? p.table[index] : 0;
+    return obj && SelectObject(p.hdc, obj) != 0;
+}
+
+bool play_delete_object(Player& p, const Record& rec)
+{
+    uint32_t index;
+    if (!rec.r.u32_at(8, &index) || index == 0 || index >= p.table_size || !p.table[index])
+        return false;
+    if (!DeleteObject(p.table[index]))
+        p.doomed.push_back(p.table[index]);
+    p.table[index] = 0;
+    return true;
+}
+
+// -- lines and figures --
+
+bool play_move_to(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && MoveToEx(p.hdc, v[0], v[1], nullptr);
+}
+
+bool play_line_to(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && LineTo(p.hdc, v[0], v[1]);
+}
+
+// count points of 32-bit (wide) or 16-bit coordinates at offset, into p.points.
+bool read_points(Player& p, const Record& rec, size_t offset, uint32_t count, bool wide)
+{
+    const uint8_t* raw;
+    if (count > INT_MAX || !rec.r.array_at(offset, count, wide ? 8 : 4, &raw))
+        return false;
+    p.points.resize(count);
+    ByteReader r(raw, size_t(count) * (wide ? 8 : 4));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (wide) {
+            r.i32(&p.points[i].x);
+            r.i32(&p.points[i].y);
+        } else {
+            int16_t x = 0, y = 0;
+            r.i16(&x);
+            r.i16(&y);
+            p.points[i] = POINT{x, y};
+        }
+    }
+    return true;
+}
+
+// Records of bounds, a count and the points.
+bool points_record(Player& p, const Record& rec, bool wide)
+{
+    uint32_t count;
+    return rec.r.u32_at(24, &count) && read_points(p, rec, 28, count, wide);
+}
+
+bool play_polyline(Player& p, const Record& rec)
+{
+    bool wide = rec.type == EMR_POLYLINE;
+    return points_record(p, rec, wide) && Polyline(p.hdc, p.points.data(), int(p.points.size()));
+}
+
+bool play_polyline_to(Player& p, const Record& rec)
+{
+    return points_record(p, rec, rec.type == EMR_POLYLINETO) &&
+           PolylineTo(p.hdc, p.points.data(), DWORD(p.points.size()));
+}
+
+bool play_polygon(Player& p, const Record& rec)
+{
+    return points_record(p, rec, rec.type == EMR_POLYGON) && Polygon(p.hdc, p.points.data(), int(p.points.size()));
+}
+
+bool play_polybezier(Player& p, const Record& rec)
+{
+    bool wide = rec.type == EMR_POLYBEZIER || rec.type == EMR_POLYBEZIERTO;
+    if (!points_record(p, rec, wide))
+        return false;
+    bool to = rec.type == EMR_POLYBEZIERTO || rec.type == EMR_POLYBEZIERTO16;
+    DWORD n = DWORD(p.points.size());
+    return to ? PolyBezierTo(p.hdc, p.points.data(), n) : PolyBezier(p.hdc, p.points.data(), n);
+}
+
+// Bounds, a count, the points, then one type byte per point.
+bool play_polydraw(Player& p, const Record& rec)
+{
+    bool wide = rec.type == EMR_POLYDRAW;
+    uint32_t count;
+    const uint8_t* types;
+    if (!rec.r.u32_at(24, &count) || !read_points(p, rec, 28, count, wide) ||
+        !rec.r.bytes_at(28 + size_t(count) * (wide ? 8 : 4), count, &types))
+        return false;
+    return PolyDraw(p.hdc, p.points.data(), types, int(count));
+}
+
+// Bounds, the number of figures, the number of points, the figures' point counts, the points.
+bool poly_counts(Player& p, const Record& rec, bool wide, std::vector<uint32_t>* counts)
+{
+    uint32_t polys, total;
+    const uint8_t* raw;
+    if (!rec.r.u32_at(24, &polys) || !rec.r.u32_at(28, &total) || polys > INT_MAX ||
+        !rec.r.array_at(32, polys, 4, &raw) || !read_points(p, rec, 32 + size_t(polys) * 4, total, wide))
+        return false;
+    counts->resize(polys);
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < polys; ++i) {
+        rec.r.u32_at(32 + size_t(i) * 4, &(*counts)[i]);
+        sum += (*counts)[i];
+    }
+    return sum <= total;
+}
+
+bool play_polypolyline(Player& p, const Record& rec)
+{
+    std::vector<uint32_t> counts;
+    if (!poly_counts(p, rec, rec.type == EMR_POLYPOLYLINE, &counts))
+        return false;
+    std::vector<DWORD> n(counts.begin(), counts.end());
+    return PolyPolyline(p.hdc, p.points.data(), n.data(), DWORD(n.size()));
+}
+
+bool play_polypolygon(Player& p, const Record& rec)
+{
+    std::vector<uint32_t> counts;
+    if (!poly_counts(p, rec, rec.type == EMR_POLYPOLYGON, &counts))
+        return false;
+    std::vector<INT> n(counts.begin(), counts.end());
+    for (INT c : n)
+        if (c < 0)
+            return false;
+    return PolyPolygon(p.hdc, p.points.data(), n.data(), int(n.size()));
+}
+
+bool play_rectangle(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> v;
+    return ints(rec, &v) && Rectangle(p.hdc, v[0], v[1], v[2], v[3]);
+}
+
+bool play_ellipse(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> v;
+    return ints(rec, &v) && Ellipse(p.hdc, v[0], v[1], v[2], v[3]);
+}
+
+bool play_round_rect(Player& p, const Record& rec)
+{
+    std::array<int32_t, 6> v;  // box, corner width and height
+    return ints(rec, &v) && RoundRect(p.hdc, v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+// ARC, ARCTO, CHORD and PIE: the box, then the start and end points.
+bool play_arc(Player& p, const Record& rec)
+{
+    std::array<int32_t, 8> v;
+    if (!ints(rec, &v))
+        return false;
+    auto call = rec.type == EMR_ARC ? Arc : rec.type == EMR_ARCTO ? ArcTo : rec.type == EMR_CHORD ? Chord : Pie;
+    return call(p.hdc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+bool play_angle_arc(Player& p, const Record& rec)
+{
+    std::array<int32_t, 3> v;  // centre, radius
+    float start, sweep;
+    if (!ints(rec, &v) || !rec.r.f32_at(20, &start) || !rec.r.f32_at(24, &sweep) || !std::isfinite(start) ||
+        !std::isfinite(sweep))
+        return false;
+    return AngleArc(p.hdc, v[0], v[1], DWORD(v[2]), start, sweep);
+}
+
+bool play_set_pixel(Player& p, const Record& rec)
+{
+    std::array<int32_t, 3> v;
+    return ints(rec, &v) && SetPixelV(p.hdc, v[0], v[1], COLORREF(v[2]));
+}
+
+// -- drawing modes --
+
+bool play_rop2(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetROP2(p.hdc, v[0]) != 0;
+}
+
+bool play_poly_fill_mode(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetPolyFillMode(p.hdc, v[0]) != 0;
+}
+
+bool play_arc_direction(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetArcDirection(p.hdc, v[0]) != 0;
+}
+
+// The limit is written as an integer by some programs and as a float by others.
+bool play_miter_limit(Player& p, const Record& rec)
+{
+    uint32_t raw;
+    float f;
+    if (!rec.r.u32_at(8, &raw) || !rec.r.f32_at(8, &f))
+        return false;
+    float limit = raw < 0x10000 ? float(raw) : f;
+    return std::isfinite(limit) && SetMiterLimit(p.hdc, limit, nullptr);
+}
+
+bool play_brush_org(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && SetBrushOrgEx(p.hdc, v[0], v[1], nullptr);
+}
+
+// -- paths --
+
+bool play_path_call(Player& p, const Record& rec)
+{
+    switch (rec.type) {
+    case EMR_BEGINPATH: return BeginPath(p.hdc);
+    case EMR_ENDPATH: return EndPath(p.hdc);
+    case EMR_CLOSEFIGURE: return CloseFigure(p.hdc);
+    case EMR_ABORTPATH: return AbortPath(p.hdc);
+    case EMR_FLATTENPATH: return FlattenPath(p.hdc);
+    case EMR_WIDENPATH: return WidenPath(p.hdc);
+    case EMR_FILLPATH: return FillPath(p.hdc);
+    case EMR_STROKEPATH: return StrokePath(p.hdc);
+    case EMR_STROKEANDFILLPATH: return StrokeAndFillPath(p.hdc);
+    default: return false;
+    }
+}
+
+bool play_select_clip_path(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SelectClipPath(p.hdc, v[0]);
+}
+
+// -- clipping and regions --
+
+bool play_intersect_clip(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> v;
+    return ints(rec, &v) && IntersectClipRect(p.hdc, v[0], v[1], v[2], v[3]) != ERROR;
+}
+
+bool play_exclude_clip(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> v;
+    return ints(rec, &v) && ExcludeClipRect(p.hdc, v[0], v[1], v[2], v[3]) != ERROR;
+}
+
+bool play_offset_clip(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && OffsetClipRgn(p.hdc, v[0], v[1]) != ERROR;
+}
+
+bool play_set_meta_region(Player& p, const Record&) { return SetMetaRgn(p.hdc) != ERROR; }
+
+// The region data of size bytes at offset, through xform (none: as it is).
+HRGN read_region(const Record& rec, size_t offset, uint32_t size, const XFORM* xform)
+{
+    const uint8_t* data;
+    if (size < sizeof(RGNDATAHEADER) || !rec.r.bytes_at(offset, size, &data))
+        return 0;
+    return ExtCreateRegion(xform, size, reinterpret_cast<const RGNDATA*>(data));
+}
+
+// EXTSELECTCLIPRGN: the region is in reference-device pixels.
+bool play_select_clip_region(Player& p, const Record& rec)
+{
+    uint32_t size, mode;
+    if (!rec.r.u32_at(8, &size) || !rec.r.u32_at(12, &mode))
+        return false;
+    if (mode == RGN_COPY && size == 0)
+        return ExtSelectClipRgn(p.hdc, nullptr, RGN_COPY) != ERROR;
+    XFORM x = xform_from_affine(p.placement);
+    HRGN rgn = read_region(rec, 16, size, &x);
+    if (!rgn)
+        return false;
+    bool ok = ExtSelectClipRgn(p.hdc, rgn, int(mode)) != ERROR;
+    DeleteObject(rgn);
+    return ok;
+}
+
+// The brush of a region record: a table index or a stock object.
+HBRUSH record_brush(Player& p, uint32_t index)
+{
+    if (index & ENHMETA_STOCK_OBJECT)
+        return HBRUSH(GetStockObject(int(index & ~ENHMETA_STOCK_OBJECT)));
+    return index < p.table_size ? HBRUSH(p.table[index]) : nullptr;
+}
+
+// FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN: bounds, the region's size, the fields of
+// each, then the region in logical units.
+bool play_region(Player& p, const Record& rec)
+{
+    uint32_t size, brush = 0;
+    int32_t w = 0, h = 0;
+    size_t at = 28;
+    if (!rec.r.u32_at(24, &size))
+        return false;
+    if (rec.type == EMR_FILLRGN || rec.type == EMR_FRAMERGN) {
+        if (!rec.r.u32_at(28, &brush))
+            return false;
+        at = 32;
+    }
+    if (rec.type == EMR_FRAMERGN) {
+        if (!rec.r.i32_at(32, &w) || !rec.r.i32_at(36, &h))
+            return false;
+        at = 40;
+    }
+    HRGN rgn = read_region(rec, at, size, nullptr);
+    if (!rgn)
+        return false;
+    bool ok;
+    switch (rec.type) {
+    case EMR_FILLRGN: ok = FillRgn(p.hdc, rgn, record_brush(p, brush)); break;
+    case EMR_FRAMERGN: ok = FrameRgn(p.hdc, rgn, record_brush(p, brush), w, h); break;
+    case EMR_INVERTRGN: ok = InvertRgn(p.hdc, rgn); break;
+    default: ok = PaintRgn(p.hdc, rgn); break;
+    }
+    DeleteObject(rgn);
+    return ok;
+}
+
+// -- text --
+
+// The EMRTEXT at offset: reference point, characters, options, rectangle, advances;
+// plays it with the characters as given (8-bit) or converted (16-bit).
+bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
+{
+    int32_t x, y, rc[4];
+    uint32_t count, off_string, options, off_dx;
+    if (!rec.r.i32_at(at, &x) || !rec.r.i32_at(at + 4, &y) || !rec.r.u32_at(at + 8, &count) ||
+        !rec.r.u32_at(at + 12, &off_string) || !rec.r.u32_at(at + 16, &options) || !rec.r.u32_at(at + 36, &off_dx))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        rec.r.i32_at(at + 20 + 4 * size_t(i), &rc[i]);
+    const uint8_t* chars;
+    if (count > INT_MAX || !rec.r.array_at(off_string, count, wide ? 2 : 1, &chars))
+        return false;
+    std::string text;
+    if (wide) {
+        std::u16string w(count, 0);
+        for (uint32_t i = 0; i < count; ++i)
+            w[i] = char16_t(chars[2 * i] | (chars[2 * i + 1] << 8));
+        text = ansi_from_wide(w.data(), long(count));
+    } else {
+        text.assign(reinterpret_cast<const char*>(chars), count);
+    }
+    // With ETO_PDY the advances come in x, y pairs; this platform steps along x only.
+    constexpr uint32_t kGlyphIndex = 0x0010, kPdy = 0x2000;
+    std::vector<INT> dx;
+    if (off_dx != 0 && count != 0) {
+        size_t step = options & kPdy ? 2 : 1;
+        const uint8_t* raw;
+        if (!rec.r.array_at(off_dx, size_t(count) * step, 4, &raw))
+            return false;
+        dx.resize(count);
+        ByteReader advances(raw, size_t(count) * step * 4);
+        for (uint32_t i = 0; i < count; ++i)
+            advances.i32_at(size_t(i) * step * 4, &dx[i]);
+    }
+    // FIXME: glyph indexes need the wide text calls; until then such text is left out.
+    if (options & kGlyphIndex)
+        return true;
+    RECT r{rc[0], rc[1], rc[2], rc[3]};
+    constexpr UINT kKnown = ETO_OPAQUE | ETO_CLIPPED;
+    return ExtTextOutA(p.hdc, x, y, options & kKnown, (options & kKnown) ? &r : nullptr, text.data(), count,
+                       dx.empty() ? nullptr : dx.data());
+}
+
+// EXTTEXTOUTA/W: bounds, graphics mode, two scales, then the text.
+bool play_ext_text_out(Player& p, const Record& rec) { return play_emr_text(p, rec, 36, rec.type == EMR_EXTTEXTOUTW); }
+
+bool play_poly_text_out(Player& p, const Record& rec)
+{
+    uint32_t strings;
+    if (!rec.r.u32_at(36, &strings) || !rec.r.has(40, size_t(strings) * 40))
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < strings; ++i)
+        ok = play_emr_text(p, rec, 40 + size_t(i) * 40, rec.type == EMR_POLYTEXTOUTW) && ok;
+    return ok;
+}
+
+bool play_small_text_out(Player& p, const Record& rec)
+{
+    constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
+    int32_t x, y;
+    uint32_t count, options;
+    if (!rec.r.i32_at(8, &x) || !rec.r.i32_at(12, &y) || !rec.r.u32_at(16, &count) || !rec.r.u32_at(20, &options))
+        return false;
+    size_t at = 36;
+    RECT r{};
+    if (!(options & kNoRect)) {
+        std::array<int32_t, 4> v;
+        if (!ints(rec, &v, at))
+            return false;
+        r = RECT{v[0], v[1], v[2], v[3]};
+        at += 16;
+    }
+    bool wide = !(options & kSmallChars);
+    const uint8_t* chars;
+    if (count > INT_MAX || !rec.r.array_at(at, count, wide ? 2 : 1, &chars))
+        return false;
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t c = wide ? uint32_t(chars[2 * i] | (chars[2 * i + 1] << 8)) : chars[i];
+        text += c < 256 ? char(c) : '?';
+    }
+    constexpr UINT kKnown = ETO_OPAQUE | ETO_CLIPPED;
+    bool with_rect = !(options & kNoRect) && (options & kKnown);
+    return ExtTextOutA(p.hdc, x, y, with_rect ? options & kKnown : 0, with_rect ? &r : nullptr, text.data(), count,
+                       nullptr);
+}
+
+// ---- The record table --------------------------------------------------------------
+
+struct Row {
+    uint32_t type;
+    Handler play;
+};
+
+// Records not in this table are passed over; so are GDI comments (EMF+ and others)
+// and records of state this platform's GDI does not keep.
+constexpr Row kRecords[] = {
+    {EMR_HEADER, play_nothing},
+    {EMR_GDICOMMENT, play_nothing},
+    {EMR_SETMAPMODE, play_set_map_mode},
+    {EMR_SETWINDOWEXTEX, play_window_ext},
+    {EMR_SETWINDOWORGEX, play_window_org},
+    {EMR_SETVIEWPORTEXTEX, play_viewport_ext},
+    {EMR_SETVIEWPORTORGEX, play_viewport_org},
+    {EMR_SCALEWINDOWEXTEX, play_scale_window},
+    {EMR_SCALEVIEWPORTEXTEX, play_scale_viewport},
+    {EMR_SETWORLDTRANSFORM, play_set_world},
+    {EMR_MODIFYWORLDTRANSFORM, play_modify_world},
+    {EMR_SAVEDC, play_save_dc},
+    {EMR_RESTOREDC, play_restore_dc},
+    {EMR_SETTEXTCOLOR, play_text_color},
+    {EMR_SETBKCOLOR, play_bk_color},
+    {EMR_SETBKMODE, play_bk_mode},
+    {EMR_SETTEXTALIGN, play_text_align},
+    {EMR_CREATEPEN, play_create_pen},
+    {EMR_CREATEBRUSHINDIRECT, play_create_brush},
+    {EMR_EXTCREATEFONTINDIRECTW, play_create_font},
+    {EMR_SELECTOBJECT, play_select_object},
+    {EMR_DELETEOBJECT, play_delete_object},
+    {EMR_MOVETOEX, play_move_to},
+    {EMR_LINETO, play_line_to},
+    {EMR_SETROP2, play_rop2},
+    {EMR_SETPOLYFILLMODE, play_poly_fill_mode},
+    {EMR_SETARCDIRECTION, play_arc_direction},
+    {EMR_SETMITERLIMIT, play_miter_limit},
+    {EMR_SETBRUSHORGEX, play_brush_org},
+    {EMR_EXTCREATEPEN, play_create_ext_pen},
+    {EMR_POLYLINE, play_polyline},
+    {EMR_POLYLINE16, play_polyline},
+    {EMR_POLYLINETO, play_polyline_to},
+    {EMR_POLYLINETO16, play_polyline_to},
+    {EMR_POLYPOLYLINE, play_polypolyline},
+    {EMR_POLYPOLYLINE16, play_polypolyline},
+    {EMR_POLYGON, play_polygon},
+    {EMR_POLYGON16, play_polygon},
+    {EMR_POLYPOLYGON, play_polypolygon},
+    {EMR_POLYPOLYGON16, play_polypolygon},
+    {EMR_POLYBEZIER, play_polybezier},
+    {EMR_POLYBEZIER16, play_polybezier},
+    {EMR_POLYBEZIERTO, play_polybezier},
+    {EMR_POLYBEZIERTO16, play_polybezier},
+    {EMR_POLYDRAW, play_polydraw},
+    {EMR_POLYDRAW16, play_polydraw},
+    {EMR_RECTANGLE, play_rectangle},
+    {EMR_ELLIPSE, play_ellipse},
+    {EMR_ROUNDRECT, play_round_rect},
+    {EMR_ARC, play_arc},
+    {EMR_ARCTO, play_arc},
+    {EMR_CHORD, play_arc},
+    {EMR_PIE, play_arc},
+    {EMR_ANGLEARC, play_angle_arc},
+    {EMR_SETPIXELV, play_set_pixel},
+    {EMR_BEGINPATH, play_path_call},
+    {EMR_ENDPATH, play_path_call},
+    {EMR_CLOSEFIGURE, play_path_call},
+    {EMR_ABORTPATH, play_path_call},
+    {EMR_FLATTENPATH, play_path_call},
+    {EMR_WIDENPATH, play_path_call},
+    {EMR_FILLPATH, play_path_call},
+    {EMR_STROKEPATH, play_path_call},
+    {EMR_STROKEANDFILLPATH, play_path_call},
+    {EMR_SELECTCLIPPATH, play_select_clip_path},
+    {EMR_INTERSECTCLIPRECT, play_intersect_clip},
+    {EMR_EXCLUDECLIPRECT, play_exclude_clip},
+    {EMR_OFFSETCLIPRGN, play_offset_clip},
+    {EMR_SETMETARGN, play_set_meta_region},
+    {EMR_EXTSELECTCLIPRGN, play_select_clip_region},
+    {EMR_FILLRGN, play_region},
+    {EMR_FRAMERGN, play_region},
+    {EMR_INVERTRGN, play_region},
+    {EMR_PAINTRGN, play_region},
+    {EMR_EXTTEXTOUTA, play_ext_text_out},
+    {EMR_EXTTEXTOUTW, play_ext_text_out},
+    {EMR_POLYTEXTOUTA, play_poly_text_out},
+    {EMR_POLYTEXTOUTW, play_poly_text_out},
+    {EMR_SMALLTEXTOUT, play_small_text_out},
+};
+
+// The table by record type, built once from kRecords.
+constexpr uint32_t kMaxType = 128;
+const std::array<Handler, kMaxType>& handlers()
+{
+    static const std::array<Handler, kMaxType> index = [] {
+        std::array<Handler, kMaxType> a{};
+        for (const Row& row : kRecords)
+            a[row.type] = row.play;
+        return a;
+    }();
+    return index;
+}
+
+bool play_record(Player& p, const uint8_t* data, size_t size)
+{
+    Record rec{0, ByteReader(data, size)};
+    rec.r.u32_at(0, &rec.type);
+    Handler h = rec.type < kMaxType ? handlers()[rec.type] : nullptr;
+    return h ? h(p, rec) : true;
+}
+
+// ---- Playback ----------------------------------------------------------------------
+
+// The checked size of the record at offset; 0 when the record is damaged.
+size_t record_size_at(const ByteReader& all, size_t offset)
+{
+    uint32_t type, size;
+    if (!all.u32_at(offset, &type) || !all.u32_at(offset + 4, &size))
+        return 0;
+    if (size < 8 || size % 4 != 0 || !all.has(offset, size))
+        return 0;
+    return size;
+}
+
+// Sets up the destination: its state saved, the placement computed, defaults selected.
+bool begin(Player& p, HDC hdc, const Header& header, const RECT& dest)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return false;
+    p.hdc = hdc;
+    p.header = header.h;
+    const ENHMETAHEADER& h = p.header;
+    if (h.szlDevice.cx > 0 && h.szlMillimeters.cx > 0)
+        p.dev_per_mm_x = double(h.szlDevice.cx) / h.szlMillimeters.cx;
+    if (h.szlDevice.cy > 0 && h.szlMillimeters.cy > 0)
+        p.dev_per_mm_y = double(h.szlDevice.cy) / h.szlMillimeters.cy;
+    // Frame in reference-device pixels, onto the destination rectangle.
+    double fl = h.rclFrame.left * p.dev_per_mm_x / 100, fr = h.rclFrame.right * p.dev_per_mm_x / 100;
+    double ft = h.rclFrame.top * p.dev_per_mm_y / 100, fb = h.rclFrame.bottom * p.dev_per_mm_y / 100;
+    double sx = fr != fl ? (dest.right - dest.left) / (fr - fl) : 1;
+    double sy = fb != ft ? (dest.bottom - dest.top) / (fb - ft) : 1;
+    Affine frame{sx, 0, 0, sy, dest.left - fl * sx, dest.top - ft * sy};
+    Affine device = dc->to_device;
+    device.dx -= dc->origin.x;
+    device.dy -= dc->origin.y;
+    p.placement = Affine::then(frame, device);
+
+    if (!SaveDC(hdc))
+        return false;
+    // The destination's clip becomes the meta region, which bounds every clip the
+    // picture sets.
+    SetMetaRgn(hdc);
+    SetGraphicsMode(hdc, GM_ADVANCED);
+    SetMapMode(hdc, MM_TEXT);
+    SetWindowOrgEx(hdc, 0, 0, nullptr);
+    SetViewportOrgEx(hdc, 0, 0, nullptr);
+    SelectObject(hdc, GetStockObject(BLACK_PEN));
+    SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+    SelectObject(hdc, GetStockObject(DEVICE_DEFAULT_FONT));
+    SetTextColor(hdc, RGB(0, 0, 0));
+    SetBkColor(hdc, RGB(255, 255, 255));
+    SetBkMode(hdc, OPAQUE);
+    SetTextAlign(hdc, TA_LEFT | TA_TOP);
+    MoveToEx(hdc, 0, 0, nullptr);
+    apply_transform(p);
+    g_active.push_back(&p);
+    return true;
+}
+
+void end(Player& p, int depth)
+{
+    g_active.erase(std::find(g_active.begin(), g_active.end(), &p));
+    RestoreDC(p.hdc, depth);
+    for (UINT i = 1; i < p.table_size; ++i)
+        if (p.table[i] && DeleteObject(p.table[i]))
+            p.table[i] = 0;
+    for (HGDIOBJ obj : p.doomed)
+        DeleteObject(obj);
+}
+
+// Plays the records of a metafile onto hdc (when not 0), each through callback
+// when one is given. FALSE when a record was damaged or failed.
+BOOL play(HDC hdc, HENHMETAFILE hemf, ENHMFENUMPROC callback, LPVOID data, const RECT* dest)
+{
+    const EnhMetaFileObj* mf = get_metafile(hemf);
+    if (!mf || (!callback && (!hdc || !dest)))
+        return FALSE;
+    // The records are read from a copy: a callback may delete the metafile.
+    std::vector<uint8_t> bytes = mf->bytes;
+    auto header = parse_header(bytes.data(), bytes.size());
+    if (!header)
+        return FALSE;
+    Player p;
+    p.own_table.assign(std::max<size_t>(1, header.value().h.nHandles), nullptr);
+    p.own_table[0] = hemf;
+    p.table = p.own_table.data();
+    p.table_size = UINT(p.own_table.size());
+    int depth = 0;
+    if (hdc) {
+        RECT whole{0, 0, 0, 0};
+        if (!begin(p, hdc, header.value(), dest ? *dest : whole))
+            return FALSE;
+        depth = int(get_dc(hdc)->saved.size());
+    }
+    ByteReader all(bytes.data(), bytes.size());
+    bool ok = true;
+    for (size_t offset = 0; offset < bytes.size();) {
+        size_t size = record_size_at(all, offset);
+        if (size == 0) {
+            ok = false;
+            break;
+        }
+        const uint8_t* rec = bytes.data() + offset;
+        uint32_t type;
+        all.u32_at(offset, &type);
+        if (callback) {
+            if (!callback(hdc, reinterpret_cast<HANDLETABLE*>(p.table), reinterpret_cast<const ENHMETARECORD*>(rec),
+                          int(p.table_size), LPARAM(data))) {
+                ok = false;
+                break;
+            }
+        } else if (!play_record(p, rec, size)) {
+            ok = false;
+        }
+        offset += size;
+        if (type == EMR_EOF)
+            break;
+    }
+    if (hdc)
+        end(p, depth);
+    return ok ? TRUE : FALSE;
+}
+
+}  // namespace
+
+}  // namespace winplat::gdi::emf
+
+using namespace winplat;
+using namespace winplat::gdi;
+using namespace winplat::gdi::emf;
+
+BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* lpRect)
+{
+    return play(hdc, hemf, nullptr, nullptr, lpRect);
+}
+
+BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hemf, ENHMFENUMPROC lpEnhMetaFunc, LPVOID lpData,
+                            const RECT* lpRect)
+{
+    if (!lpEnhMetaFunc)
+        return FALSE;
+    return play(hdc, hemf, lpEnhMetaFunc, lpData, lpRect);
+}
+
+// Plays one record, normally from inside an EnumEnhMetaFile callback, with the
+// placement of that enumeration. Outside one, the picture's mapping starts at the
+// destination's current transform.
+BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, const ENHMETARECORD* lpEnhMetaRecord,
+                                  UINT nHandles)
+{
+    if (!lpHandletable || !lpEnhMetaRecord || lpEnhMetaRecord->nSize < 8 || lpEnhMetaRecord->nSize % 4 != 0)
+        return FALSE;
+    Player local;
+    Player* p = active_player(hdc);
+    if (!p) {
+        DeviceContext* dc = get_dc(hdc);
+        if (!dc)
+            return FALSE;
+        local.hdc = hdc;
+        local.placement = dc->to_device;
+        local.placement.dx -= dc->origin.x;
+        local.placement.dy -= dc->origin.y;
+        p = &local;
+    }
+    HGDIOBJ* table = p->table;
+    UINT size = p->table_size;
+    p->table = lpHandletable->objectHandle;
+    p->table_size = nHandles;
+    bool ok = play_record(*p, reinterpret_cast<const uint8_t*>(lpEnhMetaRecord), lpEnhMetaRecord->nSize);
+    p->table = table;
+    p->table_size = size;
+    return ok ? TRUE : FALSE;
+}

@@ -1,0 +1,201 @@
+// Damaged metafiles: headers that do not load, records that end playback, and
+// records whose contents do not fit, which are skipped. Every case draws a red
+// square first, which must survive what follows.
+#include "gdi/emf/tests/emf_fixture.h"
+#include "tests/emf/emf_bytes.h"
+
+namespace winplat::gdi::testing {
+namespace {
+
+using winplat::testing::EmfBytes;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr uint32_t kStock = ENHMETA_STOCK_OBJECT;
+
+// A red square 0..32 without a pen, in reference pixels (1:1 on the canvas).
+EmfBytes red_square()
+{
+    EmfBytes b(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
+    b.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
+    b.record(EMR_SELECTOBJECT, {1});
+    b.record(EMR_SELECTOBJECT, {kStock | NULL_PEN});
+    b.record(EMR_RECTANGLE, {0, 0, 32, 32});
+    return b;
+}
+
+enum class Outcome { Plays, PlaysFalse };
+
+struct DamageCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    Outcome outcome;
+    bool square = true;  // whether the red square before the damage is drawn
+};
+
+std::vector<DamageCase> cases()
+{
+    const uint32_t big = 0x40000000;
+    return {
+        {"intact", red_square().eof().bytes(), Outcome::Plays},
+        {"no end-of-file record", red_square().bytes(), Outcome::Plays},
+        {"a record cut off by the end", red_square().raw({EMR_LINETO, 0, 0, 0, 16, 0}).bytes(), Outcome::PlaysFalse},
+        {"a record of size 0", red_square().record_sized(EMR_LINETO, 0, {1, 2}).eof().bytes(), Outcome::PlaysFalse},
+        {"a size not a multiple of 4", red_square().record_sized(EMR_LINETO, 14, {1, 2}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a size shorter than the record header", red_square().record_sized(EMR_LINETO, 4, {1, 2}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a size past the end", red_square().record_sized(EMR_LINETO, 4000, {1, 2}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a record shorter than its fields", red_square().record(EMR_LINETO, {1}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a point count past the record", red_square().record(EMR_POLYLINE16, {0, 0, 0, 0, 3, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a point count that overflows", red_square().record(EMR_POLYLINE, {0, 0, 0, 0, big, 0, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"polyline counts beyond the point total",
+         red_square().record(EMR_POLYPOLYLINE16, {0, 0, 0, 0, 2, 2, 2, 0xFFFFFFFE, 0, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a polygon count that overflows",
+         red_square().record(EMR_POLYPOLYLINE, {0, 0, 0, 0, big, big, 0}).eof().bytes(), Outcome::PlaysFalse},
+        {"text outside its record",
+         red_square()
+             .record(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 4, 500, 0, 0, 0, 0, 0, 0, 0})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
+        {"text advances outside the record",
+         red_square()
+             .record(EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 5, 5, 4, 76, 0, 0, 0, 0, 0, 900, 0x41414141})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
+        {"advances in x, y pairs",
+         red_square()
+             .record(EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1, 76, 0x2000, 0, 0, 0, 0, 80, 0x41, 9, 0})
+             .eof()
+             .bytes(),
+         Outcome::Plays},
+        {"advance pairs past the record",
+         red_square()
+             .record(EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1, 76, 0x2000, 0, 0, 0, 0, 80, 0x41, 9})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
+        {"a character count that overflows",
+         red_square()
+             .record(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 0x80000001, 76, 0, 0, 0, 0, 0, 0, 0})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
+        {"a polygon count past the total",
+         red_square().record(EMR_POLYPOLYGON16, {0, 0, 0, 0, 1, 2, 3, 0, 0}).eof().bytes(), Outcome::PlaysFalse},
+        {"point types past the record",
+         red_square().record(EMR_POLYDRAW16, {0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0x02020206}).eof().bytes(), Outcome::PlaysFalse},
+        {"a clip region larger than its record",
+         red_square().record(EMR_EXTSELECTCLIPRGN, {0x1000, RGN_COPY, 32, 1, 1, 16, 0, 0, 9, 9}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a region that counts more rectangles than it holds",
+         red_square().record(EMR_EXTSELECTCLIPRGN, {48, RGN_COPY, 32, 1, 0x10000000, 16, 0, 0, 9, 9, 0, 0, 9, 9}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a region fill with a brush index out of range",
+         red_square().record(EMR_FILLRGN, {0, 0, 9, 9, 48, 5, 32, 1, 1, 16, 0, 0, 9, 9, 0, 0, 9, 9}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"selecting an object index out of range", red_square().record(EMR_SELECTOBJECT, {7}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"creating into index 0", red_square().record(EMR_CREATEPEN, {0, 0, 1, 0, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"creating past the handle count", red_square().record(EMR_CREATEPEN, {2, 0, 1, 0, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"deleting an empty slot", red_square().record(EMR_DELETEOBJECT, {1}).record(EMR_DELETEOBJECT, {1}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"restoring more levels than saved", red_square().record(EMR_SAVEDC, {}).record(EMR_RESTOREDC, {uint32_t(-2)}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a zero scale denominator",
+         red_square().record(EMR_SETMAPMODE, {MM_ANISOTROPIC}).record(EMR_SCALEWINDOWEXTEX, {1, 0, 1, 1}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a world transform that is not finite",
+         red_square().record(EMR_SETWORLDTRANSFORM, {EmfBytes::f32(1), 0, 0, 0x7FC00000, 0, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a header claiming more bytes than there are", red_square().eof().bytes(100000), Outcome::Plays},
+        // Nothing past the header's own claim is read.
+        {"a header claiming fewer bytes than its records", red_square().eof().bytes(120), Outcome::PlaysFalse,
+         false},
+    };
+}
+
+TEST_F(EmfTest, DamagedRecordsKeepWhatWasDrawn)
+{
+    for (const DamageCase& c : cases()) {
+        SCOPED_TRACE(c.name);
+        HENHMETAFILE mf = from_bytes(c.bytes);
+        ASSERT_NE(mf, nullptr);
+        Canvas canvas(kPx, kPx);
+        EXPECT_EQ(play(canvas, mf), c.outcome == Outcome::Plays);
+        EXPECT_EQ(canvas.at(31, 31), c.square ? kRed : kWhite);
+        DeleteEnhMetaFile(mf);
+    }
+}
+
+TEST_F(EmfTest, HeadersThatDoNotLoad)
+{
+    std::vector<uint8_t> good = red_square().eof().bytes();
+    auto with = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = uint8_t(v >> (8 * i));
+        return b;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } bad[] = {
+        {"empty", {}},
+        {"shorter than a header", std::vector<uint8_t>(good.begin(), good.begin() + 80)},
+        {"first record not a header", with(0, EMR_EOF)},
+        {"header size below the base header", with(4, 84)},
+        {"header size past the end", with(4, 0x10000)},
+        {"header size not a multiple of 4", with(4, 110)},
+        {"no signature", with(40, 0x12345678)},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(from_bytes(c.bytes), nullptr);
+    }
+}
+
+// A callback sees every record and may stop the enumeration; a stale handle
+// fails every call.
+TEST_F(EmfTest, EnumerationAndHandles)
+{
+    HENHMETAFILE mf = from_bytes(red_square().eof().bytes());
+    std::vector<DWORD> types;
+    auto collect = [](HDC, HANDLETABLE*, const ENHMETARECORD* rec, int handles, LPARAM data) -> int {
+        auto* seen = reinterpret_cast<std::vector<DWORD>*>(data);
+        seen->push_back(rec->iType);
+        EXPECT_EQ(handles, 2);
+        return rec->iType != EMR_RECTANGLE;
+    };
+    EXPECT_FALSE(EnumEnhMetaFile(0, mf, collect, &types, nullptr));
+    EXPECT_EQ(types, (std::vector<DWORD>{EMR_HEADER, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_SELECTOBJECT,
+                                         EMR_RECTANGLE}));
+
+    // Played record by record from a callback, the picture is the same.
+    Canvas canvas(kPx, kPx);
+    auto replay = [](HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec, int handles, LPARAM) -> int {
+        PlayEnhMetaFileRecord(dc, table, rec, UINT(handles));
+        return 1;
+    };
+    RECT dest{0, 0, kPx, kPx};
+    EXPECT_TRUE(EnumEnhMetaFile(canvas.dc(), mf, replay, nullptr, &dest));
+    EXPECT_EQ(canvas.at(31, 31), kRed);
+    EXPECT_EQ(canvas.at(32, 32), kWhite);
+
+    EXPECT_TRUE(DeleteEnhMetaFile(mf));
+    EXPECT_FALSE(DeleteEnhMetaFile(mf));
+    EXPECT_FALSE(PlayEnhMetaFile(canvas.dc(), mf, &dest));
+    EXPECT_EQ(GetEnhMetaFileHeader(mf, 0, nullptr), 0u);
+    EXPECT_FALSE(DeleteObject(mf));
+}
+
+}  // namespace
+}  // namespace winplat::gdi::testing

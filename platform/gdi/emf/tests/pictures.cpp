@@ -1,0 +1,238 @@
+#include "gdi/emf/tests/pictures.h"
+
+#include <cmath>
+
+namespace winplat::testing::pictures {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
+void lines(HDC dc)
+{
+    MoveToEx(dc, 5, 5, nullptr);
+    LineTo(dc, 40, 20);
+    POINT pts[] = {{2, 60}, {30, 30}, {60, 58}, {62, 2}};
+    Polyline(dc, pts, 4);
+}
+
+void filled_rectangle(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(kRed);
+    HPEN blue = CreatePen(PS_SOLID, 1, kBlue);
+    HGDIOBJ old_brush = SelectObject(dc, red);
+    HGDIOBJ old_pen = SelectObject(dc, blue);
+    Rectangle(dc, 10, 12, 40, 30);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 44, 40, 60, 60);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+void pens(HDC dc)
+{
+    HPEN wide = CreatePen(PS_SOLID, 7, kRed);
+    HPEN dotted = CreatePen(PS_DOT, 1, kBlue);
+    HGDIOBJ old = SelectObject(dc, wide);
+    MoveToEx(dc, 10, 10, nullptr);
+    LineTo(dc, 50, 10);
+    SelectObject(dc, dotted);
+    MoveToEx(dc, 5, 40, nullptr);
+    LineTo(dc, 60, 40);
+    SelectObject(dc, old);
+    DeleteObject(wide);
+    DeleteObject(dotted);
+}
+
+void anisotropic(HDC dc)
+{
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 100, 200, nullptr);
+    SetViewportExtEx(dc, 64, 64, nullptr);
+    SetWindowOrgEx(dc, -10, 0, nullptr);
+    Rectangle(dc, 0, 0, 50, 100);
+    MoveToEx(dc, 0, 150, nullptr);
+    LineTo(dc, 80, 190);
+}
+
+void rotated(HDC dc)
+{
+    SetGraphicsMode(dc, GM_ADVANCED);
+    double c = std::cos(kPi / 4), s = std::sin(kPi / 4);
+    // Turns about (32, 32).
+    XFORM x{FLOAT(c), FLOAT(s), FLOAT(-s), FLOAT(c), FLOAT(32 - 32 * c + 32 * s), FLOAT(32 - 32 * s - 32 * c)};
+    SetWorldTransform(dc, &x);
+    HBRUSH red = CreateSolidBrush(kRed);
+    HGDIOBJ old = SelectObject(dc, red);
+    Rectangle(dc, 22, 22, 42, 42);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    SetPixel(dc, 1, 1, kBlue);
+}
+
+void text(HDC dc)
+{
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, kBlue);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 2, 2, "Left", 4);
+    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+    TextOutA(dc, 32, 32, "Mid", 3);
+    SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
+    TextOutA(dc, 62, 62, "Right", 5);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 0));
+    RECT box{30, 40, 50, 50};
+    INT dx[] = {8, 8, 8};
+    ExtTextOutA(dc, 30, 38, ETO_OPAQUE | ETO_CLIPPED, &box, "WWW", 3, dx);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+void clipping(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(kRed);
+    HGDIOBJ old = SelectObject(dc, red);
+    SaveDC(dc);
+    IntersectClipRect(dc, 10, 10, 30, 50);
+    Rectangle(dc, 0, 0, 64, 64);
+    RestoreDC(dc, -1);
+    HRGN rgn = CreateRectRgn(40, 5, 60, 20);
+    SelectClipRgn(dc, rgn);
+    Rectangle(dc, 0, 0, 64, 64);
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(rgn);
+    Rectangle(dc, 40, 40, 50, 50);
+    SelectObject(dc, old);
+    DeleteObject(red);
+}
+
+void saved_state(HDC dc)
+{
+    SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 2, 2, nullptr);
+    SetViewportExtEx(dc, 1, 1, nullptr);
+    HPEN red = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, red);
+    Rectangle(dc, 10, 10, 100, 100);
+    RestoreDC(dc, -1);
+    DeleteObject(red);
+    Rectangle(dc, 10, 10, 30, 30);
+}
+
+void figures(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(kRed);
+    HGDIOBJ old = SelectObject(dc, red);
+    POINT star[] = {{10, 2}, {16, 20}, {2, 8}, {18, 8}, {4, 20}};
+    SetPolyFillMode(dc, WINDING);
+    Polygon(dc, star, 5);
+    POINT two[] = {{22, 2}, {30, 2}, {26, 10}, {22, 12}, {30, 12}, {26, 20}};
+    INT counts[] = {3, 3};
+    PolyPolygon(dc, two, counts, 2);
+    Ellipse(dc, 34, 2, 50, 14);
+    RoundRect(dc, 52, 2, 63, 14, 6, 6);
+    Chord(dc, 2, 24, 20, 40, 20, 24, 2, 40);
+    Pie(dc, 22, 24, 40, 40, 40, 32, 31, 24);
+    Arc(dc, 42, 24, 62, 40, 62, 32, 42, 32);
+    POINT curve[] = {{2, 44}, {10, 64}, {20, 30}, {30, 60}};
+    PolyBezier(dc, curve, 4);
+    MoveToEx(dc, 40, 60, nullptr);
+    AngleArc(dc, 50, 52, 8, 0, 270);
+    POINT draw[] = {{34, 44}, {38, 50}, {34, 56}};
+    BYTE types[] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    PolyDraw(dc, draw, types, 3);
+    SelectObject(dc, old);
+    DeleteObject(red);
+}
+
+void hatch_and_rop(HDC dc)
+{
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
+    HGDIOBJ old = SelectObject(dc, hatch);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 40, 40);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SetROP2(dc, R2_NOT);
+    MoveToEx(dc, 0, 50, nullptr);
+    LineTo(dc, 64, 50);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, old);
+    DeleteObject(hatch);
+}
+
+void paths_and_regions(HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+    HGDIOBJ old = SelectObject(dc, red);
+    BeginPath(dc);
+    MoveToEx(dc, 4, 4, nullptr);
+    LineTo(dc, 28, 4);
+    LineTo(dc, 16, 28);
+    CloseFigure(dc);
+    EndPath(dc);
+    StrokeAndFillPath(dc);
+    HRGN rgn = CreateRectRgn(34, 4, 60, 28);
+    FillRgn(dc, rgn, blue);
+    FrameRgn(dc, rgn, red, 2, 2);
+    HRGN small = CreateRectRgn(40, 10, 50, 20);
+    InvertRgn(dc, small);
+    SetRectRgn(small, 4, 34, 20, 60);
+    PaintRgn(dc, small);
+    ExcludeClipRect(dc, 30, 40, 40, 50);
+    BeginPath(dc);
+    Ellipse(dc, 24, 34, 60, 62);
+    EndPath(dc);
+    SelectClipPath(dc, RGN_AND);
+    SelectObject(dc, blue);
+    Rectangle(dc, 20, 30, 64, 64);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(rgn);
+    DeleteObject(small);
+}
+
+void ext_pens(HDC dc)
+{
+    LOGBRUSH red{BS_SOLID, kRed, 0};
+    HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &red, 0, nullptr);
+    LOGBRUSH blue{BS_SOLID, kBlue, 0};
+    DWORD dashes[] = {3, 2};
+    HPEN user = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &blue, 2, dashes);
+    HGDIOBJ old = SelectObject(dc, flat);
+    POINT corner[] = {{10, 10}, {50, 10}, {50, 40}};
+    Polyline(dc, corner, 3);
+    SelectObject(dc, user);
+    MoveToEx(dc, 4, 56, nullptr);
+    LineTo(dc, 60, 56);
+    SelectObject(dc, old);
+    DeleteObject(flat);
+    DeleteObject(user);
+}
+
+const Picture kAll[] = {
+    {"lines", lines},
+    {"filled_rectangle", filled_rectangle},
+    {"pens", pens},
+    {"anisotropic", anisotropic},
+    {"rotated", rotated},
+    {"text", text},
+    {"clipping", clipping},
+    {"saved_state", saved_state},
+    {"figures", figures},
+    {"hatch_and_rop", hatch_and_rop},
+    {"paths_and_regions", paths_and_regions},
+    {"ext_pens", ext_pens},
+};
+const size_t kCount = sizeof kAll / sizeof kAll[0];
+
+}  // namespace winplat::testing::pictures

@@ -1,0 +1,94 @@
+#include "tests/print/pdf_raster.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace winplat::testing {
+
+namespace {
+
+bool executable(const char* path) { return access(path, X_OK) == 0; }
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool have_poppler() { return executable("/usr/bin/pdfinfo") && executable("/usr/bin/pdftoppm"); }
+
+bool pdf_info(const std::string& path, PdfInfo* info)
+{
+    std::istringstream out(run("/usr/bin/pdfinfo '" + path + "' 2>/dev/null"));
+    std::string line;
+    *info = PdfInfo{};
+    while (std::getline(out, line)) {
+        if (line.rfind("Pages:", 0) == 0)
+            info->pages = std::atoi(line.c_str() + 6);
+        else if (line.rfind("Page size:", 0) == 0)
+            std::sscanf(line.c_str() + 10, " %lf x %lf", &info->width_pt, &info->height_pt);
+    }
+    return info->pages > 0;
+}
+
+void GreyPage::ink(int box[4], int threshold) const
+{
+    box[0] = width;
+    box[1] = height;
+    box[2] = box[3] = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) < threshold) {
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x + 1);
+                box[3] = std::max(box[3], y + 1);
+            }
+    if (box[2] == 0)
+        box[0] = box[1] = 0;
+}
+
+bool render_pdf_page(const std::string& path, int dpi, GreyPage* page)
+{
+    char dir[] = "/tmp/pdfpageXXXXXX";
+    if (!mkdtemp(dir))
+        return false;
+    std::string base = std::string(dir) + "/page";
+    std::string command = "/usr/bin/pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + path +
+                          "' '" + base + "' 2>/dev/null";
+    bool ok = std::system(command.c_str()) == 0;
+    std::string pgm = base + ".pgm";
+    if (ok) {
+        std::ifstream in(pgm, std::ios::binary);
+        std::string magic;
+        int maxval = 0;
+        in >> magic >> page->width >> page->height >> maxval;
+        in.get();
+        ok = magic == "P5" && maxval == 255 && page->width > 0 && page->height > 0;
+        if (ok) {
+            page->pixels.resize(size_t(page->width) * page->height);
+            in.read(reinterpret_cast<char*>(page->pixels.data()), page->pixels.size());
+            ok = static_cast<size_t>(in.gcount()) == page->pixels.size();
+        }
+    }
+    unlink(pgm.c_str());
+    rmdir(dir);
+    return ok;
+}
+
+}  // namespace winplat::testing

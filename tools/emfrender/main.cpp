@@ -1,0 +1,157 @@
+// emfrender: draws an enhanced metafile at its true physical size into a PNG
+// image, or a PDF or SVG page, through the platform's metafile player.
+//
+//   emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
+//
+// Exit status: 0 drawn; 1 an error (one line on standard error); 2 the metafile is
+// damaged and what could be read was drawn.
+#include <windows.h>
+#include <winplat/output_dc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Options {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    winplat::OutputKind kind = winplat::OutputKind::Png;
+    int dpi = 96;
+    double rotate = 0;
+    int box_w = 0, box_h = 0;  // --size; 0: the picture's own size
+};
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "emfrender: %s\n", message.c_str());
+    return 1;
+}
+
+bool ends_with(const std::string& s, const char* suffix)
+{
+    size_t n = std::strlen(suffix);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+// An error text, or empty when the arguments are good.
+std::string parse(int argc, char** argv, Options* o)
+{
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "--dpi" && has_value) {
+            char* end;
+            long v = std::strtol(argv[++i], &end, 10);
+            if (*end || v < 1 || v > 10000)
+                return "--dpi wants a resolution from 1 to 10000";
+            o->dpi = int(v);
+        } else if (a == "--rotate" && has_value) {
+            char* end;
+            o->rotate = std::strtod(argv[++i], &end);
+            if (*end || !std::isfinite(o->rotate))
+                return "--rotate wants a number of degrees";
+        } else if (a == "--size" && has_value) {
+            if (std::sscanf(argv[++i], "%dx%d", &o->box_w, &o->box_h) != 2 || o->box_w < 1 || o->box_h < 1 ||
+                o->box_w > 100000 || o->box_h > 100000)
+                return "--size wants WIDTHxHEIGHT in pixels";
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option " + a;
+        } else if (positional == 0) {
+            o->input = argv[i];
+            ++positional;
+        } else if (positional == 1) {
+            o->output = argv[i];
+            ++positional;
+        } else {
+            return "too many arguments";
+        }
+    }
+    if (positional != 2)
+        return "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]";
+    std::string out = o->output;
+    if (ends_with(out, ".png"))
+        o->kind = winplat::OutputKind::Png;
+    else if (ends_with(out, ".pdf"))
+        o->kind = winplat::OutputKind::Pdf;
+    else if (ends_with(out, ".svg"))
+        o->kind = winplat::OutputKind::Svg;
+    else
+        return "the output must end in .png, .pdf or .svg: " + out;
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::string error = parse(argc, argv, &o);
+    if (!error.empty())
+        return fail(error);
+
+    if (!std::ifstream(o.input, std::ios::binary))
+        return fail(std::string("cannot read ") + o.input);
+    // The platform reads names that do not start with '/' as DOS paths.
+    std::error_code ec;
+    std::string host = std::filesystem::absolute(o.input, ec).string();
+    HENHMETAFILE mf = GetEnhMetaFileA(host.c_str());
+    if (!mf)
+        return fail(std::string(o.input) + " is not an enhanced metafile");
+    ENHMETAHEADER h{};
+    GetEnhMetaFileHeader(mf, sizeof h, &h);
+
+    // The frame at the resolution: 0.01 mm to pixels.
+    double w = std::fabs(double(h.rclFrame.right) - h.rclFrame.left) * o.dpi / 2540.0;
+    double hh = std::fabs(double(h.rclFrame.bottom) - h.rclFrame.top) * o.dpi / 2540.0;
+    double turn = o.rotate * M_PI / 180;
+    double c = std::cos(turn), s = std::sin(turn);
+    // The turned picture's bounding box.
+    double bw = std::fabs(w * c) + std::fabs(hh * s), bh = std::fabs(w * s) + std::fabs(hh * c);
+    double scale = 1;
+    int out_w = std::max(1L, std::lround(bw)), out_h = std::max(1L, std::lround(bh));
+    if (o.box_w) {
+        scale = std::min(o.box_w / std::max(bw, 1e-9), o.box_h / std::max(bh, 1e-9));
+        out_w = o.box_w;
+        out_h = o.box_h;
+    }
+    if (double(out_w) * out_h > 400e6) {
+        DeleteEnhMetaFile(mf);
+        return fail("the picture is too large at this resolution");
+    }
+
+    HDC dc = winplat::create_output_dc(o.kind, o.output, out_w, out_h, o.dpi);
+    if (!dc) {
+        DeleteEnhMetaFile(mf);
+        return fail(std::string("cannot write ") + o.output);
+    }
+    // The picture centred on the page, turned about its centre (counter-clockwise).
+    double cx = out_w / 2.0, cy = out_h / 2.0;
+    RECT dest{LONG(std::lround(cx - w * scale / 2)), LONG(std::lround(cy - hh * scale / 2)),
+              LONG(std::lround(cx + w * scale / 2)), LONG(std::lround(cy + hh * scale / 2))};
+    if (o.rotate != 0) {
+        SetGraphicsMode(dc, GM_ADVANCED);
+        XFORM x{FLOAT(c), FLOAT(-s), FLOAT(s), FLOAT(c), FLOAT(cx - cx * c - cy * s), FLOAT(cy + cx * s - cy * c)};
+        SetWorldTransform(dc, &x);
+    }
+    BOOL played = PlayEnhMetaFile(dc, mf, &dest);
+    DeleteEnhMetaFile(mf);
+    if (!winplat::close_output_dc(dc))
+        return fail(std::string("cannot write ") + o.output);
+    if (!played) {
+        std::fprintf(stderr, "emfrender: %s is damaged; drew what could be read\n", o.input);
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,172 @@
+// The bundled picture. Everything is drawn in MM_HIMETRIC, so one logical unit is
+// 0.01 mm and the frame's top-left corner is the origin with the picture below it.
+#include "pellum.h"
+
+#include <cmath>
+
+namespace {
+
+// A rectangle of one colour without an outline.
+void Fill(HDC hdc, int left, int top, int right, int bottom, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    HGDIOBJ old_brush = SelectObject(hdc, brush);
+    HGDIOBJ old_pen = SelectObject(hdc, GetStockObject(NULL_PEN));
+    Rectangle(hdc, left, top, right, bottom);
+    SelectObject(hdc, old_pen);
+    SelectObject(hdc, old_brush);
+    DeleteObject(brush);
+}
+
+// A gradient of rectangles from deep blue to pale yellow along the bottom.
+void DrawGradient(HDC hdc)
+{
+    const int steps = 24;
+    const int left = 600, right = PELLUM_WIDTH - 600, top = -6700, bottom = -7500;
+    for (int i = 0; i < steps; ++i) {
+        int r = 20 + (235 * i) / (steps - 1);
+        int g = 40 + (200 * i) / (steps - 1);
+        int b = 160 - (60 * i) / (steps - 1);
+        Fill(hdc, left + (right - left) * i / steps, top, left + (right - left) * (i + 1) / steps, bottom,
+             RGB(r, g, b));
+    }
+}
+
+// A fan of lines in shades of green, from a point on the right.
+void DrawFan(HDC hdc)
+{
+    const int cx = 9600, cy = -3800, radius = 1900;
+    for (int i = 0; i <= 12; ++i) {
+        double a = 3.14159 * i / 12;
+        HPEN pen = CreatePen(PS_SOLID, 20, RGB(0, 90 + 12 * i, 40));
+        HGDIOBJ old = SelectObject(hdc, pen);
+        MoveToEx(hdc, cx, cy - 1500, NULL);
+        LineTo(hdc, cx + static_cast<int>(radius * std::cos(a)), cy - 1500 + static_cast<int>(radius * std::sin(a)));
+        SelectObject(hdc, old);
+        DeleteObject(pen);
+    }
+}
+
+// Curves: a damped wave across the middle as a fine polyline, a ribbon of Bezier
+// curves and a spiral of arcs above it.
+void DrawCurves(HDC hdc)
+{
+    POINT wave[121];
+    for (int i = 0; i <= 120; ++i) {
+        double t = i / 120.0;
+        wave[i].x = 600 + static_cast<int>(7000 * t);
+        wave[i].y = -4300 + static_cast<int>(900 * std::exp(-1.5 * t) * std::sin(t * 6 * 3.14159));
+    }
+    HPEN blue = CreatePen(PS_SOLID, 40, RGB(0, 60, 200));
+    HGDIOBJ old = SelectObject(hdc, blue);
+    Polyline(hdc, wave, 121);
+
+    // Two Bezier segments, an S lying on its side.
+    const POINT ribbon[7] = {{5000, -1700}, {5600, -900},  {6200, -2500}, {6800, -1700},
+                             {7400, -900},  {7700, -2300}, {8100, -1500}};
+    HPEN purple = CreatePen(PS_SOLID, 30, RGB(140, 0, 160));
+    SelectObject(hdc, purple);
+    PolyBezier(hdc, ribbon, 7);
+
+    // Half-turn arcs of growing radius about two alternating centres: a spiral.
+    HPEN brown = CreatePen(PS_SOLID, 20, RGB(120, 70, 20));
+    SelectObject(hdc, brown);
+    const int cx = 6300, cy = -3100;
+    for (int k = 1; k <= 5; ++k) {
+        int r = 90 * k;
+        int ox = (k % 2) ? 0 : 90;
+        // Upper half-turns from the right end to the left one, lower ones back.
+        if (k % 2)
+            Arc(hdc, cx + ox - r, cy + r, cx + ox + r, cy - r, cx + ox + r, cy, cx + ox - r, cy);
+        else
+            Arc(hdc, cx + ox - r, cy + r, cx + ox + r, cy - r, cx + ox - r, cy, cx + ox + r, cy);
+    }
+    SelectObject(hdc, old);
+    DeleteObject(blue);
+    DeleteObject(purple);
+    DeleteObject(brown);
+}
+
+// Filled shapes: a grey panel behind the title, an orange block, a sky-blue ellipse
+// and a green triangle, the last three outlined in black.
+void DrawFills(HDC hdc)
+{
+    Fill(hdc, 1700, -250, 4800, -1350, RGB(230, 230, 230));
+    HGDIOBJ old_pen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+    HBRUSH orange = CreateSolidBrush(RGB(250, 150, 20));
+    HGDIOBJ old_brush = SelectObject(hdc, orange);
+    Rectangle(hdc, 600, -5400, 3000, -6400);
+    HBRUSH sky = CreateSolidBrush(RGB(120, 190, 240));
+    SelectObject(hdc, sky);
+    Ellipse(hdc, 1000, -1700, 3400, -3000);
+    HBRUSH green = CreateSolidBrush(RGB(60, 170, 80));
+    SelectObject(hdc, green);
+    const POINT triangle[3] = {{8700, -600}, {11400, -600}, {10050, -2700}};
+    Polygon(hdc, triangle, 3);
+    SelectObject(hdc, old_brush);
+    SelectObject(hdc, old_pen);
+    DeleteObject(orange);
+    DeleteObject(sky);
+    DeleteObject(green);
+}
+
+// A small chequer of 8 x 8 teal and white cells, drawn cell by cell: the recording
+// DC records no bitmaps yet.
+void DrawBitmap(HDC hdc)
+{
+    const int left = 3400, top = -5300, cell = 140;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            Fill(hdc, left + x * cell, top - y * cell, left + (x + 1) * cell, top - (y + 1) * cell,
+                 (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 128, 128));
+}
+
+void DrawTitle(HDC hdc)
+{
+    HFONT font = CreateFontA(-700, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    HGDIOBJ old = SelectObject(hdc, font);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, RGB(30, 30, 90));
+    TextOutA(hdc, 1900, -400, "Pellum", 6);
+    SelectObject(hdc, old);
+    DeleteObject(font);
+}
+
+}  // namespace
+
+void DrawPellum(HDC hdc)
+{
+    // The border on the frame's edges, one device pixel wide, then the corner mark inside it.
+    HGDIOBJ old_brush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+    HPEN border = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+    HGDIOBJ old_pen = SelectObject(hdc, border);
+    Rectangle(hdc, 0, 0, PELLUM_WIDTH, -PELLUM_HEIGHT);
+    SelectObject(hdc, old_pen);
+    SelectObject(hdc, old_brush);
+    DeleteObject(border);
+    Fill(hdc, PELLUM_MARK_INSET, -PELLUM_MARK_INSET, PELLUM_MARK_INSET + PELLUM_MARK_SIDE,
+         -(PELLUM_MARK_INSET + PELLUM_MARK_SIDE), PELLUM_MARK_COLOR);
+
+    DrawFills(hdc);
+    DrawTitle(hdc);
+    DrawCurves(hdc);
+    DrawFan(hdc);
+    DrawBitmap(hdc);
+    DrawGradient(hdc);
+}
+
+BOOL WritePellum(LPCSTR path)
+{
+    RECT frame = {0, 0, PELLUM_WIDTH, PELLUM_HEIGHT};
+    HDC hdc = CreateEnhMetaFileA(NULL, path, &frame, "Pellum\0A picture for the metafile viewers\0");
+    if (!hdc)
+        return FALSE;
+    SetMapMode(hdc, MM_HIMETRIC);
+    DrawPellum(hdc);
+    HENHMETAFILE hemf = CloseEnhMetaFile(hdc);
+    if (!hemf)
+        return FALSE;
+    DeleteEnhMetaFile(hemf);
+    return TRUE;
+}
