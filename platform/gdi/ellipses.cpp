@@ -124,6 +124,17 @@ bool exact_outline(const DeviceContext& dc)
     return (style == PS_SOLID || style == PS_INSIDEFRAME) && !cosmetic_user_pattern(dc, &lengths);
 }
 
+// Outline pixels in the pen's colour, by the raster operation.
+void paint_outline(DeviceContext& dc, const Region& outline)
+{
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
+    PixelWriter out(dc, effective_clip(dc));
+    out.set_rop(dc.state.rop2);
+    for (const RECT& part : outline.rects())
+        out.fill(part, color);
+}
+
 // A full ellipse on an axis-keeping transform with a one-pixel solid pen: the
 // interior as a region, the outline as exact pixels, neither touching the other.
 void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
@@ -136,12 +147,7 @@ void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
     Region outline = a < 0.5 || b < 0.5 ? Region(r) : region_of_pixels(ellipse_outline(cx, cy, a, b, effective_clip(dc)));
     Region inside = Region::combine(Region::ellipse_at(cx + 0.5, cy + 0.5, a, b, clip_rows(dc)), outline, Region::Op::Diff);
     paint_region(dc, inside, dc.state.brush, dc.state.rop2);
-    const PenObj* pen = lookup<PenObj>(dc.state.pen);
-    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
-    PixelWriter out(dc, effective_clip(dc));
-    out.set_rop(dc.state.rop2);
-    for (const RECT& part : outline.rects())
-        out.fill(part, color);
+    paint_outline(dc, outline);
 }
 
 enum class ArcKind { Arc, Chord, Pie };
@@ -194,14 +200,7 @@ void draw_exact_arc(DeviceContext& dc, const EllipseFrame& e, ArcKind kind, cons
         double line[4] = {from[0], from[1], pts[0], pts[1]};
         stroke_device_path(dc, line, 2, false);
     }
-    const PenObj* pen = lookup<PenObj>(dc.state.pen);
-    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
-    {
-        PixelWriter out(dc, effective_clip(dc));
-        out.set_rop(dc.state.rop2);
-        for (const RECT& part : outline.rects())
-            out.fill(part, color);
-    }
+    paint_outline(dc, outline);
     if (!sides.empty())
         stroke_device_path(dc, sides.data(), int(sides.size() / 2), false);
 }
