@@ -188,5 +188,18 @@ TEST_F(EllipsesTest, WidePenStrokesTheEllipse)
     EXPECT_EQ(c.at(10, 30), kBlack);
 }
 
+TEST_F(EllipsesTest, InsideFramePenStaysInsideTheBox)
+{
+    Canvas c(60, 60);
+    HPEN pen = CreatePen(PS_INSIDEFRAME, 9, kBlack);
+    SelectObject(c.dc(), pen);
+    Ellipse(c.dc(), 10, 10, 50, 50);
+    EXPECT_EQ(describe(c.ink()), describe(RECT{10, 10, 50, 50}));
+    EXPECT_EQ(c.at(10, 30), kBlack);
+    EXPECT_EQ(c.at(30, 30), kWhite);
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
 }  // namespace
 }  // namespace winplat::gdi::testing
