@@ -437,6 +437,12 @@ void path_bezier_to(DeviceContext& dc, const double* three_points);
 void path_close_figure(DeviceContext& dc);
 void path_add_figures(DeviceContext& dc, const Figures& f);
 
+// Adds the outlines of n ANSI characters to the open path, laid out as draw_glyphs
+// lays them out (text_paths.cpp).
+struct TextDirection;
+void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                   const char* text, int n, const int* advances);
+
 // Draws figures: filled with the brush by the fill mode when fill says so (all
 // figures taken as closed), then outlined with the pen. While a path is open they
 // go into the path instead.
@@ -477,9 +483,6 @@ struct TextDirection {
 };
 TextDirection text_direction(const DeviceContext& dc);
 
-// Sets the font of a Cairo context to draw the font's glyphs in a direction.
-void select_glyph_font(cairo_t* cr, const RealizedFont& font, const TextDirection& dir);
-
 // Draws n ANSI characters with the baseline origin of the first at (x, y), surface
 // pixels, in colour, clipped to clip (surface pixels). advances, when not null,
 // gives each character's advance in device pixels.
@@ -496,11 +499,6 @@ void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection&
 // thick below that line: underlines, strike-outs and prefix underlines.
 void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double y, double length,
                    int thickness, COLORREF color, RECT clip);
-
-// Adds the outlines of n ANSI characters to the open path, laid out as draw_glyphs
-// lays them out (text_paths.cpp).
-void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
-                   const char* text, int n, const int* advances);
 
 // Drops cached realizations (tests).
 void fonts_reset();

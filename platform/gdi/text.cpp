@@ -54,22 +54,6 @@ TextDirection text_direction(const DeviceContext& dc)
     return dir;
 }
 
-void select_glyph_font(cairo_t* cr, const RealizedFont& font, const TextDirection& dir)
-{
-    if (dir.upright) {
-        cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
-        return;
-    }
-    cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, dir.bx * font.ppem, dir.by * font.ppem, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
-    cairo_set_font_matrix(cr, &m);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_scaled_font_get_font_options(static_cast<cairo_scaled_font_t*>(font.scaled_font), options);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-}
-
 void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
                  const char* text, int n, const int* advances, COLORREF color, RECT clip)
 {
@@ -96,7 +80,18 @@ void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     cairo_clip(cr);
     clip_cairo_to_region(dc, cr, clip);
-    select_glyph_font(cr, font, dir);
+    if (dir.upright) {
+        cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
+    } else {
+        cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, dir.bx * font.ppem, dir.by * font.ppem, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
+        cairo_set_font_matrix(cr, &m);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_scaled_font_get_font_options(static_cast<cairo_scaled_font_t*>(font.scaled_font), options);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+    }
     set_source_color(cr, color);
     if (font.ppem > kLargeGlyphPpem) {
         cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
