@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/surface_dc.h"
 
@@ -84,6 +85,7 @@ ObjectTable* make_table()
     add(DEVICE_DEFAULT_FONT, make_font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, "System"));
     add(SYSTEM_FIXED_FONT, make_font(15, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET, "Fixedsys"));
     add(DEFAULT_GUI_FONT, make_font(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, "MS Shell Dlg"));
+    add(DEFAULT_PALETTE, make_default_palette());
     return table;
 }
 
@@ -528,6 +530,7 @@ BOOL WINAPI DeleteDC(HDC hdc)
     // and go back through ReleaseDC; DeleteDC ends DCs with devices of their own.
     if (!dc || dc->owner || !dc->own_caps)
         return FALSE;
+    release_memory_dc(*dc);
     return free_dc(handle_value(hdc)) ? TRUE : FALSE;
 }
 

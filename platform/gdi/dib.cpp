@@ -9,6 +9,7 @@
 #include "gdi/dib.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace winplat::gdi {
@@ -82,8 +83,10 @@ uint32_t argb_of(COLORREF c) { return argb(0xFF, GetRValue(c), GetGValue(c), Get
 
 // The colour table as pixels; entries that the bits may index but the table does
 // not hold are black, as an index past the table draws.
-ParseResult<std::vector<uint32_t>> read_table(const ByteReader& info, const DibHeader& h, UINT usage,
-                                              const std::vector<COLORREF>& palette)
+}  // namespace
+
+ParseResult<std::vector<uint32_t>> read_color_table(const ByteReader& info, const DibHeader& h, UINT usage,
+                                                    const std::vector<COLORREF>& palette)
 {
     std::vector<uint32_t> table;
     if (h.bit_count > 8)
@@ -105,6 +108,8 @@ ParseResult<std::vector<uint32_t>> read_table(const ByteReader& info, const DibH
     }
     return table;
 }
+
+namespace {
 
 // Row y of the bits, counted from the top of the picture.
 size_t row_offset(const DibHeader& h, int y)
@@ -299,7 +304,7 @@ ParseResult<DecodedDib> decode_dib(const ByteReader& info, const ByteReader& bit
     if (!header)
         return header.error();
     const DibHeader& h = header.value();
-    ParseResult<std::vector<uint32_t>> table = read_table(info, h, usage, palette);
+    ParseResult<std::vector<uint32_t>> table = read_color_table(info, h, usage, palette);
     if (!table)
         return table.error();
 
@@ -336,6 +341,91 @@ ParseResult<DecodedDib> decode_packed_dib(const ByteReader& packed, UINT usage,
     ByteReader bits;
     packed.sub_at(at, packed.size() - at, &bits);
     return decode_dib(packed, bits, usage, palette);
+}
+
+namespace {
+
+unsigned nearest_index(const std::vector<uint32_t>& table, uint32_t pixel)
+{
+    unsigned best = 0;
+    long best_distance = -1;
+    int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    for (size_t i = 0; i < table.size(); ++i) {
+        int dr = int((table[i] >> 16) & 0xFF) - r, dg = int((table[i] >> 8) & 0xFF) - g,
+            db = int(table[i] & 0xFF) - b;
+        long d = long(dr) * dr + long(dg) * dg + long(db) * db;
+        if (best_distance < 0 || d < best_distance) {
+            best = unsigned(i);
+            best_distance = d;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+// A channel of eight bits placed into a mask.
+uint32_t into_mask(uint32_t value, uint32_t mask)
+{
+    Channel c(mask);
+    if (!c.width)
+        return 0;
+    uint32_t v = c.width >= 8 ? value << (c.width - 8) : value >> (8 - c.width);
+    return (v << c.shift) & mask;
+}
+
+}  // namespace
+
+void encode_dib(const DibHeader& h, const std::vector<uint32_t>& table, const uint32_t* pixels, size_t stride,
+                uint8_t* bits)
+{
+    std::memset(bits, 0, h.bits_size);
+    for (int y = 0; y < h.height; ++y) {
+        const uint32_t* src = pixels + size_t(y) * stride;
+        uint8_t* row = bits + row_offset(h, y);
+        unsigned last_index = 0;
+        uint32_t last_pixel = ~0u;
+        for (int x = 0; x < h.width; ++x) {
+            uint32_t p = src[x];
+            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            switch (h.bit_count) {
+            case 1:
+            case 4:
+            case 8: {
+                if ((p & 0xFFFFFF) != last_pixel) {
+                    last_pixel = p & 0xFFFFFF;
+                    last_index = nearest_index(table, p);
+                }
+                if (h.bit_count == 8)
+                    row[x] = uint8_t(last_index);
+                else if (h.bit_count == 4)
+                    row[x >> 1] |= uint8_t(last_index << ((x & 1) ? 0 : 4));
+                else
+                    row[x >> 3] |= uint8_t(last_index << (7 - (x & 7)));
+                break;
+            }
+            case 16: {
+                uint32_t v = into_mask(r, h.masks[0]) | into_mask(g, h.masks[1]) | into_mask(b, h.masks[2]);
+                row[2 * x] = uint8_t(v);
+                row[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            }
+            case 24:
+                row[3 * x] = uint8_t(b);
+                row[3 * x + 1] = uint8_t(g);
+                row[3 * x + 2] = uint8_t(r);
+                break;
+            case 32: {
+                uint32_t v = h.compression == BI_RGB
+                                 ? p
+                                 : into_mask(r, h.masks[0]) | into_mask(g, h.masks[1]) | into_mask(b, h.masks[2]) |
+                                       into_mask(p >> 24, h.masks[3]);
+                std::memcpy(row + 4 * x, &v, 4);
+                break;
+            }
+            }
+        }
+    }
 }
 
 namespace {

@@ -59,6 +59,18 @@ ParseResult<DecodedDib> decode_dib(const ByteReader& info, const ByteReader& bit
 ParseResult<DecodedDib> decode_packed_dib(const ByteReader& packed, UINT usage,
                                           const std::vector<COLORREF>& palette);
 
+// The colour table of a DIB of at most 8 bits per pixel, as 0xFFRRGGBB pixels, one
+// per possible index (indexes the table does not hold are black); empty for deeper
+// DIBs.
+ParseResult<std::vector<uint32_t>> read_color_table(const ByteReader& info, const DibHeader& header, UINT usage,
+                                                    const std::vector<COLORREF>& palette);
+
+// Writes top-down 0x..RRGGBB pixels (stride in pixels) as the uncompressed bits of
+// header (header.bits_size bytes); indexed depths take the nearest table entry.
+// The fourth byte of 32-bit BI_RGB pixels is copied as it is.
+void encode_dib(const DibHeader& header, const std::vector<uint32_t>& table, const uint32_t* pixels,
+                size_t stride, uint8_t* bits);
+
 // The size of a BITMAPINFO (header, masks and colour table) and of the bits it
 // describes, for callers that pass pointers without lengths. 0 when invalid.
 size_t dib_info_size(const BITMAPINFO* info, UINT usage);

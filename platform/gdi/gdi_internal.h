@@ -60,8 +60,14 @@ struct PenObj {
     LOGPEN log{};
 };
 
+struct DecodedDib;  // dib.h
+
 struct BrushObj {
     LOGBRUSH log{};
+    // Pattern brushes: the tile, and whether it is monochrome (drawn in the DC's
+    // text and background colours).
+    std::shared_ptr<const DecodedDib> pattern;
+    bool mono_pattern = false;
 };
 
 struct RealizedFont;  // fonts.cpp
@@ -80,6 +86,26 @@ struct FontObj {
 
 struct RegionObj {
     RECT rect{};  // normalized; empty means a null region
+};
+
+// A bitmap: its pixels live in an RGB24 image surface; a DIB section also has the
+// bits its caller writes (see bitmaps.cpp for how the two are kept in step).
+struct BitmapObj {
+    std::shared_ptr<cairo_surface_t> surface;
+    int width = 0;
+    int height = 0;
+    int bits_pixel = 32;   // 1 for monochrome bitmaps
+    uint32_t dc = 0;       // the memory DC it is selected into
+    // DIB sections only.
+    std::vector<uint8_t> dib_info;        // header, masks and RGB colour table
+    std::unique_ptr<uint8_t[]> dib_bits;  // the caller's bits
+    size_t dib_size = 0;
+    bool dib_shared = false;              // the surface is made on the bits themselves
+    std::vector<uint8_t> dib_synced;      // the bits as last copied to or from the surface
+};
+
+struct PaletteObj {
+    std::vector<PALETTEENTRY> entries;
 };
 
 // Everything SaveDC saves.
@@ -101,6 +127,13 @@ struct DcState {
     POINT position{0, 0};  // current position, logical
     bool has_clip = false;
     RECT clip{};         // the DC's own clip, device coordinates
+    // Blits, pattern brushes, palettes and text spacing.
+    int stretch_mode = BLACKONWHITE;
+    POINT brush_org{0, 0};    // device pixels
+    uint32_t palette = 0;     // handle value; 0 until one is selected: the default palette
+    int char_extra = 0;       // logical units added after every character
+    int break_extra = 0;      // SetTextJustification: logical units spread over the breaks
+    int break_count = 0;
 };
 
 struct DeviceCaps {
@@ -128,13 +161,14 @@ struct DeviceContext {
     Affine to_device;
     Affine from_device;  // inverse of to_device, for DPtoLP and clip boxes
     int style_phase = 0;  // position in the pen's dash pattern, carried along a path
+    uint32_t bitmap = 0;  // memory DCs: the selected bitmap's handle value; 0 for others
 };
 
-enum class ObjKind { Pen, Brush, Font, Region, Dc };
+enum class ObjKind { Pen, Brush, Font, Region, Dc, Bitmap, Palette };
 
 struct GdiObject {
     bool stock = false;
-    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext> data;
+    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, BitmapObj, PaletteObj> data;
 
     ObjKind kind() const { return static_cast<ObjKind>(data.index()); }
 };
