@@ -16,7 +16,11 @@ public:
     // brush_value may also be a system colour index plus one.
     BrushPaint(const DeviceContext& dc, uint32_t brush_value);
 
-    bool none() const { return none_; }        // a null brush or no brush: paints nothing
+    bool none() const { return none_; }
+    int tile_width() const;
+    int tile_height() const;
+    int origin_x() const { return org_x_; }  // surface pixel where a tile starts
+    int origin_y() const { return org_y_; }        // a null brush or no brush: paints nothing
     bool solid() const { return !tile_; }
     COLORREF color() const { return color_; }  // of a solid brush
     // The colour at surface pixel (x, y).
@@ -31,7 +35,13 @@ private:
     int org_x_ = 0, org_y_ = 0;  // surface pixel where the tile starts
 };
 
-// Fills a device rectangle (surface pixels) with a brush, clipped to the DC.
+// Fills a device rectangle (surface pixels), or a polygon of surface points, with
+// a brush, clipped to the DC; solid brushes fill as fill_polygon does.
 void fill_device_rect_with_brush(DeviceContext& dc, RECT r, const BrushPaint& brush);
+void fill_polygon_with_brush(DeviceContext& dc, const double* xy, int count, const BrushPaint& brush);
+
+// Makes the brush the source of the DC's Cairo context (a repeating tile for
+// pattern brushes), for fills of any shape; false for a null brush.
+bool set_brush_source(DeviceContext& dc, const BrushPaint& brush);
 
 }  // namespace winplat::gdi

@@ -389,23 +389,30 @@ void begin_cairo(DeviceContext& dc, const RECT* clip)
     cairo_set_antialias(dc.cr, CAIRO_ANTIALIAS_NONE);
 }
 
-void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip)
+bool begin_polygon(DeviceContext& dc, const double* xy, int count, const RECT* clip)
 {
     if (count < 3)
-        return;
+        return false;
     std::vector<double> cut;
     if (beyond_guard(xy, count)) {
         cut = clip_polygon_to_guard(xy, count);
         count = int(cut.size() / 2);
         xy = cut.data();
         if (count < 3)
-            return;
+            return false;
     }
     begin_cairo(dc, clip);
     cairo_move_to(dc.cr, xy[0], xy[1]);
     for (int i = 1; i < count; ++i)
         cairo_line_to(dc.cr, xy[2 * i], xy[2 * i + 1]);
     cairo_close_path(dc.cr);
+    return true;
+}
+
+void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip)
+{
+    if (!begin_polygon(dc, xy, count, clip))
+        return;
     set_source_color(dc.cr, color);
     cairo_fill(dc.cr);
     cairo_restore(dc.cr);

@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include "gdi/brush_paint.h"
 #include "gdi/gdi_internal.h"
 
 namespace winplat::gdi {
@@ -72,8 +73,8 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (!dc)
         return FALSE;
     RECT logical{nLeftRect, nTopRect, nRightRect, nBottomRect};
-    COLORREF fill_color;
-    bool fill = brush_color(dc->state.brush, &fill_color);
+    BrushPaint brush(*dc, dc->state.brush);
+    bool fill = !brush.none();
     int pen_width = pen_device_width(*dc);
     int saved_phase = dc->style_phase;
     dc->style_phase = 0;
@@ -82,7 +83,7 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
         double xy[8];
         device_corners(*dc, logical, xy);
         if (fill)
-            fill_polygon(*dc, xy, 4, fill_color);
+            fill_polygon_with_brush(*dc, xy, 4, brush);
         stroke_device_path(*dc, xy, 4, true);
         dc->style_phase = saved_phase;
         return TRUE;
@@ -101,12 +102,12 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (pen_width == 0) {
         // Without a pen the filled area is one pixel smaller in both directions.
         if (fill)
-            fill_device_rect(*dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, fill_color);
+            fill_device_rect_with_brush(*dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, brush);
         dc->style_phase = saved_phase;
         return TRUE;
     }
     if (fill)
-        fill_device_rect(*dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, fill_color);
+        fill_device_rect_with_brush(*dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, brush);
     double inset = 0;
     const PenObj* pen = lookup<PenObj>(dc->state.pen);
     if (pen && (pen->log.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME && pen_width > 1)
@@ -124,11 +125,20 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     if (!dc || !lprc)
         return 0;
     COLORREF color;
-    if (!brush_color(handle_value(hbr), &color)) {
-        // A null brush paints nothing; any other value is no brush at all.
-        const BrushObj* b = lookup<BrushObj>(handle_value(hbr));
-        return b ? 1 : 0;
+    const BrushObj* b = lookup<BrushObj>(handle_value(hbr));
+    if (b && b->pattern) {
+        BrushPaint brush(*dc, handle_value(hbr));
+        if (dc->to_device.axis_aligned()) {
+            fill_device_rect_with_brush(*dc, device_rect(*dc, *lprc), brush);
+        } else {
+            double xy[8];
+            device_corners(*dc, *lprc, xy);
+            fill_polygon_with_brush(*dc, xy, 4, brush);
+        }
+        return 1;
     }
+    if (!brush_color(handle_value(hbr), &color))
+        return b ? 1 : 0;  // a null brush paints nothing; any other value is no brush at all
     fill_logical_rect(*dc, *lprc, color);
     return 1;
 }

@@ -257,6 +257,11 @@ COLORREF plain_color(COLORREF color);
 // (surface pixels) or, without one, to the DC's effective clip.
 void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip = nullptr);
 
+// The polygon as the path of a saved, clipped Cairo context (as begin_cairo), cut
+// to the guard box; false, with nothing saved, when nothing of it is left. Pair
+// with cairo_restore.
+bool begin_polygon(DeviceContext& dc, const double* xy, int count, const RECT* clip = nullptr);
+
 // Saves the Cairo context and clips it to clip or to the DC's effective clip; pair
 // with cairo_restore.
 void begin_cairo(DeviceContext& dc, const RECT* clip = nullptr);

@@ -103,10 +103,19 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF crColor)
     return add_object<HBRUSH>(b);
 }
 
-// Solid and null brushes; hatched brushes paint in their colour.
+// Solid and null brushes; hatched brushes paint in their colour; pattern brushes
+// from a bitmap or a packed DIB (lbColor says how its colour table is used).
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb)
 {
-    if (!lplb || lplb->lbStyle > BS_HATCHED)
+    if (!lplb)
+        return 0;
+    switch (lplb->lbStyle) {
+    case BS_PATTERN: return CreatePatternBrush(make_handle<HBITMAP>(uint32_t(lplb->lbHatch)));
+    case BS_DIBPATTERN: return CreateDIBPatternBrush(make_handle<HGLOBAL>(uint32_t(lplb->lbHatch)), lplb->lbColor);
+    case BS_DIBPATTERNPT: return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(lplb->lbHatch), lplb->lbColor);
+    default: break;
+    }
+    if (lplb->lbStyle > BS_HATCHED)
         return 0;
     BrushObj b;
     b.log = *lplb;
