@@ -375,6 +375,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
         cairo_scaled_font_t* scaled = cairo_scaled_font_create(cface, &font_matrix, &ctm, options);
         cairo_font_options_destroy(options);
         rf->cairo_face = cface;
+        rf->ft_face = face;
         if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
             rf->scaled_font = scaled;
             for (int c = 0; c < 256; ++c) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -301,6 +302,10 @@ struct RealizedFont {
     int strikeout_position = 3;  // pixels above the baseline
     void* cairo_face = nullptr;    // cairo_font_face_t*
     void* scaled_font = nullptr;   // cairo_scaled_font_t* at ppem, unrotated
+    void* ft_face = nullptr;       // FT_Face, for glyphs by code point
+    // Glyphs and advances beyond the ANSI tables, found on first use (text_wide.cpp).
+    mutable std::map<uint32_t, unsigned> wide_glyph;
+    mutable std::map<unsigned, int> glyph_advance;
     ~RealizedFont();
 };
 
@@ -318,6 +323,27 @@ struct TextDirection {
     double dx = 0, dy = 1;  // unit step from the baseline downwards
 };
 TextDirection text_direction(const DeviceContext& dc);
+
+// A glyph of a run and its origin, in pixels along the baseline and up from it,
+// counted from the run's start.
+struct PlacedGlyph {
+    unsigned glyph;
+    double along;
+    double up;
+};
+
+// Draws glyphs of a run whose baseline starts at (x, y), surface pixels, in colour,
+// clipped to clip; glyph 0 (none) and glyphs far outside the clip are left out.
+void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                 const PlacedGlyph* glyphs, int n, COLORREF color, RECT clip);
+
+// paint_run for placed glyphs.
+void paint_glyph_run(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double bx, double by,
+                     const PlacedGlyph* glyphs, int n, long width, RECT clip);
+
+// The glyph of a Unicode code point and the hinted advance of a glyph, in pixels.
+unsigned glyph_of_code_point(const RealizedFont& font, uint32_t code_point);
+int advance_of_glyph(const RealizedFont& font, unsigned glyph);
 
 // Draws n ANSI characters with the baseline origin of the first at (x, y), surface
 // pixels, in colour, clipped to clip (surface pixels). advances, when not null,

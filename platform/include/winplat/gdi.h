@@ -617,6 +617,64 @@ UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF crColor);
 UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStartIndex, UINT nEntries, LPPALETTEENTRY lppe);
 COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF crColor);
 
+#define ETO_GLYPH_INDEX 0x0010
+#define ETO_RTLREADING 0x0080
+#define ETO_IGNORELANGUAGE 0x1000
+#define ETO_PDY 0x2000
+
+typedef struct tagLOGFONTW {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;   // tenths of a degree, counter-clockwise: the baseline's angle
+    LONG lfOrientation;  // tenths of a degree: each character's angle
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+} LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
+
+typedef struct tagPOLYTEXTA {
+    int x;
+    int y;
+    UINT n;
+    LPCSTR lpstr;
+    UINT uiFlags;
+    RECT rcl;
+    int* pdx;
+} POLYTEXTA, *PPOLYTEXTA, *LPPOLYTEXTA;
+
+typedef struct tagPOLYTEXTW {
+    int x;
+    int y;
+    UINT n;
+    LPCWSTR lpstr;
+    UINT uiFlags;
+    RECT rcl;
+    int* pdx;
+} POLYTEXTW, *PPOLYTEXTW, *LPPOLYTEXTW;
+
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+HFONT WINAPI CreateFontW(int nHeight, int nWidth, int nEscapement, int nOrientation, int fnWeight,
+                         DWORD fdwItalic, DWORD fdwUnderline, DWORD fdwStrikeOut, DWORD fdwCharSet,
+                         DWORD fdwOutputPrecision, DWORD fdwClipPrecision, DWORD fdwQuality,
+                         DWORD fdwPitchAndFamily, LPCWSTR lpszFace);
+BOOL WINAPI TextOutW(HDC hdc, int nXStart, int nYStart, LPCWSTR lpString, int cchString);
+BOOL WINAPI ExtTextOutW(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc, LPCWSTR lpString, UINT cbCount,
+                        const INT* lpDx);
+BOOL WINAPI GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int cbString, LPSIZE lpSize);
+BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE lpSize);
+BOOL WINAPI PolyTextOutA(HDC hdc, const POLYTEXTA* pptxt, int cStrings);
+BOOL WINAPI PolyTextOutW(HDC hdc, const POLYTEXTW* pptxt, int cStrings);
+int WINAPI SetTextCharacterExtra(HDC hdc, int nCharExtra);
+int WINAPI GetTextCharacterExtra(HDC hdc);
+BOOL WINAPI SetTextJustification(HDC hdc, int nBreakExtra, int nBreakCount);
+
 #define GetObject GetObjectA
 #define CreateFont CreateFontA
 #define CreateFontIndirect CreateFontIndirectA
@@ -626,4 +684,5 @@ COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF crColor);
 #define GetTextFace GetTextFaceA
 #define TextOut TextOutA
 #define ExtTextOut ExtTextOutA
+#define PolyTextOut PolyTextOutA
 #define DrawText DrawTextA

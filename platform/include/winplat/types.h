@@ -60,6 +60,10 @@ typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 
+// UTF-16 code units, as the wide calls and metafiles hold them.
+typedef char16_t WCHAR;
+typedef WCHAR *PWSTR, *LPWSTR;
+typedef const WCHAR *PCWSTR, *LPCWSTR;
 typedef char *PSTR, *NPSTR, *LPSTR;
 typedef const char *PCSTR, *LPCSTR;
 typedef void *PVOID, *LPVOID;
