@@ -112,6 +112,15 @@ bool dc_source(DeviceContext& src, const DeviceContext& dst, std::vector<uint32_
     return true;
 }
 
+// A source extent that is negative starts one pixel on, as a destination does.
+void mirrored_source_start(double* sx, double* sy, double sw, double sh)
+{
+    if (sw < 0)
+        *sx += 1;
+    if (sy && sh < 0)
+        *sy += 1;
+}
+
 // A logical source rectangle of a DC in its surface pixels.
 void source_rect(const DeviceContext& src, int x, int y, int w, int h, double* sx, double* sy, double* sw, double* sh)
 {
@@ -120,6 +129,7 @@ void source_rect(const DeviceContext& src, int x, int y, int w, int h, double* s
     src.to_device.apply(double(x) + w, double(y) + h, &x1, &y1);
     *sw = x1 - *sx;
     *sh = y1 - *sy;
+    mirrored_source_start(sx, sy, *sw, *sh);
 }
 
 // AlphaBlend and TransparentBlt read only pixels inside the source.
@@ -205,6 +215,14 @@ BlitArea logical_area(const DeviceContext& dc, int x, int y, int w, int h)
     a.uy = y1 - a.y;
     a.vx = x2 - a.x;
     a.vy = y2 - a.y;
+    // A mirrored extent covers the pixels from its far end up to and including its
+    // start: the edge moves one pixel on.
+    if (a.uy == 0 && a.vx == 0) {
+        if (a.ux < 0)
+            a.x += 1;
+        if (a.vy < 0)
+            a.y += 1;
+    }
     return a;
 }
 
@@ -433,9 +451,12 @@ int WINAPI StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDes
         return 0;
     const DecodedDib& d = dib.value();
     // A bottom-up DIB counts its source rows from the bottom.
+    // A bottom-up DIB's mirrored rows cover the source rectangle itself.
     double sy = d.top_down ? YSrc : double(d.height) - YSrc - nSrcHeight;
+    double sx = XSrc;
+    mirrored_source_start(&sx, d.top_down ? &sy : nullptr, nSrcWidth, nSrcHeight);
     BlitSource source = source_of(d);
-    run_blit(*dc, area, &source, XSrc, sy, nSrcWidth, nSrcHeight, rule);
+    run_blit(*dc, area, &source, sx, sy, nSrcWidth, nSrcHeight, rule);
     return std::abs(nSrcHeight);
 }
 

@@ -117,12 +117,14 @@ TEST_F(BlitTest, StretchedBlitsKeepTheirEdgesAndMirror)
     EXPECT_EQ(dst.at(7, 8), kBlue);
     EXPECT_EQ(dst.at(11, 11), kYellow);
 
-    // A negative destination width mirrors; so does a negative source height.
+    // A negative extent mirrors and covers the pixels from its far end up to and
+    // including its start, in the destination as in the source.
     dst.clear(kWhite);
     StretchBlt(dst.dc(), 4, 0, -2, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(dst.at(2, 0), kGreen);
-    EXPECT_EQ(dst.at(3, 0), kRed);
-    StretchBlt(dst.dc(), 0, 2, 1, 2, src.dc(), 0, 2, 1, -2, SRCCOPY);
+    EXPECT_EQ(dst.row(0, 0, 6, kWhite), "###..#");
+    EXPECT_EQ(dst.at(3, 0), kGreen);
+    EXPECT_EQ(dst.at(4, 0), kRed);
+    StretchBlt(dst.dc(), 0, 2, 1, 2, src.dc(), 0, 1, 1, -2, SRCCOPY);
     EXPECT_EQ(dst.at(0, 2), kBlue);
     EXPECT_EQ(dst.at(0, 3), kRed);
 }
