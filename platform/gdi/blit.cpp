@@ -52,11 +52,14 @@ struct Footprint {
     double half_x = 0, half_y = 0;  // half a destination pixel, in source pixels
 };
 
-// The source pixels one destination pixel covers, combined as the stretch mode says.
+// The source pixels whose centres one destination pixel covers, combined as the
+// stretch mode says; each source pixel thus counts for one destination pixel.
 bool sample_footprint(const BlitSource& src, double fx, double fy, const Footprint& fp, int mode, uint32_t* out)
 {
-    int x0 = std::max(0, int(std::floor(fx - fp.half_x))), x1 = std::min(src.width, int(std::ceil(fx + fp.half_x)));
-    int y0 = std::max(0, int(std::floor(fy - fp.half_y))), y1 = std::min(src.height, int(std::ceil(fy + fp.half_y)));
+    int x0 = std::max(0, int(std::ceil(fx - fp.half_x - 0.5)));
+    int x1 = std::min(src.width, int(std::ceil(fx + fp.half_x - 0.5)));
+    int y0 = std::max(0, int(std::ceil(fy - fp.half_y - 0.5)));
+    int y1 = std::min(src.height, int(std::ceil(fy + fp.half_y - 0.5)));
     x1 = std::min(x1, x0 + kMaxFootprint);
     y1 = std::min(y1, y0 + kMaxFootprint);
     uint32_t and_v = ~0u, or_v = 0;

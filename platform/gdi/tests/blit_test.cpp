@@ -131,20 +131,27 @@ TEST_F(BlitTest, StretchedBlitsKeepTheirEdgesAndMirror)
 
 TEST_F(BlitTest, ShrinkingCombinesPixelsAsTheStretchModeSays)
 {
-    MemoryBitmap src(2, 1);
-    src.paint({kBlack, kWhite});
+    // Each source pixel counts for the destination pixel its centre falls in: eight
+    // to three groups pixels 0-2, 3-4 and 5-7.
+    MemoryBitmap src(8, 1);
+    src.paint({kBlack, kWhite, kWhite, kBlack, kRed, kGreen, kWhite, kWhite});
     struct Case {
         int mode;
-        COLORREF expected;
+        COLORREF expected[3];
     };
     const Case cases[] = {
-        {BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}, {HALFTONE, grey(128)}, {COLORONCOLOR, kWhite}};
+        {BLACKONWHITE, {kBlack, kBlack, kGreen}},
+        {WHITEONBLACK, {kWhite, kRed, kWhite}},
+        {COLORONCOLOR, {kWhite, kRed, kWhite}},
+        {HALFTONE, {grey(170), RGB(128, 0, 0), RGB(170, 255, 170)}},
+    };
     for (const Case& k : cases) {
-        Canvas dst(1, 1, kRed);
+        Canvas dst(3, 1, kBlue);
         EXPECT_EQ(SetStretchBltMode(dst.dc(), k.mode), BLACKONWHITE);
         EXPECT_EQ(GetStretchBltMode(dst.dc()), k.mode);
-        StretchBlt(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
-        EXPECT_EQ(dst.at(0, 0), k.expected) << k.mode;
+        StretchBlt(dst.dc(), 0, 0, 3, 1, src.dc(), 0, 0, 8, 1, SRCCOPY);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dst.at(x, 0), k.expected[x]) << k.mode << " at " << x;
     }
 }
 
