@@ -221,7 +221,7 @@ TEST_F(BlitTest, AlphaBlendMixesWithConstantAndPremultipliedAlpha)
 {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 2;
+    bi.bmiHeader.biWidth = 3;
     bi.bmiHeader.biHeight = -1;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
@@ -231,6 +231,7 @@ TEST_F(BlitTest, AlphaBlendMixesWithConstantAndPremultipliedAlpha)
     uint32_t* px = static_cast<uint32_t*>(bits);
     px[0] = 0xFFFF0000;  // opaque red
     px[1] = 0x80800000;  // red at half coverage, premultiplied
+    px[2] = 0x400AC81E;  // (10, 200, 30) at a quarter coverage
     HDC mem = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(mem, section);
 
@@ -243,7 +244,11 @@ TEST_F(BlitTest, AlphaBlendMixesWithConstantAndPremultipliedAlpha)
     EXPECT_EQ(dst.at(1, 0), kRed);
     EXPECT_EQ(dst.at(2, 0), RGB(128, 0, 127));
     EXPECT_EQ(dst.at(3, 0), kBlue);
-    EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, 1, 1, mem, 1, 0, 2, 1, half)) << "source outside the bitmap";
+    // Both alphas at once: the constant scales the pixel and its coverage.
+    BLENDFUNCTION both{AC_SRC_OVER, 0, 100, AC_SRC_ALPHA};
+    AlphaBlend(dst.dc(), 3, 0, 1, 1, mem, 2, 0, 1, 1, both);
+    EXPECT_EQ(dst.at(3, 0), RGB(4, 78, 242));
+    EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, 1, 1, mem, 2, 0, 2, 1, half)) << "source outside the bitmap";
     EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, -1, 1, mem, 0, 0, 1, 1, half)) << "mirrored";
 
     SelectObject(mem, old);
