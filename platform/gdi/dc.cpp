@@ -358,25 +358,7 @@ HWND dc_owner(HDC hdc)
 
 BOOL delete_surface_dc(HDC hdc) { return free_dc(handle_value(hdc)) ? TRUE : FALSE; }
 
-// ---- Clipping ----------------------------------------------------------------------
-
-RECT effective_clip(const DeviceContext& dc)
-{
-    RECT r = dc.surface_clip;
-    if (dc.surface && dc.raster) {
-        RECT bounds{0, 0, cairo_image_surface_get_width(dc.surface), cairo_image_surface_get_height(dc.surface)};
-        r = intersect(r, bounds);
-    }
-    if (dc.state.has_clip) {
-        RECT own = dc.state.clip;
-        own.left += dc.origin.x;
-        own.right += dc.origin.x;
-        own.top += dc.origin.y;
-        own.bottom += dc.origin.y;
-        r = intersect(r, own);
-    }
-    return r;
-}
+// ---- Cairo ------------------------------------------------------------------------
 
 void begin_cairo(DeviceContext& dc, const RECT* clip)
 {
@@ -386,33 +368,27 @@ void begin_cairo(DeviceContext& dc, const RECT* clip)
     cairo_rectangle(dc.cr, c.left, c.top, std::max(0L, long(c.right - c.left)),
                     std::max(0L, long(c.bottom - c.top)));
     cairo_clip(dc.cr);
+    clip_cairo_to_region(dc, dc.cr, c);
     cairo_set_antialias(dc.cr, CAIRO_ANTIALIAS_NONE);
 }
 
-bool begin_polygon(DeviceContext& dc, const double* xy, int count, const RECT* clip)
+void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip)
 {
     if (count < 3)
-        return false;
+        return;
     std::vector<double> cut;
     if (beyond_guard(xy, count)) {
         cut = clip_polygon_to_guard(xy, count);
         count = int(cut.size() / 2);
         xy = cut.data();
         if (count < 3)
-            return false;
+            return;
     }
     begin_cairo(dc, clip);
     cairo_move_to(dc.cr, xy[0], xy[1]);
     for (int i = 1; i < count; ++i)
         cairo_line_to(dc.cr, xy[2 * i], xy[2 * i + 1]);
     cairo_close_path(dc.cr);
-    return true;
-}
-
-void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip)
-{
-    if (!begin_polygon(dc, xy, count, clip))
-        return;
     set_source_color(dc.cr, color);
     cairo_fill(dc.cr);
     cairo_restore(dc.cr);
@@ -433,6 +409,7 @@ PixelWriter::PixelWriter(DeviceContext& dc, RECT clip) : dc_(dc), clip_(clip)
     clip_ = intersect(clip_, bounds);
     if (!data_)
         clip_ = RECT{0, 0, 0, 0};
+    region_ = dc_clip(dc).region;
 }
 
 PixelWriter::~PixelWriter()
@@ -461,11 +438,29 @@ static inline uint32_t pixel_of(COLORREF c)
     return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
 
+// The raster operation's result for pen (or brush) pixel p over destination d: the
+// operation's index is a truth table over the bits of p and d.
+static inline uint32_t apply_rop(int rop, uint32_t p, uint32_t d)
+{
+    unsigned n = unsigned(rop - 1) & 15;
+    uint32_t r = 0;
+    if (n & 8)
+        r |= p & d;
+    if (n & 4)
+        r |= p & ~d;
+    if (n & 2)
+        r |= ~p & d;
+    if (n & 1)
+        r |= ~p & ~d;
+    return 0xFF000000u | (r & 0x00FFFFFFu);
+}
+
 void PixelWriter::set(int x, int y, COLORREF color)
 {
     if (!inside(x, y))
         return;
-    reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x] = pixel_of(color);
+    uint32_t& px = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x];
+    px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
     touch(x, y);
 }
 
@@ -477,17 +472,37 @@ void PixelWriter::invert(int x, int y)
     touch(x, y);
 }
 
+void PixelWriter::fill_rows(const RECT& r, COLORREF color)
+{
+    uint32_t p = pixel_of(color);
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
+        if (rop_ == R2_COPYPEN) {
+            std::fill(row + r.left, row + r.right, p);
+            continue;
+        }
+        for (int x = r.left; x < r.right; ++x)
+            row[x] = apply_rop(rop_, p, row[x]);
+    }
+    touch_rect(r);
+}
+
 void PixelWriter::fill(RECT r, COLORREF color)
 {
     r = intersect(r, clip_);
     if (is_empty(r))
         return;
-    uint32_t p = pixel_of(color);
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
-        std::fill(row + r.left, row + r.right, p);
+    if (!region_) {
+        fill_rows(r, color);
+        return;
     }
-    touch_rect(r);
+    for (const RECT& part : region_->rects()) {
+        if (part.top >= r.bottom)
+            break;
+        RECT piece = intersect(part, r);
+        if (!is_empty(piece))
+            fill_rows(piece, color);
+    }
 }
 
 COLORREF PixelWriter::get(int x, int y) const
@@ -651,80 +666,4 @@ UINT WINAPI GetTextAlign(HDC hdc)
 {
     DeviceContext* dc = get_dc(hdc);
     return dc ? dc->state.text_align : GDI_ERROR;
-}
-
-// ---- Clip --------------------------------------------------------------------------
-
-namespace {
-
-// A logical rectangle as device pixels of the DC (origin not added).
-RECT logical_to_device_rect(const DeviceContext& dc, int l, int t, int r, int b)
-{
-    double xs[4], ys[4];
-    const int px[4] = {l, r, r, l};
-    const int py[4] = {t, t, b, b};
-    for (int i = 0; i < 4; ++i) {
-        dc.to_device.apply(px[i], py[i], &xs[i], &ys[i]);
-        xs[i] -= dc.origin.x;
-        ys[i] -= dc.origin.y;
-    }
-    RECT out{round_coord(*std::min_element(xs, xs + 4)), round_coord(*std::min_element(ys, ys + 4)),
-             round_coord(*std::max_element(xs, xs + 4)), round_coord(*std::max_element(ys, ys + 4))};
-    return out;
-}
-
-int clip_type(const DeviceContext& dc)
-{
-    return is_empty(effective_clip(dc)) ? NULLREGION : SIMPLEREGION;
-}
-
-}  // namespace
-
-int WINAPI IntersectClipRect(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    DeviceContext* dc = get_dc(hdc);
-    if (!dc)
-        return ERROR;
-    RECT r = logical_to_device_rect(*dc, nLeftRect, nTopRect, nRightRect, nBottomRect);
-    if (dc->state.has_clip)
-        r = intersect(r, dc->state.clip);
-    if (is_empty(r))
-        r = RECT{0, 0, 0, 0};
-    dc->state.clip = r;
-    dc->state.has_clip = true;
-    return clip_type(*dc);
-}
-
-int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn)
-{
-    DeviceContext* dc = get_dc(hdc);
-    if (!dc)
-        return ERROR;
-    if (!hrgn) {
-        dc->state.has_clip = false;
-        return clip_type(*dc);
-    }
-    RegionObj* rgn = lookup<RegionObj>(handle_value(hrgn));
-    if (!rgn)
-        return ERROR;
-    dc->state.clip = rgn->rect;  // regions are in device coordinates
-    dc->state.has_clip = true;
-    return clip_type(*dc);
-}
-
-int WINAPI GetClipBox(HDC hdc, LPRECT lprc)
-{
-    DeviceContext* dc = get_dc(hdc);
-    if (!dc || !lprc)
-        return ERROR;
-    RECT c = effective_clip(*dc);
-    if (is_empty(c)) {
-        *lprc = RECT{0, 0, 0, 0};
-        return NULLREGION;
-    }
-    double x0, y0, x1, y1;
-    dc->from_device.apply(c.left, c.top, &x0, &y0);
-    dc->from_device.apply(c.right, c.bottom, &x1, &y1);
-    *lprc = normalized(RECT{round_coord(x0), round_coord(y0), round_coord(x1), round_coord(y1)});
-    return SIMPLEREGION;
 }

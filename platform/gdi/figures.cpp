@@ -10,7 +10,6 @@
 
 #include <cairo.h>
 
-#include "gdi/brush_paint.h"
 #include "gdi/gdi_internal.h"
 
 namespace winplat::gdi {
@@ -73,17 +72,36 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (!dc)
         return FALSE;
     RECT logical{nLeftRect, nTopRect, nRightRect, nBottomRect};
-    BrushPaint brush(*dc, dc->state.brush);
-    bool fill = !brush.none();
+    RealizedBrush brush;
+    bool fill = realize_brush(*dc, dc->state.brush, &brush) && brush.kind != RealizedBrush::Kind::None;
     int pen_width = pen_device_width(*dc);
     int saved_phase = dc->style_phase;
     dc->style_phase = 0;
 
-    if (!dc->to_device.axis_aligned()) {
+    if (!dc->to_device.axis_aligned() || path_open(*dc)) {
         double xy[8];
         device_corners(*dc, logical, xy);
+        if (path_open(*dc)) {
+            // GM_COMPATIBLE paths leave out the right and bottom edges too.
+            if (dc->to_device.axis_aligned() && dc->state.graphics_mode == GM_COMPATIBLE) {
+                RECT r = device_rect(*dc, logical);
+                const double box[8] = {double(r.left),      double(r.top),       double(r.right - 1),
+                                       double(r.top),       double(r.right - 1), double(r.bottom - 1),
+                                       double(r.left),      double(r.bottom - 1)};
+                std::copy(box, box + 8, xy);
+            }
+            Figures f;
+            f.begin();
+            for (int i = 0; i < 4; ++i)
+                f.add(xy[2 * i], xy[2 * i + 1]);
+            f.close();
+            path_add_figures(*dc, f);
+            dc->style_phase = saved_phase;
+            return TRUE;
+        }
+        const int four = 4;
         if (fill)
-            fill_polygon_with_brush(*dc, xy, 4, brush);
+            paint_polygons(*dc, xy, &four, 1, ALTERNATE, dc->state.brush, dc->state.rop2);
         stroke_device_path(*dc, xy, 4, true);
         dc->style_phase = saved_phase;
         return TRUE;
@@ -102,12 +120,14 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     if (pen_width == 0) {
         // Without a pen the filled area is one pixel smaller in both directions.
         if (fill)
-            fill_device_rect_with_brush(*dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, brush);
+            paint_region(*dc, Region(RECT{r.left, r.top, r.right - 1, r.bottom - 1}), dc->state.brush,
+                         dc->state.rop2);
         dc->style_phase = saved_phase;
         return TRUE;
     }
     if (fill)
-        fill_device_rect_with_brush(*dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, brush);
+        paint_region(*dc, Region(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}), dc->state.brush,
+                     dc->state.rop2);
     double inset = 0;
     const PenObj* pen = lookup<PenObj>(dc->state.pen);
     if (pen && (pen->log.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME && pen_width > 1)
@@ -124,22 +144,18 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     DeviceContext* dc = get_dc(hDC);
     if (!dc || !lprc)
         return 0;
-    COLORREF color;
-    const BrushObj* b = lookup<BrushObj>(handle_value(hbr));
-    if (b && b->pattern) {
-        BrushPaint brush(*dc, handle_value(hbr));
-        if (dc->to_device.axis_aligned()) {
-            fill_device_rect_with_brush(*dc, device_rect(*dc, *lprc), brush);
-        } else {
-            double xy[8];
-            device_corners(*dc, *lprc, xy);
-            fill_polygon_with_brush(*dc, xy, 4, brush);
-        }
+    RealizedBrush brush;
+    // A null brush paints nothing; any other value is no brush at all.
+    if (!realize_brush(*dc, handle_value(hbr), &brush))
+        return 0;
+    if (dc->to_device.axis_aligned()) {
+        paint_region(*dc, Region(device_rect(*dc, *lprc)), handle_value(hbr), R2_COPYPEN);
         return 1;
     }
-    if (!brush_color(handle_value(hbr), &color))
-        return b ? 1 : 0;  // a null brush paints nothing; any other value is no brush at all
-    fill_logical_rect(*dc, *lprc, color);
+    double xy[8];
+    device_corners(*dc, *lprc, xy);
+    const int four = 4;
+    paint_polygons(*dc, xy, &four, 1, ALTERNATE, handle_value(hbr), R2_COPYPEN);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // another), device-context state, transforms and the pixel writer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include <windows.h>
 
+#include "gdi/region.h"
 #include "kernel/handle_table.h"
 
 typedef struct _cairo cairo_t;
@@ -58,7 +60,14 @@ std::vector<double> clip_polygon_to_guard(const double* xy, int count);
 // ---- Objects ---------------------------------------------------------------------
 
 struct PenObj {
-    LOGPEN log{};
+    LOGPEN log{};  // also for extended pens: their basic style, width and colour
+    // Made by ExtCreatePen: the whole style (type, style, end cap, join), the
+    // brush and the dash lengths of PS_USERSTYLE.
+    bool extended = false;
+    DWORD ext_style = 0;
+    DWORD ext_width = 0;
+    LOGBRUSH brush{};
+    std::vector<DWORD> user_style;
 };
 
 struct DecodedDib;  // dib.h
@@ -86,7 +95,7 @@ struct FontObj {
 };
 
 struct RegionObj {
-    RECT rect{};  // normalized; empty means a null region
+    Region rgn;  // device pixels
 };
 
 // A bitmap: its pixels live in an RGB24 image surface; a DIB section also has the
@@ -126,11 +135,21 @@ struct DcState {
     int graphics_mode = GM_COMPATIBLE;
     Affine world;        // world to page, only used under GM_ADVANCED
     POINT position{0, 0};  // current position, logical
-    bool has_clip = false;
-    RECT clip{};         // the DC's own clip, device coordinates
-    // Blits, pattern brushes, palettes and text spacing.
+    std::shared_ptr<const Region> clip;  // the DC's own clip, device pixels; none: no clip
+    std::shared_ptr<const Region> meta;  // the meta region, device pixels; none: no meta region
+    int rop2 = R2_COPYPEN;                // how pens and brushes combine with the pixels
+    int poly_fill_mode = ALTERNATE;
+    int arc_direction = AD_COUNTERCLOCKWISE;
+    POINT brush_org{0, 0};                // device pixels
+    float miter_limit = 10;
+    // The path: open between BeginPath and EndPath, then closed until it is used.
+    // Points are surface pixels, each with its PT_ type.
+    enum class PathState { None, Open, Closed };
+    PathState path_state = PathState::None;
+    std::vector<double> path_xy;
+    std::vector<BYTE> path_types;
+    // Blits, palettes and text spacing.
     int stretch_mode = BLACKONWHITE;
-    POINT brush_org{0, 0};    // device pixels
     uint32_t palette = 0;     // handle value; 0 until one is selected: the default palette
     int char_extra = 0;       // logical units added after every character
     int break_extra = 0;      // SetTextJustification: logical units spread over the breaks
@@ -162,6 +181,15 @@ struct DeviceContext {
     Affine to_device;
     Affine from_device;  // inverse of to_device, for DPtoLP and clip boxes
     int style_phase = 0;  // position in the pen's dash pattern, carried along a path
+    struct ClipCache {
+        std::shared_ptr<const Region> clip, meta;  // the state the cache was made from
+        POINT origin{0, 0};
+        RECT base{0, 0, 0, 0};
+        bool valid = false;
+        RECT box{0, 0, 0, 0};                   // what effective_clip answers
+        std::shared_ptr<const Region> region;   // surface pixels; none when box is the whole clip
+    };
+    mutable ClipCache clip_cache;  // derived from the clip state by dc_clip
     uint32_t bitmap = 0;  // memory DCs: the selected bitmap's handle value; 0 for others
 };
 
@@ -213,11 +241,26 @@ double logical_scale_y(const DeviceContext& dc);
 
 // ---- Clipping and pixels ---------------------------------------------------------
 
-// The rectangle (surface pixels) all drawing is limited to; may be empty.
+// The rectangle (surface pixels) all drawing is limited to; may be empty. It bounds
+// the clip region: the surface clip, the DC's clip and its meta region together.
 RECT effective_clip(const DeviceContext& dc);
 
-// Direct access to the pixels of a raster DC, limited to a clip rectangle. Flushes
-// Cairo on creation and marks what it touched dirty when it goes away.
+// The DC's whole clip in surface pixels: its bounding box and, when that box is not
+// all of it, the region itself.
+const DeviceContext::ClipCache& dc_clip(const DeviceContext& dc);
+
+// Combines the DC's clip with rgn (device pixels) by an RGN_ mode, a missing clip
+// standing for the whole device; RGN_COPY with no region removes the clip. Answers
+// the type of the resulting clip, or ERROR.
+int combine_clip(DeviceContext& dc, const Region* rgn, int mode);
+
+// Narrows Cairo's clip to the DC's clip region within r (surface pixels).
+void clip_cairo_to_region(const DeviceContext& dc, cairo_t* cr, const RECT& r);
+
+// Direct access to the pixels of a raster DC, limited to a clip rectangle and the
+// DC's clip region. Flushes Cairo on creation and marks what it touched dirty when
+// it goes away. Writes combine with the pixels by a raster operation (an R2_ code,
+// R2_COPYPEN unless set).
 class PixelWriter {
 public:
     PixelWriter(DeviceContext& dc, RECT clip);
@@ -227,8 +270,10 @@ public:
 
     bool inside(int x, int y) const
     {
-        return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
+        return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom &&
+               (!region_ || region_->contains(x, y));
     }
+    void set_rop(int rop2) { rop_ = rop2; }
     void set(int x, int y, COLORREF color);     // silently ignores points outside the clip
     void invert(int x, int y);                  // XOR with white
     void fill(RECT r, COLORREF color);          // r is clipped
@@ -237,9 +282,12 @@ public:
 private:
     void touch(int x, int y);
     void touch_rect(const RECT& r);
+    void fill_rows(const RECT& r, COLORREF color);
 
     DeviceContext& dc_;
     RECT clip_;
+    std::shared_ptr<const Region> region_;  // the DC's clip region, when it is not a rectangle
+    int rop_ = R2_COPYPEN;
     unsigned char* data_ = nullptr;
     int stride_ = 0;
     RECT dirty_{0, 0, 0, 0};
@@ -258,11 +306,6 @@ COLORREF plain_color(COLORREF color);
 // (surface pixels) or, without one, to the DC's effective clip.
 void fill_polygon(DeviceContext& dc, const double* xy, int count, COLORREF color, const RECT* clip = nullptr);
 
-// The polygon as the path of a saved, clipped Cairo context (as begin_cairo), cut
-// to the guard box; false, with nothing saved, when nothing of it is left. Pair
-// with cairo_restore.
-bool begin_polygon(DeviceContext& dc, const double* xy, int count, const RECT* clip = nullptr);
-
 // Saves the Cairo context and clips it to clip or to the DC's effective clip; pair
 // with cairo_restore.
 void begin_cairo(DeviceContext& dc, const RECT* clip = nullptr);
@@ -278,6 +321,17 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
 // The pen's width in device pixels (0 for PS_NULL); 1 means a one-pixel pen.
 int pen_device_width(const DeviceContext& dc);
 
+// Sets cap, join, miter limit and dashes of the DC's pen on a Cairo stroke width
+// pixels wide: extended geometric pens as they were made, other pens round.
+void set_wide_pen_style(const DeviceContext& dc, cairo_t* cr, double width);
+
+// The on, off, ... pixel lengths of a one-pixel extended pen with a pattern of its
+// own (PS_USERSTYLE, PS_ALTERNATE); false for every other pen.
+bool cosmetic_user_pattern(const DeviceContext& dc, std::vector<int>* lengths);
+
+// The EXTLOGPEN of an extended pen with its style entries, as GetObject copies it.
+std::vector<unsigned char> ext_pen_bytes(const PenObj& pen);
+
 // ---- Brushes -----------------------------------------------------------------------
 
 // The colour a brush value paints with; false for a null brush or an invalid handle.
@@ -287,6 +341,100 @@ bool brush_color(uint32_t brush_value, COLORREF* color);
 // Fills a logical rectangle with a colour: axis-aligned transforms fill device pixels
 // exactly (right and bottom edges excluded); others fill the transformed polygon.
 void fill_logical_rect(DeviceContext& dc, RECT r, COLORREF color);
+
+// A brush made ready to paint on one DC: one colour, or a tile repeated from the
+// DC's brush origin (device pixels).
+struct RealizedBrush {
+    enum class Kind { None, Solid, Tile };
+    Kind kind = Kind::None;
+    COLORREF color = 0;
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;  // width * height, row by row; CLR_INVALID leaves the pixel alone
+};
+
+// Realizes one brush style; brushes.cpp keeps one row per style ({style, realizer})
+// and pattern brushes plug in there with a row of their own.
+using BrushRealizer = bool (*)(const DeviceContext& dc, const BrushObj& brush, RealizedBrush* out);
+struct BrushStyleRow {
+    UINT style;
+    BrushRealizer realize;
+};
+
+// The brush value (a handle or a system colour index plus one) made ready for dc;
+// false for an invalid value. A null brush realizes as Kind::None.
+bool realize_brush(const DeviceContext& dc, uint32_t brush_value, RealizedBrush* out);
+
+// The one entry point that fills a device area with a brush: area is in surface
+// pixels; the DC's clip applies, and rop (an R2_ code) combines brush and pixels.
+void paint_region(DeviceContext& dc, const Region& area, uint32_t brush_value, int rop);
+
+// Fills polygons of surface points with a brush by the fill mode, through
+// paint_region (raster DCs) or Cairo (others).
+void paint_polygons(DeviceContext& dc, const double* xy, const int* counts, int polygon_count, int fill_mode,
+                    uint32_t brush_value, int rop);
+
+// ---- Figures and paths -------------------------------------------------------------
+
+// Figures in surface pixels: counts[i] points each, closed or open.
+struct Figures {
+    std::vector<double> xy;
+    std::vector<int> counts;
+    std::vector<char> closed;
+
+    void begin() { counts.push_back(0), closed.push_back(0); }
+    void add(double x, double y)
+    {
+        xy.insert(xy.end(), {x, y});
+        ++counts.back();
+    }
+    void close() { closed.back() = 1; }
+    int points() const { return int(xy.size() / 2); }
+};
+
+// Appends the points of a cubic Bézier after its start p[0..1]; p holds four points.
+void flatten_bezier(const double* p, std::vector<double>* out);
+
+// The device box (surface pixels) of a logical figure box under an axis-keeping
+// transform: right and bottom edges left out, kept under GM_ADVANCED.
+RECT figure_box(const DeviceContext& dc, const RECT& box);
+
+// An ellipse as centre plus cos t * u + sin t * v, surface pixels.
+struct EllipseFrame {
+    double cx, cy, ux, uy, vx, vy;
+    void at(double t, double* x, double* y) const
+    {
+        *x = cx + std::cos(t) * ux + std::sin(t) * vx;
+        *y = cy + std::sin(t) * vy + std::cos(t) * uy;
+    }
+};
+
+// The ellipse inscribed in a logical box: through the centres of the outermost
+// pixels when the transform keeps the axes (the box's right and bottom edges left
+// out, kept under GM_ADVANCED), the transformed ellipse otherwise.
+EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box);
+
+// Appends the arc of the ellipse from the ray through (x0, y0) to the ray through
+// (x1, y1), surface pixels, in the DC's arc direction (or counter-clockwise on the
+// screen when ccw says so); equal rays give the whole ellipse.
+void append_arc(const EllipseFrame& e, double x0, double y0, double x1, double y1, bool ccw, std::vector<double>* out);
+
+// Whether a path is being recorded (between BeginPath and EndPath).
+bool path_open(const DeviceContext& dc);
+void path_move_to(DeviceContext& dc, double x, double y);
+// Lines and Béziers continue the current figure, starting it at the current
+// position when none is open.
+void path_line_to(DeviceContext& dc, double x, double y);
+void path_bezier_to(DeviceContext& dc, const double* three_points);
+void path_close_figure(DeviceContext& dc);
+void path_add_figures(DeviceContext& dc, const Figures& f);
+
+// Draws figures: filled with the brush by the fill mode when fill says so (all
+// figures taken as closed), then outlined with the pen. While a path is open they
+// go into the path instead.
+void draw_figures(DeviceContext& dc, const Figures& f, bool fill);
+
+// The current position in surface pixels.
+void current_device_position(const DeviceContext& dc, double* x, double* y);
 
 // ---- Fonts -----------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ namespace {
 
 // Dash patterns of one-pixel pens, in pixels: on, off, on, off ...
 struct Pattern {
-    int lengths[6];
+    int lengths[16];
     int count;
     int period;
 };
@@ -105,10 +105,10 @@ void bresenham(PixelWriter& out, RECT clip, long long x0, long long y0, long lon
     *phase += major;
 }
 
-void stroke_cairo(DeviceContext& dc, const double* xy, int count, bool closed, double width, const LOGPEN& pen)
+// The pen's path and line settings on a Cairo context.
+void trace_stroke(const DeviceContext& dc, cairo_t* cr, const double* xy, int count, bool closed, double width,
+                  const LOGPEN& pen)
 {
-    begin_cairo(dc);
-    cairo_t* cr = dc.cr;
     for (int i = 0; i < count; ++i) {
         double x = std::round(xy[2 * i]) + 0.5, y = std::round(xy[2 * i + 1]) + 0.5;
         if (i == 0)
@@ -125,18 +125,65 @@ void stroke_cairo(DeviceContext& dc, const double* xy, int count, bool closed, d
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         if (const Pattern* p = pattern_of(pen.lopnStyle)) {
-            double dashes[6];
+            double dashes[16];
             for (int i = 0; i < p->count; ++i)
                 dashes[i] = p->lengths[i];
             cairo_set_dash(cr, dashes, p->count, 0);
         }
     } else {
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        set_wide_pen_style(dc, cr, width);
     }
-    set_source_color(cr, plain_color(pen.lopnColor));
+}
+
+// A wide stroke under a raster operation other than R2_COPYPEN: Cairo draws the
+// stroke into a mask, and the pen's colour combines with the pixels it covers.
+void stroke_with_rop(DeviceContext& dc, const double* xy, int count, bool closed, double width, const LOGPEN& pen)
+{
+    RECT reach{0, 0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        RECT p{round_coord(xy[2 * i] - width - 2), round_coord(xy[2 * i + 1] - width - 2),
+               round_coord(xy[2 * i] + width + 3), round_coord(xy[2 * i + 1] + width + 3)};
+        reach = i == 0 ? p
+                       : RECT{std::min(reach.left, p.left), std::min(reach.top, p.top),
+                              std::max(reach.right, p.right), std::max(reach.bottom, p.bottom)};
+    }
+    RECT area = intersect(reach, effective_clip(dc));
+    if (is_empty(area))
+        return;
+    int w = int(area.right - area.left), h = int(area.bottom - area.top);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, -double(area.left), -double(area.top));
+    trace_stroke(dc, cr, xy, count, closed, width, pen);
     cairo_stroke(cr);
-    cairo_restore(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    const unsigned char* bits = cairo_image_surface_get_data(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    PixelWriter out(dc, area);
+    out.set_rop(dc.state.rop2);
+    COLORREF color = plain_color(pen.lopnColor);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (bits[size_t(y) * stride + x] >= 128)
+                out.set(int(area.left) + x, int(area.top) + y, color);
+    cairo_surface_destroy(mask);
+}
+
+void stroke_cairo(DeviceContext& dc, const double* xy, int count, bool closed, double width, const LOGPEN& pen)
+{
+    if (dc.state.rop2 == R2_NOP)
+        return;
+    if (dc.raster && dc.state.rop2 != R2_COPYPEN) {
+        stroke_with_rop(dc, xy, count, closed, width, pen);
+        return;
+    }
+    begin_cairo(dc);
+    trace_stroke(dc, dc.cr, xy, count, closed, width, pen);
+    set_source_color(dc.cr, plain_color(pen.lopnColor));
+    cairo_stroke(dc.cr);
+    cairo_restore(dc.cr);
 }
 
 }  // namespace
@@ -183,8 +230,21 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     style.gap_color = plain_color(dc.state.bk_color);
     style.opaque_gaps = dc.state.bk_mode == OPAQUE;
     style.pattern = pattern_of(pen.lopnStyle);
+    Pattern user{};
+    std::vector<int> lengths;
+    if (cosmetic_user_pattern(dc, &lengths)) {
+        user.count = int(std::min<size_t>(lengths.size(), 16));
+        for (int i = 0; i < user.count; ++i) {
+            user.lengths[i] = lengths[size_t(i)];
+            user.period += lengths[size_t(i)];
+        }
+        style.pattern = user.period > 0 ? &user : nullptr;
+    }
+    if (dc.state.rop2 == R2_NOP)
+        return;
     RECT clip = effective_clip(dc);
     PixelWriter out(dc, clip);
+    out.set_rop(dc.state.rop2);
     long long phase = dc.style_phase;
     for (int i = 0; i < segments; ++i) {
         int j = (i + 1) % count;
@@ -206,7 +266,8 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
         bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]), round_coord(seg[3]),
                   style, &phase);
     }
-    dc.style_phase = int(phase % 8);  // every pattern period divides 8
+    // Every built-in pattern period divides 8.
+    dc.style_phase = int(phase % (style.pattern ? style.pattern->period : 8));
 }
 
 }  // namespace winplat::gdi
@@ -223,6 +284,11 @@ BOOL WINAPI MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
         *lpPoint = dc->state.position;
     dc->state.position = POINT{X, Y};
     dc->style_phase = 0;
+    if (path_open(*dc)) {
+        double x, y;
+        current_device_position(*dc, &x, &y);
+        path_move_to(*dc, x, y);
+    }
     return TRUE;
 }
 
@@ -251,7 +317,10 @@ BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd)
     double xy[4];
     dc->to_device.apply(dc->state.position.x, dc->state.position.y, &xy[0], &xy[1]);
     dc->to_device.apply(nXEnd, nYEnd, &xy[2], &xy[3]);
-    stroke_device_path(*dc, xy, 2, false);
+    if (path_open(*dc))
+        path_line_to(*dc, xy[2], xy[3]);
+    else
+        stroke_device_path(*dc, xy, 2, false);
     dc->state.position = POINT{nXEnd, nYEnd};
     return TRUE;
 }
@@ -264,6 +333,14 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* lppt, int cPoints)
     std::vector<double> xy(size_t(cPoints) * 2);
     for (int i = 0; i < cPoints; ++i)
         dc->to_device.apply(lppt[i].x, lppt[i].y, &xy[2 * i], &xy[2 * i + 1]);
+    if (path_open(*dc)) {
+        Figures f;
+        f.begin();
+        for (int i = 0; i < cPoints; ++i)
+            f.add(xy[2 * i], xy[2 * i + 1]);
+        path_add_figures(*dc, f);
+        return TRUE;
+    }
     int phase = dc->style_phase;
     dc->style_phase = 0;
     stroke_device_path(*dc, xy.data(), cPoints, false);

@@ -1,4 +1,4 @@
-// Drawing objects: pens, brushes, rectangular regions, and the calls common to all
+// Drawing objects: pens, brushes, and the calls common to all
 // objects (SelectObject, DeleteObject, GetObject, stock objects).
 #include <algorithm>
 #include <cstdlib>
@@ -122,42 +122,6 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb)
     return add_object<HBRUSH>(b);
 }
 
-HRGN WINAPI CreateRectRgn(int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    RegionObj r;
-    r.rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
-    if (is_empty(r.rect))
-        r.rect = RECT{0, 0, 0, 0};
-    return add_object<HRGN>(r);
-}
-
-HRGN WINAPI CreateRectRgnIndirect(const RECT* lprc)
-{
-    if (!lprc)
-        return 0;
-    return CreateRectRgn(lprc->left, lprc->top, lprc->right, lprc->bottom);
-}
-
-BOOL WINAPI SetRectRgn(HRGN hrgn, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect)
-{
-    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
-    if (!r)
-        return FALSE;
-    r->rect = normalized(RECT{nLeftRect, nTopRect, nRightRect, nBottomRect});
-    if (is_empty(r->rect))
-        r->rect = RECT{0, 0, 0, 0};
-    return TRUE;
-}
-
-int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc)
-{
-    RegionObj* r = lookup<RegionObj>(handle_value(hrgn));
-    if (!r || !lprc)
-        return ERROR;
-    *lprc = r->rect;
-    return is_empty(r->rect) ? NULLREGION : SIMPLEREGION;
-}
-
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
 {
     DeviceContext* dc = get_dc(hdc);
@@ -218,6 +182,10 @@ int WINAPI GetObjectA(HANDLE hgdiobj, int cbBuffer, LPVOID lpvObject)
         return 0;
     switch (obj->kind()) {
     case ObjKind::Pen: {
+        if (std::get<PenObj>(obj->data).extended) {
+            std::vector<unsigned char> bytes = ext_pen_bytes(std::get<PenObj>(obj->data));
+            return copy_out(bytes.data(), int(bytes.size()), cbBuffer, lpvObject);
+        }
         LOGPEN log = std::get<PenObj>(obj->data).log;
         return copy_out(&log, sizeof log, cbBuffer, lpvObject);
     }
@@ -246,7 +214,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     if (!obj)
         return 0;
     switch (obj->kind()) {
-    case ObjKind::Pen: return OBJ_PEN;
+    case ObjKind::Pen: return std::get<PenObj>(obj->data).extended ? OBJ_EXTPEN : OBJ_PEN;
     case ObjKind::Brush: return OBJ_BRUSH;
     case ObjKind::Font: return OBJ_FONT;
     case ObjKind::Region: return OBJ_REGION;

@@ -103,6 +103,7 @@ void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     cairo_new_path(cr);
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     cairo_clip(cr);
+    clip_cairo_to_region(dc, cr, clip);
     if (dir.upright) {
         cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
     } else {

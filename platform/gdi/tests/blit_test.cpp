@@ -177,6 +177,19 @@ TEST_F(BlitTest, BlitsGoThroughTheTransformAndTheClip)
     EXPECT_EQ(clipped.row(0, 0, 4, kGreen), ".#..");
     EXPECT_EQ(clipped.count(kWhite), 7);
 
+    // A clip region of two rectangles: the gap between them is left alone.
+    Canvas regioned(8, 1);
+    HRGN left = CreateRectRgn(0, 0, 1, 1), right = CreateRectRgn(2, 0, 3, 1);
+    CombineRgn(left, left, right, RGN_OR);
+    SelectClipRgn(regioned.dc(), left);
+    BitBlt(regioned.dc(), 0, 0, 3, 1, src.dc(), 0, 0, SRCCOPY);
+    EXPECT_EQ(regioned.at(0, 0), kRed);
+    EXPECT_EQ(regioned.at(1, 0), kWhite);
+    EXPECT_EQ(regioned.at(2, 0), kBlue);
+    SelectClipRgn(regioned.dc(), nullptr);
+    DeleteObject(left);
+    DeleteObject(right);
+
     // Scaled by a mapping mode: each source pixel covers two device pixels.
     Canvas scaled(8, 1);
     SetMapMode(scaled.dc(), MM_ANISOTROPIC);

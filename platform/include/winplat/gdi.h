@@ -424,6 +424,162 @@ BOOL WINAPI TextOutA(HDC hdc, int nXStart, int nYStart, LPCSTR lpString, int cbS
 BOOL WINAPI ExtTextOutA(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc, LPCSTR lpString, UINT cbCount,
                         const INT* lpDx);
 
+// ---- Shapes: regions, clipping, paths, extended pens, hatched brushes, figures --
+
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+#define RGN_MIN RGN_AND
+#define RGN_MAX RGN_COPY
+
+#define ALTERNATE 1
+#define WINDING 2
+
+#define RDH_RECTANGLES 1
+
+typedef struct _RGNDATAHEADER {
+    DWORD dwSize;    // of this header, 32
+    DWORD iType;     // RDH_RECTANGLES
+    DWORD nCount;    // rectangles that follow
+    DWORD nRgnSize;  // bytes of the rectangles (may be 0)
+    RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+
+typedef struct _RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+} RGNDATA, *PRGNDATA, *LPRGNDATA;
+
+// Raster operations of pens and brushes (SetROP2).
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
+
+#define OBJ_EXTPEN 11
+
+typedef struct tagEXTLOGPEN {
+    DWORD elpPenStyle;
+    DWORD elpWidth;
+    UINT elpBrushStyle;
+    COLORREF elpColor;
+    ULONG_PTR elpHatch;
+    DWORD elpNumEntries;
+    DWORD elpStyleEntry[1];
+} EXTLOGPEN, *PEXTLOGPEN, *LPEXTLOGPEN;
+
+// Point types of GetPath and PolyDraw.
+#define PT_CLOSEFIGURE 0x01
+#define PT_LINETO 0x02
+#define PT_BEZIERTO 0x04
+#define PT_MOVETO 0x06
+
+HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h);
+HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2);
+HRGN WINAPI CreateEllipticRgnIndirect(const RECT* lprc);
+HRGN WINAPI CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode);
+HRGN WINAPI CreatePolyPolygonRgn(const POINT* pptl, const INT* pc, int cPoly, int iMode);
+HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpData);
+DWORD WINAPI GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData);
+int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
+int WINAPI OffsetRgn(HRGN hrgn, int x, int y);
+BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y);
+BOOL WINAPI RectInRegion(HRGN hrgn, const RECT* lprect);
+BOOL WINAPI EqualRgn(HRGN hrgn1, HRGN hrgn2);
+BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr);
+BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h);
+BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn);
+BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn);
+
+int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
+int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+int WINAPI OffsetClipRgn(HDC hdc, int x, int y);
+int WINAPI GetClipRgn(HDC hdc, HRGN hrgn);
+int WINAPI SetMetaRgn(HDC hdc);
+int WINAPI GetMetaRgn(HDC hdc, HRGN hrgn);
+
+BOOL WINAPI BeginPath(HDC hdc);
+BOOL WINAPI EndPath(HDC hdc);
+BOOL WINAPI AbortPath(HDC hdc);
+BOOL WINAPI CloseFigure(HDC hdc);
+BOOL WINAPI FillPath(HDC hdc);
+BOOL WINAPI StrokePath(HDC hdc);
+BOOL WINAPI StrokeAndFillPath(HDC hdc);
+BOOL WINAPI SelectClipPath(HDC hdc, int mode);
+BOOL WINAPI FlattenPath(HDC hdc);
+BOOL WINAPI WidenPath(HDC hdc);
+HRGN WINAPI PathToRegion(HDC hdc);
+int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
+
+HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
+                         const DWORD* pstyle);
+BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, PFLOAT old);
+BOOL WINAPI GetMiterLimit(HDC hdc, PFLOAT plimit);
+
+HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
+BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt);
+
+BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
+BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
+BOOL WINAPI PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz);
+BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
+BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt);
+BOOL WINAPI PolyDraw(HDC hdc, const POINT* apt, const BYTE* aj, int cpt);
+BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt);
+BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+BOOL WINAPI ArcTo(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+BOOL WINAPI Pie(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT StartAngle, FLOAT SweepAngle);
+int WINAPI SetArcDirection(HDC hdc, int dir);
+int WINAPI GetArcDirection(HDC hdc);
+int WINAPI SetPolyFillMode(HDC hdc, int mode);
+int WINAPI GetPolyFillMode(HDC hdc);
+int WINAPI SetROP2(HDC hdc, int rop2);
+int WINAPI GetROP2(HDC hdc);
+BOOL WINAPI SetPixelV(HDC hdc, int x, int y, COLORREF color);
+
 // ---- Drawing calls of USER -----------------------------------------------------
 
 DWORD WINAPI GetSysColor(int nIndex);
@@ -585,8 +741,6 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbmp, UINT uStartScan, UINT cScanLines, LP
 
 int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode);
 int WINAPI GetStretchBltMode(HDC hdc);
-BOOL WINAPI SetBrushOrgEx(HDC hdc, int nXOrg, int nYOrg, LPPOINT lppt);
-BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt);
 
 BOOL WINAPI BitBlt(HDC hdcDest, int nXDest, int nYDest, int nWidth, int nHeight, HDC hdcSrc, int nXSrc, int nYSrc,
                    DWORD dwRop);

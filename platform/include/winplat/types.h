@@ -44,6 +44,7 @@ typedef int BOOL;
 typedef char CHAR;
 typedef unsigned char UCHAR;
 typedef float FLOAT;
+typedef FLOAT* PFLOAT;
 typedef void VOID;
 typedef WORD ATOM;
 typedef DWORD COLORREF;

@@ -1,0 +1,321 @@
+// Figures bounded by ellipses: Ellipse, RoundRect, Arc, ArcTo, Chord, Pie and
+// AngleArc.
+//
+// Under a transform that keeps the axes, the outline runs through the centres of
+// the outermost pixels of the box (right and bottom edges left out, as for
+// rectangles; kept under GM_ADVANCED) and the interior is filled as a region of
+// whole pixels. Arcs run counter-clockwise on the screen unless SetArcDirection
+// says otherwise.
+#include <algorithm>
+#include <cmath>
+
+#include "gdi/gdi_internal.h"
+
+using namespace winplat;
+using namespace winplat::gdi;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The device box of a logical box under an axis-keeping transform, as the fill
+// covers it: one pixel smaller without a pen.
+RECT fill_box(const DeviceContext& dc, const RECT& box)
+{
+    RECT r = figure_box(dc, box);
+    if (pen_device_width(dc) == 0) {
+        --r.right;
+        --r.bottom;
+    }
+    return r;
+}
+
+// Fills the closed figure f[0] unless a path records it, then draws or records it.
+void draw_closed(DeviceContext& dc, const Figures& f, const Region* area)
+{
+    if (path_open(dc)) {
+        path_add_figures(dc, f);
+        return;
+    }
+    if (area)
+        paint_region(dc, *area, dc.state.brush, dc.state.rop2);
+    draw_figures(dc, f, area == nullptr);
+}
+
+void whole_ellipse(const EllipseFrame& e, std::vector<double>* out)
+{
+    double x, y;
+    e.at(0, &x, &y);
+    append_arc(e, x, y, x, y, true, out);
+    out->resize(out->size() - 2);  // the closing point repeats the first
+}
+
+// The one-pixel outline of the ellipse of centre (cx, cy) and radii a, b in pixel
+// indices (2cx and 2cy whole): one pixel a column where the curve is flat and one
+// a row where it is steep, each the pixel nearest the curve by the ellipse's
+// equation, mirrored about the centre so that the outline is symmetric. Returns the
+// pixels sorted by row, each once.
+std::vector<POINT> ellipse_outline(double cx, double cy, double a, double b, const RECT& clip)
+{
+    std::vector<POINT> pts;
+    auto f = [&](double x, double y) {
+        return std::fabs(b * b * (x - cx) * (x - cx) + a * a * (y - cy) * (y - cy) - a * a * b * b);
+    };
+    double diag = std::sqrt(a * a + b * b);
+    double xlim = a * a / diag, ylim = b * b / diag;
+    // Columns and rows outside the clip give no pixel that shows.
+    long x0 = std::max<long>(long(std::ceil(cx - xlim)), clip.left - 1);
+    long x1 = std::min<long>(long(std::floor(cx + xlim)), clip.right + 1);
+    for (long x = x0; x <= x1; ++x) {
+        double off = b * std::sqrt(std::max(0.0, 1 - ((x - cx) / a) * ((x - cx) / a)));
+        double y = std::floor(cy - off);
+        if (f(x, y + 1) < f(x, y))
+            ++y;
+        pts.push_back(POINT{LONG(x), LONG(y)});
+        pts.push_back(POINT{LONG(x), LONG(2 * cy - y)});
+    }
+    long y0 = std::max<long>(long(std::ceil(cy - ylim)), clip.top - 1);
+    long y1 = std::min<long>(long(std::floor(cy + ylim)), clip.bottom + 1);
+    for (long y = y0; y <= y1; ++y) {
+        double off = a * std::sqrt(std::max(0.0, 1 - ((y - cy) / b) * ((y - cy) / b)));
+        double x = std::floor(cx - off);
+        if (f(x + 1, y) < f(x, y))
+            ++x;
+        pts.push_back(POINT{LONG(x), LONG(y)});
+        pts.push_back(POINT{LONG(2 * cx - x), LONG(y)});
+    }
+    std::sort(pts.begin(), pts.end(), [](const POINT& p, const POINT& q) {
+        return p.y != q.y ? p.y < q.y : p.x < q.x;
+    });
+    pts.erase(std::unique(pts.begin(), pts.end(), [](const POINT& p, const POINT& q) {
+                  return p.x == q.x && p.y == q.y;
+              }),
+              pts.end());
+    return pts;
+}
+
+Region region_of_pixels(const std::vector<POINT>& pts)
+{
+    Region::Builder out;
+    std::vector<int> spans;
+    for (size_t i = 0; i < pts.size();) {
+        LONG y = pts[i].y;
+        spans.clear();
+        for (; i < pts.size() && pts[i].y == y; ++i) {
+            if (!spans.empty() && spans.back() == pts[i].x)
+                spans.back() = int(pts[i].x + 1);
+            else
+                spans.insert(spans.end(), {int(pts[i].x), int(pts[i].x + 1)});
+        }
+        out.add_band(int(y), int(y + 1), spans);
+    }
+    return out.finish();
+}
+
+// Whether the DC's pen draws ellipse outlines pixel by pixel: solid, one pixel wide,
+// on a raster device.
+bool exact_outline(const DeviceContext& dc)
+{
+    if (!dc.raster || pen_device_width(dc) != 1)
+        return false;
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    UINT style = pen ? pen->log.lopnStyle & PS_STYLE_MASK : PS_SOLID;
+    std::vector<int> lengths;
+    return (style == PS_SOLID || style == PS_INSIDEFRAME) && !cosmetic_user_pattern(dc, &lengths);
+}
+
+// A full ellipse on an axis-keeping transform with a one-pixel solid pen: the
+// interior as a region, the outline as exact pixels, neither touching the other.
+void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
+{
+    RECT r = figure_box(dc, box);
+    if (is_empty(r))
+        return;
+    double a = (r.right - r.left - 1) / 2.0, b = (r.bottom - r.top - 1) / 2.0;
+    double cx = r.left + a, cy = r.top + b;
+    Region outline = a < 0.5 || b < 0.5 ? Region(r) : region_of_pixels(ellipse_outline(cx, cy, a, b, effective_clip(dc)));
+    Region inside = Region::combine(Region::ellipse_at(cx + 0.5, cy + 0.5, a, b), outline, Region::Op::Diff);
+    paint_region(dc, inside, dc.state.brush, dc.state.rop2);
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
+    PixelWriter out(dc, effective_clip(dc));
+    out.set_rop(dc.state.rop2);
+    for (const RECT& part : outline.rects())
+        out.fill(part, color);
+}
+
+enum class ArcKind { Arc, Chord, Pie };
+
+BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ArcKind kind, bool to)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return FALSE;
+    EllipseFrame e = ellipse_frame(*dc, RECT{x1, y1, x2, y2});
+    double sx, sy, ex, ey;
+    dc->to_device.apply(x3, y3, &sx, &sy);
+    dc->to_device.apply(x4, y4, &ex, &ey);
+    Figures f;
+    f.begin();
+    if (to) {
+        double cx, cy;
+        current_device_position(*dc, &cx, &cy);
+        f.add(cx, cy);
+    }
+    std::vector<double> pts;
+    append_arc(e, sx, sy, ex, ey, dc->state.arc_direction == AD_COUNTERCLOCKWISE, &pts);
+    for (size_t i = 0; i + 1 < pts.size(); i += 2)
+        f.add(pts[i], pts[i + 1]);
+    if (to) {
+        double lx, ly;
+        dc->from_device.apply(pts[pts.size() - 2], pts.back(), &lx, &ly);
+        dc->state.position = POINT{round_coord(lx), round_coord(ly)};
+    }
+    if (kind == ArcKind::Pie)
+        f.add(e.cx, e.cy);
+    if (kind == ArcKind::Arc) {
+        if (path_open(*dc)) {
+            // ArcTo continues the figure from the current position; Arc starts one.
+            if (!to)
+                path_move_to(*dc, f.xy[0], f.xy[1]);
+            for (size_t i = 2; i + 1 < f.xy.size(); i += 2)
+                path_line_to(*dc, f.xy[i], f.xy[i + 1]);
+            return TRUE;
+        }
+        draw_figures(*dc, f, false);
+        return TRUE;
+    }
+    f.close();
+    draw_closed(*dc, f, nullptr);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return FALSE;
+    RECT box{left, top, right, bottom};
+    if (dc->to_device.axis_aligned() && !path_open(*dc) && exact_outline(*dc)) {
+        if (dc->state.rop2 != R2_NOP)
+            draw_exact_ellipse(*dc, box);
+        return TRUE;
+    }
+    EllipseFrame e = ellipse_frame(*dc, box);
+    Figures f;
+    f.begin();
+    std::vector<double> pts;
+    whole_ellipse(e, &pts);
+    for (size_t i = 0; i + 1 < pts.size(); i += 2)
+        f.add(pts[i], pts[i + 1]);
+    f.close();
+    if (dc->to_device.axis_aligned()) {
+        Region area = Region::ellipse(fill_box(*dc, box));
+        draw_closed(*dc, f, &area);
+    } else {
+        draw_closed(*dc, f, nullptr);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc)
+        return FALSE;
+    RECT box = normalized(RECT{left, top, right, bottom});
+    bool aligned = dc->to_device.axis_aligned();
+    // The outline's corners: quarter ellipses width by height (logical) in the
+    // corners of the outline's box, device pixels when the axes are kept.
+    double l, t, r, b, rx, ry;
+    if (aligned) {
+        EllipseFrame e = ellipse_frame(*dc, box);
+        l = e.cx - e.ux;
+        r = e.cx + e.ux;
+        t = e.cy - e.vy;
+        b = e.cy + e.vy;
+        rx = std::min(std::fabs(width * logical_scale_x(*dc)), r - l) / 2;
+        ry = std::min(std::fabs(height * logical_scale_y(*dc)), b - t) / 2;
+    } else {
+        l = box.left, t = box.top, r = box.right, b = box.bottom;
+        rx = std::min(double(std::abs(width)), r - l) / 2;
+        ry = std::min(double(std::abs(height)), b - t) / 2;
+    }
+    const double centres[4][2] = {{l + rx, t + ry}, {r - rx, t + ry}, {r - rx, b - ry}, {l + rx, b - ry}};
+    Figures f;
+    f.begin();
+    for (int c = 0; c < 4; ++c) {
+        int steps = std::clamp(int(std::ceil(std::max(rx, ry))), 1, 1024);
+        for (int k = 0; k <= steps; ++k) {
+            double a = kPi + (c + double(k) / steps) * kPi / 2;
+            double x = centres[c][0] + rx * std::cos(a), y = centres[c][1] + ry * std::sin(a);
+            if (!aligned)
+                dc->to_device.apply(x, y, &x, &y);
+            f.add(x, y);
+        }
+    }
+    f.close();
+    if (aligned) {
+        Region area = Region::round_rect(fill_box(*dc, box), int(std::lround(2 * rx + 1)), int(std::lround(2 * ry + 1)));
+        draw_closed(*dc, f, &area);
+    } else {
+        draw_closed(*dc, f, nullptr);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc, false);
+}
+
+BOOL WINAPI ArcTo(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc, true);
+}
+
+BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Chord, false);
+}
+
+BOOL WINAPI Pie(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return draw_arc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Pie, false);
+}
+
+// A line from the current position to the start of a circular arc, then the arc;
+// angles in degrees, counter-clockwise from the x axis, whatever the arc direction.
+BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT StartAngle, FLOAT SweepAngle)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc || r > 0x7FFFFFFF || !std::isfinite(StartAngle) || !std::isfinite(SweepAngle))
+        return FALSE;
+    double a0 = StartAngle * kPi / 180, sweep = std::clamp(double(SweepAngle), -3600.0, 3600.0) * kPi / 180;
+    double radius = double(r) * std::max(logical_scale_x(*dc), logical_scale_y(*dc));
+    int n = std::clamp(int(std::ceil(std::fabs(sweep) * radius / 1.5)), 4, 16384);
+    Figures f;
+    f.begin();
+    double cx, cy;
+    current_device_position(*dc, &cx, &cy);
+    f.add(cx, cy);
+    double lx = x, ly = y;
+    for (int k = 0; k <= n; ++k) {
+        double a = a0 + sweep * k / n;
+        lx = x + double(r) * std::cos(a);
+        ly = y - double(r) * std::sin(a);
+        double dx, dy;
+        dc->to_device.apply(lx, ly, &dx, &dy);
+        f.add(dx, dy);
+    }
+    dc->state.position = POINT{round_coord(lx), round_coord(ly)};
+    if (path_open(*dc)) {
+        for (size_t i = 2; i + 1 < f.xy.size(); i += 2)
+            path_line_to(*dc, f.xy[i], f.xy[i + 1]);
+        return TRUE;
+    }
+    draw_figures(*dc, f, false);
+    return TRUE;
+}
