@@ -29,6 +29,12 @@ constexpr int kMaxFootprint = 32;  // source pixels combined along each axis, at
 uint32_t rgb_of(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
 COLORREF colorref_of(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
+int fast_floor(double v)
+{
+    int i = int(v);
+    return v < i ? i - 1 : i;
+}
+
 bool is_light(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128; }
 
 uint32_t mix_channel(uint32_t s, uint32_t d, uint32_t shift, uint32_t src_factor, uint32_t dst_factor)
@@ -198,6 +204,19 @@ bool rop_uses_pattern(DWORD rop)
 
 uint32_t apply_rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
+    switch (code) {
+    case 0xCC: return s;       // SRCCOPY
+    case 0xEE: return s | d;   // SRCPAINT
+    case 0x88: return s & d;   // SRCAND
+    case 0x66: return s ^ d;   // SRCINVERT
+    case 0xF0: return p;       // PATCOPY
+    case 0x5A: return p ^ d;   // PATINVERT
+    case 0x55: return ~d;      // DSTINVERT
+    case 0x33: return ~s;      // NOTSRCCOPY
+    case 0x00: return 0;       // BLACKNESS
+    case 0xFF: return ~0u;     // WHITENESS
+    default: break;
+    }
     // Bit i of the code is the result for pattern bit i>>2, source bit i>>1 & 1 and
     // destination bit i & 1.
     uint32_t r = 0;
@@ -276,19 +295,63 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
         mask_h = int(std::lround(std::fabs(sh)));
     }
 
+    // The destination reads only for operations that depend on it.
+    bool reads_dest = rule.mode != BlitMode::Rop || rule.mask || (((fore >> 1) ^ fore) & 0x55);
+    // u and v (the position in the source rectangle, 0 to 1) change linearly along a row.
+    double du = area.vy / det, dv = -area.uy / det;
+    // Along the axes each column has one source column and each row one source row:
+    // found once, as the nearest source pixel (-1: none).
+    std::vector<int> column_of;
+    if (axis && src && !fp.active) {
+        column_of.resize(size_t(box.right - box.left));
+        for (int px = box.left; px < box.right; ++px) {
+            double u = (px + 0.5 - area.x) / area.ux;
+            int ix = fast_floor(sx + u * sw);
+            column_of[size_t(px - box.left)] = u < 0 || u >= 1 || ix < 0 || ix >= src->width ? -1 : ix;
+        }
+    }
+    // Each row's results, written as one run; pixels left out stay CLR_INVALID.
+    std::vector<COLORREF> run(size_t(box.right - box.left));
     {
         PixelWriter out(dc, clip);
         for (int py = box.top; py < box.bottom; ++py) {
+            std::fill(run.begin(), run.end(), CLR_INVALID);
+            double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
+            double u0 = (cx0 * area.vy - cy * area.vx) / det;
+            double v0 = (area.ux * cy - area.uy * cx0) / det;
+            int row_iy = -1;
+            if (!column_of.empty()) {
+                row_iy = fast_floor(sy + v0 * sh);
+                if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
+                    continue;
+            }
+            bool mapped = !column_of.empty();
             for (int px = box.left; px < box.right; ++px) {
-                double cx = px + 0.5 - area.x, cy = py + 0.5 - area.y;
-                double u = (cx * area.vy - cy * area.vx) / det;
-                double v = (area.ux * cy - area.uy * cx) / det;
-                if (u < 0 || u >= 1 || v < 0 || v >= 1 || !out.inside(px, py))
+                double u = 0, v = 0;
+                if (!mapped || rule.mask) {
+                    double k = px - box.left;
+                    u = u0 + k * du;
+                    v = v0 + k * dv;
+                }
+                int ix = -1, iy = row_iy;
+                double fx = 0, fy = 0;
+                if (mapped) {
+                    ix = column_of[size_t(px - box.left)];
+                    if (ix < 0)
+                        continue;
+                } else if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+                    continue;
+                }
+                if (!out.inside(px, py))
                     continue;
                 uint32_t s = 0;
                 if (src) {
-                    double fx = sx + u * sw, fy = sy + v * sh;
-                    int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+                    if (!mapped) {
+                        fx = sx + u * sw;
+                        fy = sy + v * sh;
+                        ix = fast_floor(fx);
+                        iy = fast_floor(fy);
+                    }
                     if (ix < 0 || iy < 0 || ix >= src->width || iy >= src->height)
                         continue;
                     if (fp.active) {
@@ -308,7 +371,7 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
                             s = (s & kRgbMask) == rgb_of(src->bk_color) ? kRgbMask : 0;
                     }
                 }
-                uint32_t d = rgb_of(out.get(px, py));
+                uint32_t d = reads_dest ? rgb_of(out.get(px, py)) : 0;
                 uint32_t result;
                 switch (rule.mode) {
                 case BlitMode::Alpha: result = alpha_blend(s, d, rule.blend); break;
@@ -328,8 +391,9 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
                     result = apply_rop3(code, p, s, d);
                 }
                 }
-                out.set(px, py, colorref_of(result & kRgbMask));
+                run[size_t(px - box.left)] = colorref_of(result & kRgbMask);
             }
+            out.set_run(box.left, py, int(run.size()), run.data());
         }
     }
     if (target)

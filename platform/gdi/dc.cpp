@@ -464,6 +464,22 @@ void PixelWriter::set(int x, int y, COLORREF color)
     touch(x, y);
 }
 
+void PixelWriter::set_run(int x, int y, int n, const COLORREF* colors)
+{
+    if (y < clip_.top || y >= clip_.bottom || n <= 0)
+        return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
+    int first = std::max(x, int(clip_.left)), last = std::min(x + n, int(clip_.right));
+    for (int i = first; i < last; ++i) {
+        COLORREF c = colors[i - x];
+        if (c == CLR_INVALID || (region_ && !region_->contains(i, y)))
+            continue;
+        row[i] = rop_ == R2_COPYPEN ? pixel_of(c) : apply_rop(rop_, pixel_of(c), row[i]);
+    }
+    if (first < last)
+        touch_rect(RECT{first, y, last, y + 1});
+}
+
 void PixelWriter::invert(int x, int y)
 {
     if (!inside(x, y))

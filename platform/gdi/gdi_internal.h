@@ -275,6 +275,8 @@ public:
     }
     void set_rop(int rop2) { rop_ = rop2; }
     void set(int x, int y, COLORREF color);     // silently ignores points outside the clip
+    // Sets n pixels of row y from x on, as set does; CLR_INVALID entries are left alone.
+    void set_run(int x, int y, int n, const COLORREF* colors);
     void invert(int x, int y);                  // XOR with white
     void fill(RECT r, COLORREF color);          // r is clipped
     COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
