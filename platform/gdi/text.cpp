@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/text_items.h"
 
@@ -159,7 +160,7 @@ void paint_glyph_run(DeviceContext& dc, const RealizedFont& font, const TextDire
                      const PlacedGlyph* glyphs, int n, long width, RECT clip)
 {
     const TEXTMETRICA& tm = font.tm;
-    COLORREF fg = plain_color(dc.state.text_color), bg = plain_color(dc.state.bk_color);
+    COLORREF fg = resolve_color(dc, dc.state.text_color), bg = resolve_color(dc, dc.state.bk_color);
     if (dc.state.bk_mode == OPAQUE) {
         double top_x = bx - tm.tmAscent * dir.dx, top_y = by - tm.tmAscent * dir.dy;
         double cell[8] = {top_x,
@@ -198,7 +199,7 @@ BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, c
     const RealizedFont& font = dc_font(dc);
     TextDirection dir = turned_by_font(dc, text_direction(dc));
     const TEXTMETRICA& tm = font.tm;
-    COLORREF bg = plain_color(dc.state.bk_color);
+    COLORREF bg = resolve_color(dc, dc.state.bk_color);
     RECT clip = effective_clip(dc);
     int n = int(items.size());
 

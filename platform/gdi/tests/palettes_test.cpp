@@ -41,6 +41,12 @@ TEST_F(PalettesTest, PalettesAreLookedUpAndResolvePaletteColours)
     EXPECT_EQ(GetNearestColor(c.dc(), PALETTERGB(1, 2, 3)), RGB(1, 2, 3));
     SelectObject(c.dc(), prev);
     DeleteObject(index);
+    // Text and its opaque background in palette colours.
+    SetTextColor(c.dc(), PALETTEINDEX(1));
+    SetBkColor(c.dc(), PALETTEINDEX(0));
+    RECT cell{1, 0, 3, 1};
+    ExtTextOutA(c.dc(), 1, 0, ETO_OPAQUE, &cell, "", 0, nullptr);
+    EXPECT_EQ(c.at(1, 0), RGB(255, 0, 0));
 
     // The default palette holds the twenty static colours.
     SelectPalette(c.dc(), old, FALSE);
