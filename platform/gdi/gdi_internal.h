@@ -90,6 +90,7 @@ struct FontObj {
         long device_height;
         int dpi_y;
         std::shared_ptr<const RealizedFont> font;
+        long device_width;  // lfWidth in device pixels; 0 for none
     };
     std::vector<Use> realized;
 };
@@ -444,6 +445,7 @@ struct RealizedFont {
     std::string family;        // the installed family drawn with
     std::string file;
     int ppem = 0;              // pixels per em
+    double x_scale = 1;        // glyphs stretched across to the LOGFONT's width
     TEXTMETRICA tm{};          // device pixels
     int advance[256] = {};     // hinted advances in pixels, per ANSI character
     unsigned glyph[256] = {};  // glyph indices, per ANSI character

@@ -110,7 +110,8 @@ void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     } else {
         cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
         cairo_matrix_t m;
-        cairo_matrix_init(&m, dir.bx * font.ppem, dir.by * font.ppem, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
+        double across = font.ppem * font.x_scale;
+        cairo_matrix_init(&m, dir.bx * across, dir.by * across, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
         cairo_set_font_matrix(cr, &m);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_scaled_font_get_font_options(static_cast<cairo_scaled_font_t*>(font.scaled_font), options);

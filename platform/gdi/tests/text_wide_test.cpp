@@ -198,6 +198,30 @@ TEST_F(TextWideTest, EscapementTurnsTheString)
     }
 }
 
+TEST_F(TextWideTest, AWidthStretchesTheGlyphsAcross)
+{
+    Canvas c(400, 40);
+    prepare(c);
+    TEXTMETRICA natural;
+    GetTextMetricsA(c.dc(), &natural);
+    SIZE plain = extent(c, u"Hamburg");
+    HFONT wide = CreateFontW(-16, 2 * natural.tmAveCharWidth, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                             u"Arial");
+    SelectObject(c.dc(), wide);
+    TEXTMETRICA tm;
+    GetTextMetricsA(c.dc(), &tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 2 * natural.tmAveCharWidth);
+    EXPECT_EQ(tm.tmHeight, natural.tmHeight);
+    SIZE stretched = extent(c, u"Hamburg");
+    EXPECT_NEAR(double(stretched.cx) / plain.cx, 2.0, 0.15);
+    EXPECT_EQ(stretched.cy, plain.cy);
+    TextOutW(c.dc(), 10, 10, u"Hamburg", 7);
+    RECT ink = c.ink();
+    EXPECT_NEAR(ink.right - ink.left, stretched.cx, 4);
+    release(c);
+    DeleteObject(wide);
+}
+
 TEST_F(TextWideTest, PolyTextOutDrawsEachStringWithItsOptions)
 {
     Canvas c(200, 60);
