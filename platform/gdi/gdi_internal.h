@@ -473,6 +473,7 @@ struct TextDirection {
     bool upright = true;
     double bx = 1, by = 0;  // unit step along the baseline, surface pixels
     double dx = 0, dy = 1;  // unit step from the baseline downwards
+    double glyph_turn = 0;  // radians the glyphs turn from the baseline, counter-clockwise on the device
 };
 TextDirection text_direction(const DeviceContext& dc);
 

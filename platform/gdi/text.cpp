@@ -111,7 +111,15 @@ void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
         cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
         cairo_matrix_t m;
         double across = font.ppem * font.x_scale;
-        cairo_matrix_init(&m, dir.bx * across, dir.by * across, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
+        double bx = dir.bx, by = dir.by, dx = dir.dx, dy = dir.dy;
+        if (dir.glyph_turn != 0) {
+            double c = std::cos(dir.glyph_turn), s = std::sin(dir.glyph_turn);
+            bx = dir.bx * c + dir.by * s;
+            by = -dir.bx * s + dir.by * c;
+            dx = dir.dx * c + dir.dy * s;
+            dy = -dir.dx * s + dir.dy * c;
+        }
+        cairo_matrix_init(&m, bx * across, by * across, dx * font.ppem, dy * font.ppem, 0, 0);
         cairo_set_font_matrix(cr, &m);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_scaled_font_get_font_options(static_cast<cairo_scaled_font_t*>(font.scaled_font), options);

@@ -133,12 +133,15 @@ TextDirection turned_by_font(const DeviceContext& dc, TextDirection dir)
     if (!font)
         font = lookup<FontObj>(stock_object(SYSTEM_FONT));
     LONG escapement = font ? font->log.lfEscapement % 3600 : 0;
-    if (escapement == 0)
+    // Under GM_ADVANCED the characters take their own angle; otherwise the baseline's.
+    LONG orientation = font && dc.state.graphics_mode == GM_ADVANCED ? font->log.lfOrientation % 3600 : escapement;
+    if (escapement == 0 && orientation == 0)
         return dir;
     // Counter-clockwise on the device, whose y axis points down.
     double a = escapement * M_PI / 1800.0, c = std::cos(a), s = std::sin(a);
     TextDirection out;
     out.upright = false;
+    out.glyph_turn = (orientation - escapement) * M_PI / 1800.0;
     out.bx = dir.bx * c + dir.by * s;
     out.by = -dir.bx * s + dir.by * c;
     out.dx = dir.dx * c + dir.dy * s;

@@ -198,6 +198,27 @@ TEST_F(TextWideTest, EscapementTurnsTheString)
     }
 }
 
+TEST_F(TextWideTest, OrientationTurnsTheCharactersOnTheirOwnInTheAdvancedMode)
+{
+    // The baseline runs across; each character stands turned a quarter.
+    HFONT font = CreateFontW(-32, 0, 0, 900, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+    Canvas upright(200, 100), turned(200, 100);
+    prepare(upright, font);
+    prepare(turned, font);
+    SetGraphicsMode(turned.dc(), GM_ADVANCED);
+    SetTextAlign(upright.dc(), TA_BASELINE);
+    SetTextAlign(turned.dc(), TA_BASELINE);
+    TextOutW(upright.dc(), 20, 60, u"I", 1);
+    TextOutW(turned.dc(), 20, 60, u"I", 1);
+    RECT a = upright.ink(), b = turned.ink();
+    EXPECT_GT(a.bottom - a.top, 3 * (a.right - a.left)) << "GM_COMPATIBLE ignores the orientation";
+    EXPECT_GT(b.right - b.left, 3 * (b.bottom - b.top)) << "the I lies on its side";
+    EXPECT_LE(b.bottom, 61);
+    release(upright);
+    release(turned);
+    DeleteObject(font);
+}
+
 TEST_F(TextWideTest, AWidthStretchesTheGlyphsAcross)
 {
     Canvas c(400, 40);
