@@ -443,31 +443,84 @@ BOOL WINAPI PatBlt(HDC hdc, int nXLeft, int nYLeft, int nWidth, int nHeight, DWO
     return StretchBlt(hdc, nXLeft, nYLeft, nWidth, nHeight, 0, 0, 0, 0, 0, dwRop);
 }
 
+namespace {
+
+// A monochrome bitmap as the mask of a blit; false when it is not one.
+bool mask_source(HBITMAP hbm, BlitSource* out)
+{
+    BitmapObj* mask = lookup<BitmapObj>(handle_value(hbm));
+    if (!mask || mask->bits_pixel != 1)
+        return false;
+    cairo_surface_t* s = mask->surface.get();
+    cairo_surface_flush(s);
+    out->pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    out->stride = size_t(cairo_image_surface_get_stride(s)) / 4;
+    out->width = mask->width;
+    out->height = mask->height;
+    out->mono = true;
+    return true;
+}
+
+}  // namespace
+
 BOOL WINAPI MaskBlt(HDC hdcDest, int nXDest, int nYDest, int nWidth, int nHeight, HDC hdcSrc, int nXSrc, int nYSrc,
                     HBITMAP hbmMask, int xMask, int yMask, DWORD dwRop)
 {
     DWORD fore = dwRop & 0x00FFFFFF;
     if (!hbmMask)
         return BitBlt(hdcDest, nXDest, nYDest, nWidth, nHeight, hdcSrc, nXSrc, nYSrc, fore);
-    BitmapObj* mask = lookup<BitmapObj>(handle_value(hbmMask));
-    if (!mask || mask->bits_pixel != 1)
+    BlitSource mask;
+    if (!mask_source(hbmMask, &mask))
         return FALSE;
-    cairo_surface_t* s = mask->surface.get();
-    cairo_surface_flush(s);
-    BlitSource mask_source;
-    mask_source.pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
-    mask_source.stride = size_t(cairo_image_surface_get_stride(s)) / 4;
-    mask_source.width = mask->width;
-    mask_source.height = mask->height;
-    mask_source.mono = true;
     BlitRule rule;
     rule.rop = dwRop;
-    rule.mask = &mask_source;
+    rule.mask = &mask;
     rule.mask_x = xMask;
     rule.mask_y = yMask;
     bool needs_source = rop_uses_source(fore) || rop_uses_source((dwRop >> 8) & 0x00FF0000);
     return blit_from_dc(hdcDest, nXDest, nYDest, nWidth, nHeight, hdcSrc, nXSrc, nYSrc, nWidth, nHeight, rule,
                         needs_source);
+}
+
+// The source rectangle onto the parallelogram whose first three corners (upper
+// left, upper right, lower left) are given; white mask pixels copy, black ones
+// leave the destination alone.
+BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int nXSrc, int nYSrc, int nWidth, int nHeight,
+                   HBITMAP hbmMask, int xMask, int yMask)
+{
+    DeviceContext* dst = get_dc(hdcDest);
+    DeviceContext* src = get_dc(hdcSrc);
+    if (!dst || !src || !lpPoint)
+        return FALSE;
+    BlitRule rule;
+    rule.rop = MAKEROP4(SRCCOPY, 0x00AA0029);
+    BlitSource mask;
+    if (hbmMask) {
+        if (!mask_source(hbmMask, &mask))
+            return FALSE;
+        rule.mask = &mask;
+        rule.mask_x = xMask;
+        rule.mask_y = yMask;
+    } else {
+        rule.rop = SRCCOPY;
+    }
+    BlitSource source;
+    std::vector<uint32_t> copy;
+    if (!dc_source(*src, *dst, &copy, &source))
+        return FALSE;
+    double sx, sy, sw, sh;
+    source_rect(*src, nXSrc, nYSrc, nWidth, nHeight, &sx, &sy, &sw, &sh);
+    BlitArea area;
+    double x1, y1, x2, y2;
+    dst->to_device.apply(lpPoint[0].x, lpPoint[0].y, &area.x, &area.y);
+    dst->to_device.apply(lpPoint[1].x, lpPoint[1].y, &x1, &y1);
+    dst->to_device.apply(lpPoint[2].x, lpPoint[2].y, &x2, &y2);
+    area.ux = x1 - area.x;
+    area.uy = y1 - area.y;
+    area.vx = x2 - area.x;
+    area.vy = y2 - area.y;
+    run_blit(*dst, area, &source, sx, sy, sw, sh, rule);
+    return TRUE;
 }
 
 BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,

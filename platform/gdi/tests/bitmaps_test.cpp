@@ -61,6 +61,19 @@ TEST_F(BitmapsTest, AMemoryDcDrawsIntoTheSelectedBitmap)
     EXPECT_EQ(bits[row_of_y1 + 3 * 2 + 2], 255);  // red of (2, 1)
     EXPECT_EQ(bits[row_of_y1 + 3 * 2 + 0], 0);
 
+    // Asked for the format only, and for 32-bit top-down rows.
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    EXPECT_EQ(GetDIBits(mem, bm, 0, 0, nullptr, &format, DIB_RGB_COLORS), 6);
+    EXPECT_EQ(format.bmiHeader.biWidth, 8);
+    EXPECT_EQ(format.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(format.bmiHeader.biSizeImage, DWORD(8 * 4 * 6));
+    bi.bmiHeader = header(8, -6, 32);
+    std::vector<uint32_t> rows(8 * 6);
+    EXPECT_EQ(GetDIBits(mem, bm, 0, 6, rows.data(), &bi, DIB_RGB_COLORS), 6);
+    EXPECT_EQ(rows[8 * 1 + 2] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(rows[8 * 1 + 5] & 0xFFFFFF, 0u);
+
     EXPECT_EQ(SelectObject(mem, old), bm);
     EXPECT_TRUE(DeleteObject(bm));
     DeleteObject(red);

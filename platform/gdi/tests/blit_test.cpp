@@ -292,6 +292,33 @@ TEST_F(BlitTest, TransparentAndMaskedBlitsLeaveOutPixels)
         << "a mask must be monochrome";
 }
 
+TEST_F(BlitTest, PlgBltDrawsOntoAParallelogram)
+{
+    MemoryBitmap src(2, 2);
+    src.paint({kRed, kGreen, kBlue, kYellow});
+    // Upper left at (4, 0), upper right at (4, 4), lower left at (0, 0): turned a
+    // quarter, the top row runs down the right-hand column.
+    Canvas dst(8, 8);
+    const POINT corners[3] = {{4, 0}, {4, 4}, {0, 0}};
+    EXPECT_TRUE(PlgBlt(dst.dc(), corners, src.dc(), 0, 0, 2, 2, 0, 0, 0));
+    EXPECT_EQ(dst.at(3, 0), kRed);
+    EXPECT_EQ(dst.at(3, 3), kGreen);
+    EXPECT_EQ(dst.at(0, 0), kBlue);
+    EXPECT_EQ(dst.at(0, 3), kYellow);
+    EXPECT_EQ(dst.at(4, 0), kWhite);
+
+    // With a mask, black mask pixels keep the destination.
+    MemoryBitmap mask(2, 2, 1);
+    mask.paint({kWhite, kBlack, kBlack, kWhite});
+    Canvas masked(8, 8);
+    const POINT straight[3] = {{0, 0}, {2, 0}, {0, 2}};
+    EXPECT_TRUE(PlgBlt(masked.dc(), straight, src.dc(), 0, 0, 2, 2, mask.bitmap(), 0, 0));
+    EXPECT_EQ(masked.at(0, 0), kRed);
+    EXPECT_EQ(masked.at(1, 0), kWhite);
+    EXPECT_EQ(masked.at(0, 1), kWhite);
+    EXPECT_EQ(masked.at(1, 1), kYellow);
+}
+
 struct Dib8 {
     BITMAPINFOHEADER h;
     RGBQUAD colors[4];
