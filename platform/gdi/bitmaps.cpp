@@ -310,7 +310,9 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT cPlanes, UINT cBitsPer
                 row[x] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
                 break;
             }
-            case 24: row[x] = uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16); break;
+            case 24:
+                row[x] = uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
+                break;
             case 32: std::memcpy(&row[x], src + 4 * x, 4); break;
             default: break;  // indexed device bitmaps have no colours of their own
             }

@@ -276,7 +276,8 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
     uint32_t fg = rgb_of(resolve_color(dc, dc.state.text_color)), bg = rgb_of(resolve_color(dc, dc.state.bk_color));
     uint8_t fore = uint8_t(rule.rop >> 16);
     uint8_t back = rule.mask ? uint8_t(rule.rop >> 24) : fore;
-    bool pattern = rule.mode == BlitMode::Rop && (rop_uses_pattern(rule.rop) || (rule.mask && rop_uses_pattern(DWORD(back) << 16)));
+    bool pattern = rule.mode == BlitMode::Rop &&
+                   (rop_uses_pattern(rule.rop) || (rule.mask && rop_uses_pattern(DWORD(back) << 16)));
     BrushPaint brush(dc, dc.state.brush);
     if (pattern && brush.none())
         return;  // a null brush paints nothing

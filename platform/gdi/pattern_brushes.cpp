@@ -49,7 +49,10 @@ bool realize_pattern(const DeviceContext& dc, const BrushObj& brush, RealizedBru
     out->pixels.resize(tile.pixels.size());
     for (size_t i = 0; i < tile.pixels.size(); ++i) {
         uint32_t p = tile.pixels[i];
-        out->pixels[i] = brush.mono_pattern ? ((p & 0xFFFFFF) ? bg : fg) : RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        if (brush.mono_pattern)
+            out->pixels[i] = (p & 0xFFFFFF) ? bg : fg;
+        else
+            out->pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
     return true;
 }

@@ -78,30 +78,42 @@ TEST(DibDecode, PixelsOfEveryDepthAndCompression)
     const Bytes rle8 = {3, 5, 0, 0, 0, 2, 1, 0, 1, 7, 0, 3, 1, 2, 4, 0, 0, 1};
     const Bytes rle8_table = quads({0, 0x010101, 0x020202, 0, 0x040404, 0xABCDEF, 0, 0x123456});
     const Bytes rle4 = {5, 0x12, 0, 0, 0, 4, 0x34, 0x56, 0, 1};
+    const Bytes rle4_table = quads({0, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666});
+    const Bytes red_green = quads({0xFF0000, 0x00FF00});
+    const Bytes two_rows = {0, 0, 0, 0, 1, 1, 0, 0};
+    const Bytes bottom_up8 = packed(2, 2, 8, BI_RGB, 2, red_green, two_rows);
+    const Bytes top_down8 = packed(2, -2, 8, BI_RGB, 2, red_green, two_rows);
+    const Bytes mono = packed(9, 1, 1, BI_RGB, 0, quads({0x102030, 0xA0B0C0}), {0x80, 0x80, 0, 0});
+    const Bytes masks565 = quads({0xF800, 0x07E0, 0x001F});
+    const Bytes rle8_dib = packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8);
+    const Bytes rle4_dib = packed(6, 2, 4, BI_RLE4, 7, rle4_table, rle4);
     const PixelCase cases[] = {
-        // Bottom-up 8 bits: the first stored row is the bottom one.
-        {"8 bit bottom-up, first row at the bottom", packed(2, 2, 8, BI_RGB, 2, quads({0xFF0000, 0x00FF00}), {0, 0, 0, 0, 1, 1, 0, 0}), 0, 1, 0xFFFF0000},
-        {"8 bit bottom-up, second row at the top", packed(2, 2, 8, BI_RGB, 2, quads({0xFF0000, 0x00FF00}), {0, 0, 0, 0, 1, 1, 0, 0}), 1, 0, 0xFF00FF00},
-        {"8 bit top-down", packed(2, -2, 8, BI_RGB, 2, quads({0xFF0000, 0x00FF00}), {0, 0, 0, 0, 1, 1, 0, 0}), 0, 0, 0xFFFF0000},
-        {"8 bit index past biClrUsed is black", packed(1, 1, 8, BI_RGB, 2, quads({0xFF0000, 0x00FF00}), {9, 0, 0, 0}), 0, 0, 0xFF000000},
-        {"1 bit clear bit", packed(9, 1, 1, BI_RGB, 0, quads({0x102030, 0xA0B0C0}), {0x80, 0x80, 0, 0}), 1, 0, 0xFF102030},
-        {"1 bit set bit", packed(9, 1, 1, BI_RGB, 0, quads({0x102030, 0xA0B0C0}), {0x80, 0x80, 0, 0}), 8, 0, 0xFFA0B0C0},
-        {"4 bit low nibble", packed(2, 1, 4, BI_RGB, 3, quads({0, 0x111111, 0x222222}), {0x12, 0, 0, 0}), 1, 0, 0xFF222222},
+        {"8 bit bottom-up, first row at the bottom", bottom_up8, 0, 1, 0xFFFF0000},
+        {"8 bit bottom-up, second row at the top", bottom_up8, 1, 0, 0xFF00FF00},
+        {"8 bit top-down", top_down8, 0, 0, 0xFFFF0000},
+        {"8 bit index past biClrUsed is black", packed(1, 1, 8, BI_RGB, 2, red_green, {9, 0, 0, 0}), 0, 0, 0xFF000000},
+        {"1 bit clear bit", mono, 1, 0, 0xFF102030},
+        {"1 bit set bit", mono, 8, 0, 0xFFA0B0C0},
+        {"4 bit low nibble", packed(2, 1, 4, BI_RGB, 3, quads({0, 0x111111, 0x222222}), {0x12, 0, 0, 0}), 1, 0,
+         0xFF222222},
         {"16 bit default 5-5-5", packed(1, 1, 16, BI_RGB, 0, {}, {0x1F, 0x7C, 0, 0}), 0, 0, 0xFFFF00FF},
-        {"16 bit 5-6-5 bit fields", packed(1, 1, 16, BI_BITFIELDS, 0, quads({0xF800, 0x07E0, 0x001F}), {0xE0, 0x07, 0, 0}), 0, 0, 0xFF00FF00},
-        {"16 bit 5-6-5 half green", packed(1, 1, 16, BI_BITFIELDS, 0, quads({0xF800, 0x07E0, 0x001F}), {0x00, 0x04, 0, 0}), 0, 0, 0xFF008200},
+        {"16 bit 5-6-5 bit fields", packed(1, 1, 16, BI_BITFIELDS, 0, masks565, {0xE0, 0x07, 0, 0}), 0, 0, 0xFF00FF00},
+        {"16 bit 5-6-5 half green", packed(1, 1, 16, BI_BITFIELDS, 0, masks565, {0x00, 0x04, 0, 0}), 0, 0, 0xFF008200},
         {"24 bit BGR order", packed(1, 1, 24, BI_RGB, 0, {}, {0x01, 0x02, 0x03, 0}), 0, 0, 0xFF030201},
-        {"32 bit keeps its fourth byte as alpha", packed(1, 1, 32, BI_RGB, 0, {}, {0x01, 0x02, 0x03, 0x80}), 0, 0, 0x80030201},
-        {"32 bit fields swap red and blue", packed(1, 1, 32, BI_BITFIELDS, 0, quads({0xFF, 0xFF00, 0xFF0000}), {0x01, 0x02, 0x03, 0x80}), 0, 0, 0xFF010203},
+        {"32 bit keeps its fourth byte as alpha", packed(1, 1, 32, BI_RGB, 0, {}, {0x01, 0x02, 0x03, 0x80}), 0, 0,
+         0x80030201},
+        {"32 bit fields swap red and blue",
+         packed(1, 1, 32, BI_BITFIELDS, 0, quads({0xFF, 0xFF00, 0xFF0000}), {0x01, 0x02, 0x03, 0x80}), 0, 0,
+         0xFF010203},
         {"core header with triples", core, 1, 0, 0xFF201002},
-        {"RLE8 run", packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8), 2, 2, 0xFFABCDEF},
-        {"RLE8 end of line leaves the rest empty", packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8), 3, 2, 0xFF000000, false},
-        {"RLE8 delta skips pixels", packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8), 0, 1, 0xFF000000, false},
-        {"RLE8 after the delta", packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8), 1, 1, 0xFF123456},
-        {"RLE8 literal run", packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8), 3, 1, 0xFF020202},
-        {"RLE8 end of bitmap leaves the top row empty", packed(4, 3, 8, BI_RLE8, 8, rle8_table, rle8), 0, 0, 0, false},
-        {"RLE4 run alternates nibbles", packed(6, 2, 4, BI_RLE4, 7, quads({0, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666}), rle4), 4, 1, 0xFF111111},
-        {"RLE4 literal", packed(6, 2, 4, BI_RLE4, 7, quads({0, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666}), rle4), 3, 0, 0xFF666666},
+        {"RLE8 run", rle8_dib, 2, 2, 0xFFABCDEF},
+        {"RLE8 end of line leaves the rest empty", rle8_dib, 3, 2, 0xFF000000, false},
+        {"RLE8 delta skips pixels", rle8_dib, 0, 1, 0xFF000000, false},
+        {"RLE8 after the delta", rle8_dib, 1, 1, 0xFF123456},
+        {"RLE8 literal run", rle8_dib, 3, 1, 0xFF020202},
+        {"RLE8 end of bitmap leaves the top row empty", rle8_dib, 0, 0, 0, false},
+        {"RLE4 run alternates nibbles", rle4_dib, 4, 1, 0xFF111111},
+        {"RLE4 literal", rle4_dib, 3, 0, 0xFF666666},
     };
     for (const PixelCase& k : cases) {
         ParseResult<DecodedDib> r = decode_packed_dib(ByteReader(k.dib.data(), k.dib.size()), DIB_RGB_COLORS, {});
@@ -145,8 +157,10 @@ TEST(DibDecode, DamagedBitmapsFailOrStopWithoutReadingOutside)
         const char* error;
     };
     const Case cases[] = {
-        {"size overflows", huge, "bitmap of 1073741824 by 1073741824 pixels is empty or too large at offset 4 (limit 40)"},
-        {"colour table past the end", wide_table, "colour table of 200 entries runs past the end at offset 40 (limit 52)"},
+        {"size overflows", huge,
+         "bitmap of 1073741824 by 1073741824 pixels is empty or too large at offset 4 (limit 40)"},
+        {"colour table past the end", wide_table,
+         "colour table of 200 entries runs past the end at offset 40 (limit 52)"},
         {"bits past the end", short_bits, "bitmap bits of 48 bytes run past the end at offset 0 (limit 3)"},
         {"depth not valid", depth, "bitmap depth 7 is not valid at offset 14 (limit 44)"},
         {"top-down RLE", top_down_rle, "run-length bitmap of depth 8 or top-down at offset 16 (limit 48)"},
