@@ -62,6 +62,12 @@ const DeviceContext::ClipCache& dc_clip(const DeviceContext& dc)
 
 RECT effective_clip(const DeviceContext& dc) { return dc_clip(dc).box; }
 
+Region::Rows clip_rows(const DeviceContext& dc)
+{
+    RECT box = dc_clip(dc).box;
+    return Region::Rows{int(box.top), int(std::max(box.top, box.bottom))};
+}
+
 void clip_cairo_to_region(const DeviceContext& dc, cairo_t* cr, const RECT& r)
 {
     const auto& c = dc_clip(dc);

@@ -419,8 +419,6 @@ PixelWriter::~PixelWriter()
                                            dirty_.bottom - dirty_.top);
 }
 
-void PixelWriter::touch(int x, int y) { touch_rect(RECT{x, y, x + 1, y + 1}); }
-
 void PixelWriter::touch_rect(const RECT& r)
 {
     if (is_empty(dirty_)) {
@@ -431,37 +429,6 @@ void PixelWriter::touch_rect(const RECT& r)
     dirty_.top = std::min(dirty_.top, r.top);
     dirty_.right = std::max(dirty_.right, r.right);
     dirty_.bottom = std::max(dirty_.bottom, r.bottom);
-}
-
-static inline uint32_t pixel_of(COLORREF c)
-{
-    return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-// The raster operation's result for pen (or brush) pixel p over destination d: the
-// operation's index is a truth table over the bits of p and d.
-static inline uint32_t apply_rop(int rop, uint32_t p, uint32_t d)
-{
-    unsigned n = unsigned(rop - 1) & 15;
-    uint32_t r = 0;
-    if (n & 8)
-        r |= p & d;
-    if (n & 4)
-        r |= p & ~d;
-    if (n & 2)
-        r |= ~p & d;
-    if (n & 1)
-        r |= ~p & ~d;
-    return 0xFF000000u | (r & 0x00FFFFFFu);
-}
-
-void PixelWriter::set(int x, int y, COLORREF color)
-{
-    if (!inside(x, y))
-        return;
-    uint32_t& px = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x];
-    px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
-    touch(x, y);
 }
 
 void PixelWriter::set_run(int x, int y, int n, const COLORREF* colors)

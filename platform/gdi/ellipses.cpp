@@ -134,7 +134,7 @@ void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
     double a = (r.right - r.left - 1) / 2.0, b = (r.bottom - r.top - 1) / 2.0;
     double cx = r.left + a, cy = r.top + b;
     Region outline = a < 0.5 || b < 0.5 ? Region(r) : region_of_pixels(ellipse_outline(cx, cy, a, b, effective_clip(dc)));
-    Region inside = Region::combine(Region::ellipse_at(cx + 0.5, cy + 0.5, a, b), outline, Region::Op::Diff);
+    Region inside = Region::combine(Region::ellipse_at(cx + 0.5, cy + 0.5, a, b, clip_rows(dc)), outline, Region::Op::Diff);
     paint_region(dc, inside, dc.state.brush, dc.state.rop2);
     const PenObj* pen = lookup<PenObj>(dc.state.pen);
     COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
@@ -212,7 +212,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
         f.add(pts[i], pts[i + 1]);
     f.close();
     if (dc->to_device.axis_aligned()) {
-        Region area = Region::ellipse(fill_box(*dc, box));
+        Region area = Region::ellipse(fill_box(*dc, box), clip_rows(*dc));
         draw_closed(*dc, f, &area);
     } else {
         draw_closed(*dc, f, nullptr);
@@ -258,7 +258,8 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
     }
     f.close();
     if (aligned) {
-        Region area = Region::round_rect(fill_box(*dc, box), int(std::lround(2 * rx + 1)), int(std::lround(2 * ry + 1)));
+        Region area = Region::round_rect(fill_box(*dc, box), int(std::lround(2 * rx + 1)), int(std::lround(2 * ry + 1)),
+                                         clip_rows(*dc));
         draw_closed(*dc, f, &area);
     } else {
         draw_closed(*dc, f, nullptr);

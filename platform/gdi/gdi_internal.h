@@ -3,6 +3,7 @@
 // another), device-context state, transforms and the pixel writer.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -255,6 +256,10 @@ const DeviceContext::ClipCache& dc_clip(const DeviceContext& dc);
 // the type of the resulting clip, or ERROR.
 int combine_clip(DeviceContext& dc, const Region* rgn, int mode);
 
+// The rows of the DC's clip (surface pixels), for building only the part of a
+// shape that can show.
+Region::Rows clip_rows(const DeviceContext& dc);
+
 // Narrows Cairo's clip to the DC's clip region within r (surface pixels).
 void clip_cairo_to_region(const DeviceContext& dc, cairo_t* cr, const RECT& r);
 
@@ -275,7 +280,15 @@ public:
                (!region_ || region_->contains(x, y));
     }
     void set_rop(int rop2) { rop_ = rop2; }
-    void set(int x, int y, COLORREF color);     // silently ignores points outside the clip
+    // Silently ignores points outside the clip.
+    void set(int x, int y, COLORREF color)
+    {
+        if (!inside(x, y))
+            return;
+        uint32_t& px = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x];
+        px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
+        touch(x, y);
+    }
     // Sets n pixels of row y from x on, as set does; CLR_INVALID entries are left alone.
     void set_run(int x, int y, int n, const COLORREF* colors);
     void invert(int x, int y);                  // XOR with white
@@ -283,8 +296,38 @@ public:
     COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
 
 private:
-    void touch(int x, int y);
+    void touch(int x, int y)
+    {
+        if (dirty_.left >= dirty_.right) {
+            dirty_ = RECT{x, y, x + 1, y + 1};
+            return;
+        }
+        dirty_.left = std::min<LONG>(dirty_.left, x);
+        dirty_.top = std::min<LONG>(dirty_.top, y);
+        dirty_.right = std::max<LONG>(dirty_.right, x + 1);
+        dirty_.bottom = std::max<LONG>(dirty_.bottom, y + 1);
+    }
     void touch_rect(const RECT& r);
+    static uint32_t pixel_of(COLORREF c)
+    {
+        return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    // The raster operation's result for pen (or brush) pixel p over destination d:
+    // the operation's index is a truth table over the bits of p and d.
+    static uint32_t apply_rop(int rop, uint32_t p, uint32_t d)
+    {
+        unsigned n = unsigned(rop - 1) & 15;
+        uint32_t r = 0;
+        if (n & 8)
+            r |= p & d;
+        if (n & 4)
+            r |= p & ~d;
+        if (n & 2)
+            r |= ~p & d;
+        if (n & 1)
+            r |= ~p & ~d;
+        return 0xFF000000u | (r & 0x00FFFFFFu);
+    }
     void fill_rows(const RECT& r, COLORREF color);
 
     DeviceContext& dc_;

@@ -109,8 +109,11 @@ void bresenham(PixelWriter& out, RECT clip, long long x0, long long y0, long lon
 void trace_stroke(const DeviceContext& dc, cairo_t* cr, const double* xy, int count, bool closed, double width,
                   const LOGPEN& pen)
 {
+    // Odd widths centre on pixel centres, even widths on pixel corners, so that the
+    // stroke covers whole pixels symmetrically about the line.
+    double centre = (width <= 1 || std::lround(width) % 2 == 1) ? 0.5 : 0.0;
     for (int i = 0; i < count; ++i) {
-        double x = std::round(xy[2 * i]) + 0.5, y = std::round(xy[2 * i + 1]) + 0.5;
+        double x = std::round(xy[2 * i]) + centre, y = std::round(xy[2 * i + 1]) + centre;
         if (i == 0)
             cairo_move_to(cr, x, y);
         else

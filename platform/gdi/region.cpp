@@ -195,7 +195,7 @@ Region Region::from_rects(const RECT* rects, size_t count)
     return out.finish();
 }
 
-Region Region::polygons(const double* xy, const int* counts, int polygon_count, int fill_mode)
+Region Region::polygons(const double* xy, const int* counts, int polygon_count, int fill_mode, Rows rows)
 {
     struct Edge {
         double x0, y0, x1, y1;  // y0 < y1
@@ -227,14 +227,15 @@ Region Region::polygons(const double* xy, const int* counts, int polygon_count, 
     if (edges.empty())
         return Region();
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    int row0 = clamp_coord(std::floor(ymin - 0.5)), row1 = clamp_coord(std::ceil(ymax + 0.5));
+    int row0 = std::max(rows.top, clamp_coord(std::floor(ymin)));
+    int row1 = std::min(rows.bottom, clamp_coord(std::ceil(ymax) + 1));
     Builder out;
     std::vector<const Edge*> active;
     std::vector<std::pair<double, int>> crossings;
     std::vector<int> spans;
     size_t next = 0;
     for (int y = row0; y < row1; ++y) {
-        double yc = y + 0.5;
+        double yc = y;
         while (next < edges.size() && edges[next].y0 <= yc)
             active.push_back(&edges[next++]);
         active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= yc; }),
@@ -243,7 +244,7 @@ Region Region::polygons(const double* xy, const int* counts, int polygon_count, 
             if (next == edges.size())
                 break;
             // Jump to the row of the next edge.
-            y = std::max(y, clamp_coord(std::floor(edges[next].y0 - 0.5)) - 1);
+            y = std::max(y, clamp_coord(std::floor(edges[next].y0)) - 1);
             continue;
         }
         crossings.clear();
@@ -258,8 +259,8 @@ Region Region::polygons(const double* xy, const int* counts, int polygon_count, 
             bool inside = fill_mode == WINDING ? winding != 0 : (winding & 1) != 0;
             if (!inside)
                 continue;
-            int l = clamp_coord(std::ceil(crossings[i].first - 0.5));
-            int r = clamp_coord(std::ceil(crossings[i + 1].first - 0.5));
+            int l = clamp_coord(std::ceil(crossings[i].first));
+            int r = clamp_coord(std::ceil(crossings[i + 1].first));
             if (l < r)
                 spans.insert(spans.end(), {l, r});
         }
@@ -280,19 +281,20 @@ double half_width(double rx, double ry, double dy)
 
 }  // namespace
 
-Region Region::ellipse(RECT box)
+Region Region::ellipse(RECT box, Rows rows)
 {
-    return round_rect(box, int(box.right - box.left), int(box.bottom - box.top));
+    return round_rect(box, int(box.right - box.left), int(box.bottom - box.top), rows);
 }
 
-Region Region::ellipse_at(double cx, double cy, double rx, double ry)
+Region Region::ellipse_at(double cx, double cy, double rx, double ry, Rows rows)
 {
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) ||
         !std::isfinite(ry))
         return Region();
     Builder out;
     std::vector<int> spans;
-    int y0 = clamp_coord(std::floor(cy - ry)), y1 = clamp_coord(std::ceil(cy + ry));
+    int y0 = std::max(rows.top, clamp_coord(std::floor(cy - ry)));
+    int y1 = std::min(rows.bottom, clamp_coord(std::ceil(cy + ry)));
     for (int y = y0; y < y1; ++y) {
         double hw = half_width(rx, ry, std::fabs(y + 0.5 - cy));
         if (hw < 0)
@@ -306,7 +308,7 @@ Region Region::ellipse_at(double cx, double cy, double rx, double ry)
     return out.finish();
 }
 
-Region Region::round_rect(RECT box, int corner_w, int corner_h)
+Region Region::round_rect(RECT box, int corner_w, int corner_h, Rows rows)
 {
     Region full(box);
     if (full.empty())
@@ -315,12 +317,15 @@ Region Region::round_rect(RECT box, int corner_w, int corner_h)
     long w = box.right - box.left, h = box.bottom - box.top;
     corner_w = int(std::clamp<long>(std::labs(corner_w), 0, w));
     corner_h = int(std::clamp<long>(std::labs(corner_h), 0, h));
-    if (corner_w < 2 || corner_h < 2)
-        return full;
     double rx = corner_w / 2.0, ry = corner_h / 2.0;
     Builder out;
     std::vector<int> spans;
-    for (long y = box.top; y < box.bottom; ++y) {
+    long first = std::max<long>(box.top, rows.top), last = std::min<long>(box.bottom, rows.bottom);
+    if (first >= last)
+        return Region();
+    if (corner_w < 2 || corner_h < 2)
+        return Region(RECT{box.left, LONG(first), box.right, LONG(last)});
+    for (long y = first; y < last; ++y) {
         // Height above the upper corners' centre line, or below the lower ones'.
         double yc = y + 0.5;
         double dy = 0;

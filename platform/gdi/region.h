@@ -8,6 +8,14 @@
 
 namespace winplat::gdi {
 
+// The rows a shape is built on: taller shapes are cut to them, so that the work
+// and the size of a region stay bounded, and drawing builds only the rows that can
+// show.
+struct RegionRows {
+    int top = -(1 << 20);
+    int bottom = 1 << 20;
+};
+
 // A set of pixels kept as rectangles in y-bands: the rectangles of one band share
 // their top and bottom, lie left to right without touching, and bands follow from
 // top to bottom without overlapping. Two vertically adjacent bands never have the
@@ -17,15 +25,18 @@ public:
     Region() = default;
     explicit Region(RECT r);  // normalized; an empty rectangle gives the empty region
 
+    using Rows = RegionRows;
+
     // Polygons of device points (x, y pairs), counts[i] points each, filled with
-    // ALTERNATE or WINDING; a pixel is inside when its centre is.
-    static Region polygons(const double* xy, const int* counts, int polygon_count, int fill_mode);
+    // ALTERNATE or WINDING; pixel (x, y) is inside when the point (x, y) is, points
+    // on left and top edges counting as inside.
+    static Region polygons(const double* xy, const int* counts, int polygon_count, int fill_mode, Rows rows = {});
     // The ellipse inscribed in box (right and bottom edges excluded).
-    static Region ellipse(RECT box);
+    static Region ellipse(RECT box, Rows rows = {});
     // The pixels whose centres lie in the ellipse of centre (cx, cy) and radii rx, ry.
-    static Region ellipse_at(double cx, double cy, double rx, double ry);
+    static Region ellipse_at(double cx, double cy, double rx, double ry, Rows rows = {});
     // box with its corners rounded by ellipses corner_w wide and corner_h high.
-    static Region round_rect(RECT box, int corner_w, int corner_h);
+    static Region round_rect(RECT box, int corner_w, int corner_h, Rows rows = {});
     // The union of any rectangles, overlapping or not.
     static Region from_rects(const RECT* rects, size_t count);
 

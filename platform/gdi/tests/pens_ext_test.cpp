@@ -166,6 +166,32 @@ TEST_F(PensExtTest, InvalidCombinationsFail)
         EXPECT_EQ(ExtCreatePen(t.pen_style, t.width, t.brush, t.count, t.entries), nullptr) << t.name;
 }
 
+// A horizontal line at y 20 covers `width` rows centred on it: odd widths about
+// the pixel row, even ones about the pixel edge above it, as the reference GDI.
+TEST_F(PensExtTest, WidePensCoverWholeRowsSymmetrically)
+{
+    struct Case {
+        int width;
+        int top, bottom;  // rows covered, bottom excluded
+    };
+    const Case cases[] = {{2, 19, 21}, {3, 19, 22}, {7, 17, 24}, {8, 16, 24}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.width);
+        Canvas c(60, 40);
+        HPEN pen = CreatePen(PS_SOLID, t.width, kBlack);
+        SelectObject(c.dc(), pen);
+        MoveToEx(c.dc(), 20, 20, nullptr);
+        LineTo(c.dc(), 40, 20);
+        RECT ink = c.ink();
+        EXPECT_EQ(ink.top, t.top);
+        EXPECT_EQ(ink.bottom, t.bottom);
+        // The round caps reach as far left of the start as right of the end.
+        EXPECT_EQ(20 - ink.left, ink.right - 40 - (t.width % 2));
+        SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+}
+
 TEST_F(PensExtTest, WidePenUnderXorTwiceLeavesTheBackground)
 {
     Canvas c(40, 40, RGB(10, 200, 30));

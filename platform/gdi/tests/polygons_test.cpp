@@ -56,6 +56,70 @@ TEST_F(PolygonsTest, PolygonOutlineClosesAndFillLeavesOutRightAndBottom)
     DeleteObject(red);
 }
 
+// A pixel is filled when its corner point (x, y) lies inside, left and top edges
+// counting as inside: the rows the reference GDI fills for this triangle.
+TEST_F(PolygonsTest, FillTakesThePixelsWhoseCornerPointIsInside)
+{
+    Canvas c(22, 26);
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    SelectObject(c.dc(), GetStockObject(NULL_PEN));
+    const POINT tri[] = {{2, 2}, {20, 5}, {8, 25}};
+    Polygon(c.dc(), tri, 3);
+    const char* rows[] = {
+        "......................",
+        "...#####..............",
+        "...###########........",
+        "...#################..",
+        "....################..",
+        "....###############...",
+        "....###############...",
+        "....##############....",
+        ".....############.....",
+        ".....############.....",
+        ".....###########......",
+        ".....###########......",
+        "......#########.......",
+        "......########........",
+        "......########........",
+        "......#######.........",
+        ".......######.........",
+        ".......#####..........",
+        ".......####...........",
+        ".......####...........",
+        "........##............",
+        "........##............",
+        "........#.............",
+        "......................",
+    };
+    for (int y = 0; y < 24; ++y)
+        EXPECT_EQ(c.row(y + 2, 0, 22), rows[y]) << "row " << y + 2;
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+}
+
+// Figures far larger than the surface are built only on the rows that show.
+TEST_F(PolygonsTest, HugeFiguresFillWhatShows)
+{
+    Canvas c(20, 20);
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    SelectObject(c.dc(), GetStockObject(NULL_PEN));
+    const POINT tall[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
+    EXPECT_TRUE(Polygon(c.dc(), tall, 3));
+    EXPECT_EQ(c.count(kBlack), 400);
+    c.clear(kWhite);
+    EXPECT_TRUE(Ellipse(c.dc(), -100000000, -100000000, 100000000, 100000000));
+    EXPECT_EQ(c.count(kBlack), 400);
+    // A region keeps a bounded number of rows.
+    HRGN rgn = CreatePolygonRgn(tall, 3, ALTERNATE);
+    RECT box;
+    EXPECT_NE(GetRgnBox(rgn, &box), NULLREGION);
+    EXPECT_LE(box.bottom - box.top, 1 << 21);
+    EXPECT_TRUE(PtInRegion(rgn, 0, 0));
+    DeleteObject(rgn);
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+}
+
 TEST_F(PolygonsTest, PolyPolygonAndPolyPolyline)
 {
     Canvas c(30, 30);

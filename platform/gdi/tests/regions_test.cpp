@@ -152,7 +152,7 @@ TEST_F(RegionsTest, PolygonFillModes)
     EXPECT_EQ(describe(box), describe(RECT{0, 0, 20, 20}));
     EXPECT_EQ(CreatePolyPolygonRgn(pts, counts, 2, 3), nullptr);
 
-    // A triangle: pixel centres inside the edges.
+    // A triangle: the pixels whose corner points lie inside; the hypotenuse is a right edge.
     const POINT tri[] = {{0, 0}, {10, 0}, {0, 10}};
     HRGN t = CreatePolygonRgn(tri, 3, ALTERNATE);
     EXPECT_TRUE(PtInRegion(t, 0, 0));
