@@ -29,8 +29,11 @@ constexpr int kMaxFootprint = 32;  // source pixels combined along each axis, at
 uint32_t rgb_of(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
 COLORREF colorref_of(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
+// Positions beyond any source (or not a number) floor to -1, which no source holds.
 int fast_floor(double v)
 {
+    if (!(v > -1e9 && v < 1e9))
+        return -1;
     int i = int(v);
     return v < i ? i - 1 : i;
 }
@@ -380,8 +383,8 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
                 default: {
                     uint8_t code = fore;
                     if (rule.mask) {
-                        int mx = rule.mask_x + int(std::floor(u * mask_w));
-                        int my = rule.mask_y + int(std::floor(v * mask_h));
+                        long mx = long(rule.mask_x) + long(std::floor(u * mask_w));
+                        long my = long(rule.mask_y) + long(std::floor(v * mask_h));
                         bool on = mx >= 0 && my >= 0 && mx < rule.mask->width && my < rule.mask->height &&
                                   is_light(rule.mask->pixels[size_t(my) * rule.mask->stride + size_t(mx)]);
                         code = on ? fore : back;

@@ -199,6 +199,24 @@ TEST_F(BlitTest, BlitsGoThroughTheTransformAndTheClip)
     EXPECT_EQ(scaled.row(0, 0, 8, kGreen), "..##....");
 }
 
+TEST_F(BlitTest, ExtremeCoordinatesDrawNothingWrong)
+{
+    MemoryBitmap src(2, 2);
+    src.fill(kRed);
+    MemoryBitmap mask(2, 2, 1);
+    mask.fill(kWhite);
+    Canvas dst(8, 8);
+    const int huge = 2000000000;
+    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, 8, 8, src.dc(), huge, huge, huge, huge, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc(), -huge, -huge, huge, huge, src.dc(), 0, 0, 2, 2, SRCCOPY));
+    // A mask far off takes the background operation everywhere: the destination stays.
+    EXPECT_TRUE(MaskBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, mask.bitmap(), huge, huge,
+                        MAKEROP4(SRCCOPY, 0x00AA0029)));
+    EXPECT_EQ(dst.count(kWhite), 64);
+    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, huge, huge, src.dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dst.count(kRed), 64);
+}
+
 TEST_F(BlitTest, OverlappingBlitsReadTheOldPixels)
 {
     Canvas c(4, 1);
