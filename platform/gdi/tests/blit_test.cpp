@@ -388,6 +388,7 @@ TEST_F(BlitTest, DibsDrawnWithStretchDIBitsAndSetDIBitsToDevice)
         BITMAPINFOHEADER h;
         WORD indexes[2];
     } pal{d.h, {13, 16}};
+    pal.h.biHeight = 1;
     pal.h.biClrUsed = 2;
     const uint8_t two[4] = {0, 1, 0, 0};
     c.clear(kWhite);
