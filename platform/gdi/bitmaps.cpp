@@ -45,6 +45,12 @@ uint32_t* surface_row(cairo_surface_t* s, int y)
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s));
 }
 
+}  // namespace
+
+bool is_monochrome(const BitmapObj& bm) { return bm.bits_pixel == 1 && !bm.dib_bits; }
+
+namespace {
+
 uint32_t mono_of(uint32_t argb)
 {
     int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
@@ -62,7 +68,7 @@ void put_pixels(BitmapObj& bm, const DecodedDib& dib)
         uint32_t* row = surface_row(s, y);
         for (int x = 0; x < w; ++x)
             if (dib.has(x, y))
-                row[x] = bm.bits_pixel == 1 ? mono_of(dib.at(x, y)) : dib.at(x, y);
+                row[x] = is_monochrome(bm) ? mono_of(dib.at(x, y)) : dib.at(x, y);
     }
     cairo_surface_mark_dirty(s);
 }
@@ -157,7 +163,7 @@ BitmapObj* dc_bitmap(const DeviceContext& dc) { return dc.bitmap ? lookup<Bitmap
 bool dc_is_mono(const DeviceContext& dc)
 {
     BitmapObj* bm = dc_bitmap(dc);
-    return bm && bm->bits_pixel == 1;
+    return bm && is_monochrome(*bm);
 }
 
 void bitmap_pull_bits(BitmapObj& bm)

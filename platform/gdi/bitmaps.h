@@ -13,6 +13,10 @@ uint32_t default_bitmap();
 // The bitmap selected into a memory DC; nullptr for other DCs.
 BitmapObj* dc_bitmap(const DeviceContext& dc);
 
+// A monochrome device bitmap: black and white pixels that blits show in a DC's
+// text and background colours. A DIB section of one bit keeps its colour table.
+bool is_monochrome(const BitmapObj& bitmap);
+
 // Whether the DC draws into a monochrome bitmap.
 bool dc_is_mono(const DeviceContext& dc);
 

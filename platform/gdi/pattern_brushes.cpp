@@ -112,7 +112,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbmp)
             tile->pixels[size_t(y) * size_t(bm->width) + size_t(x)] = 0xFF000000u | (row[x] & 0xFFFFFF);
     }
     LOGBRUSH log{BS_PATTERN, 0, ULONG_PTR(handle_value(hbmp))};
-    return add_pattern_brush(log, std::move(tile), bm->bits_pixel == 1);
+    return add_pattern_brush(log, std::move(tile), is_monochrome(*bm));
 }
 
 HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage)

@@ -119,6 +119,27 @@ TEST_F(BitmapsTest, DibSectionBitsAndDrawingAgree)
         DeleteObject(section);
     }
     DeleteObject(blue);
+
+    // A one-bit DIB section keeps its colour table, also as a blit source.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+    } mono{header(2, -1, 1), {{0, 0, 255, 0}, {255, 0, 0, 0}}};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS, &bits, 0, 0);
+    ASSERT_TRUE(section);
+    static_cast<uint8_t*>(bits)[0] = 0x40;  // pixel 1 takes colour 1
+    HGDIOBJ old = SelectObject(mem, section);
+    Canvas screen(2, 1);
+    SetTextColor(screen.dc(), RGB(0, 255, 0));
+    BitBlt(screen.dc(), 0, 0, 2, 1, mem, 0, 0, SRCCOPY);
+    EXPECT_EQ(screen.at(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(screen.at(1, 0), RGB(0, 0, 255));
+    // Drawing into it stores the nearest table colour.
+    SetPixel(mem, 0, 0, RGB(10, 10, 240));
+    SelectObject(mem, old);
+    EXPECT_EQ(static_cast<uint8_t*>(bits)[0], 0xC0);
+    DeleteObject(section);
     DeleteDC(mem);
 }
 
