@@ -474,6 +474,13 @@ void path_bezier_to(DeviceContext& dc, const double* three_points);
 void path_close_figure(DeviceContext& dc);
 void path_add_figures(DeviceContext& dc, const Figures& f);
 
+// Adds the outlines of n placed glyphs to the open path, laid out as show_glyphs
+// lays them out (text_paths.cpp).
+struct TextDirection;
+struct PlacedGlyph;
+void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                   const PlacedGlyph* glyphs, int n);
+
 // Draws figures: filled with the brush by the fill mode when fill says so (all
 // figures taken as closed), then outlined with the pen. While a path is open they
 // go into the path instead.

@@ -272,7 +272,10 @@ BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, c
         by = round_coord(by);
     }
 
-    paint_glyph_run(dc, font, dir, bx, by, placed.data(), n, width, clip);
+    if (path_open(dc))
+        path_add_text(dc, font, dir, bx, by, placed.data(), n);
+    else
+        paint_glyph_run(dc, font, dir, bx, by, placed.data(), n, width, clip);
 
     if (update_cp) {
         // Left-aligned text moves the position to its end, right-aligned to its start.
