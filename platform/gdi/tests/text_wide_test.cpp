@@ -243,6 +243,28 @@ TEST_F(TextWideTest, AWidthStretchesTheGlyphsAcross)
     DeleteObject(wide);
 }
 
+TEST_F(TextWideTest, WideTextInAPathBecomesItsOutlines)
+{
+    Canvas drawn(200, 40), filled(200, 40);
+    prepare(drawn);
+    prepare(filled);
+    const INT dx[] = {20, 20, 20};
+    ExtTextOutW(drawn.dc(), 10, 5, 0, nullptr, u"\u0416\u0416\u0416", 3, dx);
+    BeginPath(filled.dc());
+    ExtTextOutW(filled.dc(), 10, 5, 0, nullptr, u"\u0416\u0416\u0416", 3, dx);
+    EndPath(filled.dc());
+    EXPECT_EQ(filled.count(kWhite), 200 * 40) << "nothing drawn while the path is open";
+    HGDIOBJ old = SelectObject(filled.dc(), GetStockObject(BLACK_BRUSH));
+    FillPath(filled.dc());
+    RECT a = drawn.ink(), b = filled.ink();
+    EXPECT_NEAR(a.left, b.left, 1);
+    EXPECT_NEAR(a.right, b.right, 1);
+    EXPECT_NEAR(a.top, b.top, 1);
+    SelectObject(filled.dc(), old);
+    release(drawn);
+    release(filled);
+}
+
 TEST_F(TextWideTest, PolyTextOutDrawsEachStringWithItsOptions)
 {
     Canvas c(200, 60);
