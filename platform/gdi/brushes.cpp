@@ -6,16 +6,18 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
+#include "gdi/brush_paint.h"
 #include "gdi/gdi_internal.h"
 
 namespace winplat::gdi {
 
 namespace {
 
-bool realize_solid(const DeviceContext&, const BrushObj& brush, RealizedBrush* out)
+bool realize_solid(const DeviceContext& dc, const BrushObj& brush, RealizedBrush* out)
 {
     out->kind = RealizedBrush::Kind::Solid;
-    out->color = plain_color(brush.log.lbColor);
+    out->color = resolve_color(dc, brush.log.lbColor);
     return true;
 }
 
@@ -51,6 +53,9 @@ bool realize_hatch(const DeviceContext& dc, const BrushObj& brush, RealizedBrush
 const BrushStyleRow kBrushStyles[] = {
     {BS_SOLID, realize_solid},
     {BS_HATCHED, realize_hatch},
+    {BS_PATTERN, realize_pattern},
+    {BS_DIBPATTERN, realize_pattern},
+    {BS_DIBPATTERNPT, realize_pattern},
 };
 
 int wrap(long v, int period)

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/surface_dc.h"
 
@@ -84,6 +85,7 @@ ObjectTable* make_table()
     add(DEVICE_DEFAULT_FONT, make_font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, "System"));
     add(SYSTEM_FIXED_FONT, make_font(15, FW_NORMAL, FIXED_PITCH | FF_MODERN, ANSI_CHARSET, "Fixedsys"));
     add(DEFAULT_GUI_FONT, make_font(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, "MS Shell Dlg"));
+    add(DEFAULT_PALETTE, make_default_palette());
     return table;
 }
 
@@ -447,6 +449,22 @@ void PixelWriter::touch_rect(const RECT& r)
     dirty_.bottom = std::max(dirty_.bottom, r.bottom);
 }
 
+void PixelWriter::set_run(int x, int y, int n, const COLORREF* colors)
+{
+    if (y < clip_.top || y >= clip_.bottom || n <= 0)
+        return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
+    int first = std::max(x, int(clip_.left)), last = std::min(x + n, int(clip_.right));
+    for (int i = first; i < last; ++i) {
+        COLORREF c = colors[i - x];
+        if (c == CLR_INVALID || (region_ && !region_->contains(i, y)))
+            continue;
+        row[i] = rop_ == R2_COPYPEN ? pixel_of(c) : apply_rop(rop_, pixel_of(c), row[i]);
+    }
+    if (first < last)
+        touch_rect(RECT{first, y, last, y + 1});
+}
+
 void PixelWriter::invert(int x, int y)
 {
     if (!inside(x, y))
@@ -539,6 +557,7 @@ BOOL WINAPI DeleteDC(HDC hdc)
     // and go back through ReleaseDC; DeleteDC ends DCs with devices of their own.
     if (!dc || dc->owner || !dc->own_caps)
         return FALSE;
+    release_memory_dc(*dc);
     return free_dc(handle_value(hdc)) ? TRUE : FALSE;
 }
 

@@ -218,14 +218,16 @@ struct Key {
     int index;
     bool synth_bold, synth_italic, mono;
     int ppem;
+    long width;  // average character width asked for, pixels; 0: the font's own
     LONG weight;
     BYTE italic, underline, strikeout, charset, pitch_family;
     bool operator<(const Key& o) const
     {
-        return std::tie(file, index, synth_bold, synth_italic, mono, ppem, weight, italic, underline, strikeout,
-                        charset, pitch_family) < std::tie(o.file, o.index, o.synth_bold, o.synth_italic, o.mono,
-                                                          o.ppem, o.weight, o.italic, o.underline, o.strikeout,
-                                                          o.charset, o.pitch_family);
+        return std::tie(file, index, synth_bold, synth_italic, mono, ppem, width, weight, italic, underline,
+                        strikeout, charset, pitch_family) < std::tie(o.file, o.index, o.synth_bold, o.synth_italic,
+                                                                     o.mono, o.ppem, o.width, o.weight, o.italic,
+                                                                     o.underline, o.strikeout, o.charset,
+                                                                     o.pitch_family);
     }
 };
 
@@ -287,7 +289,7 @@ int ppem_for(const Design& d, long height)
     return int(std::clamp(ppem, 1L, long(kMaxPpem)));
 }
 
-std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_height, int dpi_y)
+std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_height, int dpi_y, long device_width)
 {
     FaceRequest req = request_of(lf);
     bool bold = lf.lfWeight >= FW_SEMIBOLD;
@@ -309,6 +311,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
             synth_italic,
             mono,
             ppem,
+            device_width,
             lf.lfWeight,
             BYTE(italic),
             BYTE(lf.lfUnderline != 0),
@@ -333,6 +336,12 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
         std::max(0L, iround((d.line_gap - ((d.win_ascent + d.win_descent) - (d.hhea_ascender - d.hhea_descender))) * s));
     tm.tmAveCharWidth = std::max(1L, iround(d.avg_width * s));
     tm.tmMaxCharWidth = std::max(1L, iround(d.max_width * s));
+    // A width asked for stretches the glyphs across so that the average one has it.
+    if (device_width > 0 && d.avg_width > 0) {
+        rf->x_scale = std::clamp(double(device_width) / (d.avg_width * s), 1.0 / 64, 64.0);
+        tm.tmAveCharWidth = device_width;
+        tm.tmMaxCharWidth = std::max(1L, iround(d.max_width * s * rf->x_scale));
+    }
     tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;
@@ -366,7 +375,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
         if (synth)
             cairo_ft_font_face_set_synthesize(cface, synth);
         cairo_matrix_t font_matrix, ctm;
-        cairo_matrix_init_scale(&font_matrix, ppem, ppem);
+        cairo_matrix_init_scale(&font_matrix, ppem * rf->x_scale, ppem);
         cairo_matrix_init_identity(&ctm);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, mono ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
@@ -375,6 +384,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
         cairo_scaled_font_t* scaled = cairo_scaled_font_create(cface, &font_matrix, &ctm, options);
         cairo_font_options_destroy(options);
         rf->cairo_face = cface;
+        rf->ft_face = face;
         if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
             rf->scaled_font = scaled;
             for (int c = 0; c < 256; ++c) {
@@ -422,11 +432,14 @@ const RealizedFont& dc_font(DeviceContext& dc)
     if (font->log.lfHeight != 0 && device_height == 0)
         device_height = font->log.lfHeight < 0 ? -1 : 1;
     int dpi_y = dc_caps(dc).dpi_y;
+    long device_width = 0;
+    if (font->log.lfWidth != 0)
+        device_width = std::max(1L, std::lround(std::min(std::fabs(font->log.lfWidth * logical_scale_x(dc)), 1e6)));
     for (const FontObj::Use& use : font->realized)
-        if (use.device_height == device_height && use.dpi_y == dpi_y)
+        if (use.device_height == device_height && use.dpi_y == dpi_y && use.device_width == device_width)
             return *use.font;
-    auto rf = realize(font->log, device_height, dpi_y);
-    font->realized.push_back(FontObj::Use{device_height, dpi_y, rf});
+    auto rf = realize(font->log, device_height, dpi_y, device_width);
+    font->realized.push_back(FontObj::Use{device_height, dpi_y, rf, device_width});
     return *rf;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,8 +72,14 @@ struct PenObj {
     std::vector<DWORD> user_style;
 };
 
+struct DecodedDib;  // dib.h
+
 struct BrushObj {
     LOGBRUSH log{};
+    // Pattern brushes: the tile, and whether it is monochrome (drawn in the DC's
+    // text and background colours).
+    std::shared_ptr<const DecodedDib> pattern;
+    bool mono_pattern = false;
 };
 
 struct RealizedFont;  // fonts.cpp
@@ -85,6 +92,7 @@ struct FontObj {
         long device_height;
         int dpi_y;
         std::shared_ptr<const RealizedFont> font;
+        long device_width;  // lfWidth in device pixels; 0 for none
     };
     std::vector<Use> realized;
 };
@@ -100,6 +108,25 @@ struct EnhMetaFileObj {
 
 // Records the calls made on a metafile DC (emf/recorder.cpp).
 class Recorder;
+// A bitmap: its pixels live in an RGB24 image surface; a DIB section also has the
+// bits its caller writes (see bitmaps.cpp for how the two are kept in step).
+struct BitmapObj {
+    std::shared_ptr<cairo_surface_t> surface;
+    int width = 0;
+    int height = 0;
+    int bits_pixel = 32;   // 1 for monochrome bitmaps
+    uint32_t dc = 0;       // the memory DC it is selected into
+    // DIB sections only.
+    std::vector<uint8_t> dib_info;        // header, masks and RGB colour table
+    std::unique_ptr<uint8_t[]> dib_bits;  // the caller's bits
+    size_t dib_size = 0;
+    bool dib_shared = false;              // the surface is made on the bits themselves
+    std::vector<uint8_t> dib_synced;      // the bits as last copied to or from the surface
+};
+
+struct PaletteObj {
+    std::vector<PALETTEENTRY> entries;
+};
 
 // Everything SaveDC saves.
 struct DcState {
@@ -131,6 +158,12 @@ struct DcState {
     PathState path_state = PathState::None;
     std::vector<double> path_xy;
     std::vector<BYTE> path_types;
+    // Blits, palettes and text spacing.
+    int stretch_mode = BLACKONWHITE;
+    uint32_t palette = 0;     // handle value; 0 until one is selected: the default palette
+    int char_extra = 0;       // logical units added after every character
+    int break_extra = 0;      // SetTextJustification: logical units spread over the breaks
+    int break_count = 0;
 };
 
 struct DeviceCaps {
@@ -178,13 +211,14 @@ struct DeviceContext {
         std::shared_ptr<const Region> region;   // surface pixels; none when box is the whole clip
     };
     mutable ClipCache clip_cache;  // derived from the clip state by dc_clip
+    uint32_t bitmap = 0;  // memory DCs: the selected bitmap's handle value; 0 for others
 };
 
-enum class ObjKind { Pen, Brush, Font, Region, Dc, EnhMetaFile };
+enum class ObjKind { Pen, Brush, Font, Region, Dc, EnhMetaFile, Bitmap, Palette };
 
 struct GdiObject {
     bool stock = false;
-    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, EnhMetaFileObj> data;
+    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, EnhMetaFileObj, BitmapObj, PaletteObj> data;
 
     ObjKind kind() const { return static_cast<ObjKind>(data.index()); }
 };
@@ -278,6 +312,8 @@ public:
         px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
         touch(x, y);
     }
+    // Sets n pixels of row y from x on, as set does; CLR_INVALID entries are left alone.
+    void set_run(int x, int y, int n, const COLORREF* colors);
     void invert(int x, int y);                  // XOR with white
     void fill(RECT r, COLORREF color);          // r is clipped
     COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
@@ -461,11 +497,12 @@ void path_bezier_to(DeviceContext& dc, const double* three_points);
 void path_close_figure(DeviceContext& dc);
 void path_add_figures(DeviceContext& dc, const Figures& f);
 
-// Adds the outlines of n ANSI characters to the open path, laid out as draw_glyphs
+// Adds the outlines of n placed glyphs to the open path, laid out as show_glyphs
 // lays them out (text_paths.cpp).
 struct TextDirection;
+struct PlacedGlyph;
 void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
-                   const char* text, int n, const int* advances);
+                   const PlacedGlyph* glyphs, int n);
 
 // Draws figures: filled with the brush by the fill mode when fill says so (all
 // figures taken as closed), then outlined with the pen. While a path is open they
@@ -481,6 +518,7 @@ struct RealizedFont {
     std::string family;        // the installed family drawn with
     std::string file;
     int ppem = 0;              // pixels per em
+    double x_scale = 1;        // glyphs stretched across to the LOGFONT's width
     TEXTMETRICA tm{};          // device pixels
     int advance[256] = {};     // hinted advances in pixels, per ANSI character
     unsigned glyph[256] = {};  // glyph indices, per ANSI character
@@ -489,6 +527,10 @@ struct RealizedFont {
     int strikeout_position = 3;  // pixels above the baseline
     void* cairo_face = nullptr;    // cairo_font_face_t*
     void* scaled_font = nullptr;   // cairo_scaled_font_t* at ppem, unrotated
+    void* ft_face = nullptr;       // FT_Face, for glyphs by code point
+    // Glyphs and advances beyond the ANSI tables, found on first use (text_wide.cpp).
+    mutable std::map<uint32_t, unsigned> wide_glyph;
+    mutable std::map<unsigned, int> glyph_advance;
     ~RealizedFont();
 };
 
@@ -504,8 +546,30 @@ struct TextDirection {
     bool upright = true;
     double bx = 1, by = 0;  // unit step along the baseline, surface pixels
     double dx = 0, dy = 1;  // unit step from the baseline downwards
+    double glyph_turn = 0;  // radians the glyphs turn from the baseline, counter-clockwise on the device
 };
 TextDirection text_direction(const DeviceContext& dc);
+
+// A glyph of a run and its origin, in pixels along the baseline and up from it,
+// counted from the run's start.
+struct PlacedGlyph {
+    unsigned glyph;
+    double along;
+    double up;
+};
+
+// Draws glyphs of a run whose baseline starts at (x, y), surface pixels, in colour,
+// clipped to clip; glyph 0 (none) and glyphs far outside the clip are left out.
+void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                 const PlacedGlyph* glyphs, int n, COLORREF color, RECT clip);
+
+// paint_run for placed glyphs.
+void paint_glyph_run(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double bx, double by,
+                     const PlacedGlyph* glyphs, int n, long width, RECT clip);
+
+// The glyph of a Unicode code point and the hinted advance of a glyph, in pixels.
+unsigned glyph_of_code_point(const RealizedFont& font, uint32_t code_point);
+int advance_of_glyph(const RealizedFont& font, unsigned glyph);
 
 // Draws n ANSI characters with the baseline origin of the first at (x, y), surface
 // pixels, in colour, clipped to clip (surface pixels). advances, when not null,

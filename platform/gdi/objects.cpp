@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gdi/bitmaps.h"
 #include "gdi/gdi_internal.h"
 
 namespace winplat::gdi {
@@ -26,7 +27,9 @@ bool selected_anywhere(uint32_t value)
         const DeviceContext* dc = std::get_if<DeviceContext>(&obj.data);
         if (!dc || found)
             return;
-        auto holds = [&](const DcState& s) { return s.pen == value || s.brush == value || s.font == value; };
+        auto holds = [&](const DcState& s) {
+            return s.pen == value || s.brush == value || s.font == value || s.palette == value;
+        };
         if (holds(dc->state))
             found = true;
         for (const DcState& s : dc->saved)
@@ -100,10 +103,19 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF crColor)
     return add_object<HBRUSH>(b);
 }
 
-// Solid and null brushes; hatched brushes paint in their colour.
+// Solid and null brushes; hatched brushes paint in their colour; pattern brushes
+// from a bitmap or a packed DIB (lbColor says how its colour table is used).
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lplb)
 {
-    if (!lplb || lplb->lbStyle > BS_HATCHED)
+    if (!lplb)
+        return 0;
+    switch (lplb->lbStyle) {
+    case BS_PATTERN: return CreatePatternBrush(make_handle<HBITMAP>(uint32_t(lplb->lbHatch)));
+    case BS_DIBPATTERN: return CreateDIBPatternBrush(make_handle<HGLOBAL>(uint32_t(lplb->lbHatch)), lplb->lbColor);
+    case BS_DIBPATTERNPT: return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(lplb->lbHatch), lplb->lbColor);
+    default: break;
+    }
+    if (lplb->lbStyle > BS_HATCHED)
         return 0;
     BrushObj b;
     b.log = *lplb;
@@ -138,8 +150,11 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
         int type = SelectClipRgn(hdc, make_handle<HRGN>(value));
         return type == ERROR ? HGDI_ERROR : make_handle<HGDIOBJ>(uint32_t(type));
     }
+    case ObjKind::Bitmap:
+        return make_handle<HGDIOBJ>(select_bitmap(*dc, handle_value(hdc), value));
     case ObjKind::Dc:
     case ObjKind::EnhMetaFile:
+    case ObjKind::Palette:  // palettes go through SelectPalette
         return 0;
     }
     return make_handle<HGDIOBJ>(old);
@@ -157,6 +172,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ hObject)
     if (obj->stock)
         return TRUE;
     if (selected_anywhere(value))
+        return FALSE;
+    if (BitmapObj* bm = lookup<BitmapObj>(value); bm && bm->dc)
         return FALSE;
     record_deleted(value);
     return objects().remove(value) ? TRUE : FALSE;
@@ -184,6 +201,12 @@ int WINAPI GetObjectA(HANDLE hgdiobj, int cbBuffer, LPVOID lpvObject)
         LOGFONTA log = std::get<FontObj>(obj->data).log;
         return copy_out(&log, sizeof log, cbBuffer, lpvObject);
     }
+    case ObjKind::Bitmap:
+        return bitmap_object(std::get<BitmapObj>(obj->data), cbBuffer, lpvObject);
+    case ObjKind::Palette: {
+        WORD entries = WORD(std::get<PaletteObj>(obj->data).entries.size());
+        return copy_out(&entries, sizeof entries, cbBuffer, lpvObject);
+    }
     default:
         return 0;
     }
@@ -199,8 +222,13 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     case ObjKind::Brush: return OBJ_BRUSH;
     case ObjKind::Font: return OBJ_FONT;
     case ObjKind::Region: return OBJ_REGION;
-    case ObjKind::Dc: return std::get<DeviceContext>(obj->data).recorder ? OBJ_ENHMETADC : OBJ_DC;
+    case ObjKind::Dc: {
+        const DeviceContext& dc = std::get<DeviceContext>(obj->data);
+        return dc.recorder ? OBJ_ENHMETADC : dc.bitmap ? OBJ_MEMDC : OBJ_DC;
+    }
     case ObjKind::EnhMetaFile: return OBJ_ENHMETAFILE;
+    case ObjKind::Bitmap: return OBJ_BITMAP;
+    case ObjKind::Palette: return OBJ_PAL;
     }
     return 0;
 }
@@ -214,6 +242,8 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT uObjectType)
     case OBJ_PEN: return make_handle<HGDIOBJ>(dc->state.pen);
     case OBJ_BRUSH: return make_handle<HGDIOBJ>(dc->state.brush);
     case OBJ_FONT: return make_handle<HGDIOBJ>(dc->state.font);
+    case OBJ_BITMAP: return make_handle<HGDIOBJ>(dc->bitmap);
+    case OBJ_PAL: return make_handle<HGDIOBJ>(dc->state.palette ? dc->state.palette : stock_object(DEFAULT_PALETTE));
     default: return 0;
     }
 }

@@ -10,7 +10,9 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
 #include "gdi/gdi_internal.h"
+#include "gdi/text_items.h"
 
 namespace winplat::gdi {
 
@@ -54,23 +56,46 @@ TextDirection text_direction(const DeviceContext& dc)
     return dir;
 }
 
+namespace {
+
+// ANSI characters as glyphs placed along the baseline.
+std::vector<PlacedGlyph> place_ansi(const RealizedFont& font, const char* text, int n, const int* advances)
+{
+    std::vector<PlacedGlyph> placed;
+    placed.reserve(size_t(std::max(n, 0)));
+    double pen = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        placed.push_back(PlacedGlyph{font.glyph[c], pen, 0});
+        pen += advances ? advances[i] : font.advance[c];
+    }
+    return placed;
+}
+
+}  // namespace
+
 void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
                  const char* text, int n, const int* advances, COLORREF color, RECT clip)
+{
+    std::vector<PlacedGlyph> placed = place_ansi(font, text, n, advances);
+    show_glyphs(dc, font, dir, x, y, placed.data(), n, color, clip);
+}
+
+void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                 const PlacedGlyph* placed, int n, COLORREF color, RECT clip)
 {
     if (!font.scaled_font || n <= 0 || is_empty(clip))
         return;
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(size_t(n));
-    double pen = 0;
     RECT bounds{clip.left - font.ppem * 2, clip.top - font.ppem * 2, clip.right + font.ppem * 2,
                 clip.bottom + font.ppem * 2};
     for (int i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        double gx = x + pen * dir.bx, gy = y + pen * dir.by;
+        const PlacedGlyph& g = placed[i];
+        double gx = x + g.along * dir.bx - g.up * dir.dx, gy = y + g.along * dir.by - g.up * dir.dy;
         // Glyphs far outside the clip are not handed to Cairo at all.
-        if (font.glyph[c] && gx > bounds.left && gx < bounds.right && gy > bounds.top && gy < bounds.bottom)
-            glyphs.push_back(cairo_glyph_t{font.glyph[c], gx, gy});
-        pen += advances ? advances[i] : font.advance[c];
+        if (g.glyph && gx > bounds.left && gx < bounds.right && gy > bounds.top && gy < bounds.bottom)
+            glyphs.push_back(cairo_glyph_t{g.glyph, gx, gy});
     }
     if (glyphs.empty())
         return;
@@ -85,7 +110,16 @@ void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     } else {
         cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
         cairo_matrix_t m;
-        cairo_matrix_init(&m, dir.bx * font.ppem, dir.by * font.ppem, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
+        double across = font.ppem * font.x_scale;
+        double bx = dir.bx, by = dir.by, dx = dir.dx, dy = dir.dy;
+        if (dir.glyph_turn != 0) {
+            double c = std::cos(dir.glyph_turn), s = std::sin(dir.glyph_turn);
+            bx = dir.bx * c + dir.by * s;
+            by = -dir.bx * s + dir.by * c;
+            dx = dir.dx * c + dir.dy * s;
+            dy = -dir.dx * s + dir.dy * c;
+        }
+        cairo_matrix_init(&m, bx * across, by * across, dx * font.ppem, dy * font.ppem, 0, 0);
         cairo_set_font_matrix(cr, &m);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_scaled_font_get_font_options(static_cast<cairo_scaled_font_t*>(font.scaled_font), options);
@@ -127,8 +161,15 @@ void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double
 void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double bx, double by,
                const char* text, int n, const int* advances, long width, RECT clip)
 {
+    std::vector<PlacedGlyph> placed = place_ansi(font, text, n, advances);
+    paint_glyph_run(dc, font, dir, bx, by, placed.data(), n, width, clip);
+}
+
+void paint_glyph_run(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double bx, double by,
+                     const PlacedGlyph* glyphs, int n, long width, RECT clip)
+{
     const TEXTMETRICA& tm = font.tm;
-    COLORREF fg = plain_color(dc.state.text_color), bg = plain_color(dc.state.bk_color);
+    COLORREF fg = resolve_color(dc, dc.state.text_color), bg = resolve_color(dc, dc.state.bk_color);
     if (dc.state.bk_mode == OPAQUE) {
         double top_x = bx - tm.tmAscent * dir.dx, top_y = by - tm.tmAscent * dir.dy;
         double cell[8] = {top_x,
@@ -148,7 +189,7 @@ void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection&
             fill_polygon(dc, cell, 4, bg, &clip);
         }
     }
-    draw_glyphs(dc, font, dir, bx, by, text, n, advances, fg, clip);
+    show_glyphs(dc, font, dir, bx, by, glyphs, n, fg, clip);
     if (tm.tmUnderlined)
         draw_text_bar(dc, dir, bx + font.underline_position * dir.dx, by + font.underline_position * dir.dy,
                       double(width), font.underline_thickness, fg, clip);
@@ -157,20 +198,19 @@ void paint_run(DeviceContext& dc, const RealizedFont& font, const TextDirection&
                       double(width), font.underline_thickness, fg, clip);
 }
 
-namespace {
-
-// Everything TextOut and ExtTextOut share: measures, aligns, paints the background
-// and the text, and moves the current position under TA_UPDATECP.
-BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const char* text, int n,
+// Everything the text calls share: measures, aligns, paints the background and the
+// text, and moves the current position under TA_UPDATECP. Advances come from
+// logical_dx (pairs of x and y steps with ETO_PDY) or from the font, with the DC's
+// character extra and justification.
+BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const std::vector<TextItem>& items,
               const INT* logical_dx)
 {
-    if (n < 0 || (n > 0 && !text))
-        return FALSE;
     const RealizedFont& font = dc_font(dc);
-    TextDirection dir = text_direction(dc);
+    TextDirection dir = turned_by_font(dc, text_direction(dc));
     const TEXTMETRICA& tm = font.tm;
-    COLORREF bg = plain_color(dc.state.bk_color);
+    COLORREF bg = resolve_color(dc, dc.state.bk_color);
     RECT clip = effective_clip(dc);
+    int n = int(items.size());
 
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         RECT r = normalized(*rect);
@@ -187,22 +227,31 @@ BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, c
     if (n == 0)
         return TRUE;
 
-    std::vector<int> advances;
+    std::vector<PlacedGlyph> placed(static_cast<size_t>(n));
     long width = 0;
     if (logical_dx) {
         // Per-character advances in logical units, accumulated before rounding.
-        double scale = logical_scale_x(dc), sum = 0;
-        advances.resize(size_t(n));
-        long placed = 0;
+        bool pairs = options & ETO_PDY;
+        double scale = logical_scale_x(dc), scale_y = logical_scale_y(dc), sum = 0, sum_y = 0;
+        long placed_x = 0, placed_y = 0;
         for (int i = 0; i < n; ++i) {
-            sum += double(logical_dx[i]) * scale;
-            long to = std::lround(std::clamp(sum, -1e9, 1e9));
-            advances[size_t(i)] = int(to - placed);
-            placed = to;
+            placed[size_t(i)] = PlacedGlyph{items[size_t(i)].glyph, double(placed_x), double(placed_y)};
+            sum += double(logical_dx[pairs ? 2 * i : i]) * scale;
+            placed_x = std::lround(std::clamp(sum, -1e9, 1e9));
+            if (pairs) {
+                sum_y += double(logical_dx[2 * i + 1]) * scale_y;
+                placed_y = std::lround(std::clamp(sum_y, -1e9, 1e9));
+            }
         }
-        width = placed;
+        width = placed_x;
     } else {
-        width = text_width(font, text, n);
+        std::vector<int> advances = spaced_advances(dc, items);
+        long pen = 0;
+        for (int i = 0; i < n; ++i) {
+            placed[size_t(i)] = PlacedGlyph{items[size_t(i)].glyph, double(pen), 0};
+            pen += advances[size_t(i)];
+        }
+        width = std::min(pen, long(1 << 30));
     }
 
     POINT ref{x, y};
@@ -224,9 +273,9 @@ BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, c
     }
 
     if (path_open(dc))
-        path_add_text(dc, font, dir, bx, by, text, n, logical_dx ? advances.data() : nullptr);
+        path_add_text(dc, font, dir, bx, by, placed.data(), n);
     else
-        paint_run(dc, font, dir, bx, by, text, n, logical_dx ? advances.data() : nullptr, width, clip);
+        paint_glyph_run(dc, font, dir, bx, by, placed.data(), n, width, clip);
 
     if (update_cp) {
         // Left-aligned text moves the position to its end, right-aligned to its start.
@@ -245,6 +294,8 @@ BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, c
     return TRUE;
 }
 
+namespace {
+
 LONG to_logical(long device, double scale)
 {
     if (!(scale > 0))
@@ -257,13 +308,21 @@ BOOL text_extent(HDC hdc, LPCSTR s, int n, LPSIZE size)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !size || n < 0 || (n > 0 && !s))
         return FALSE;
-    const RealizedFont& font = dc_font(*dc);
-    size->cx = to_logical(text_width(font, s, n), logical_scale_x(*dc));
-    size->cy = to_logical(font.tm.tmHeight, logical_scale_y(*dc));
-    return TRUE;
+    return text_extent_of(*dc, ansi_items(dc_font(*dc), s, n), size);
 }
 
 }  // namespace
+
+BOOL text_extent_of(DeviceContext& dc, const std::vector<TextItem>& items, LPSIZE size)
+{
+    const RealizedFont& font = dc_font(dc);
+    long width = 0;
+    for (int advance : spaced_advances(dc, items))
+        width += advance;
+    size->cx = to_logical(std::min(width, long(1 << 30)), logical_scale_x(dc));
+    size->cy = to_logical(font.tm.tmHeight, logical_scale_y(dc));
+    return TRUE;
+}
 
 }  // namespace winplat::gdi
 
@@ -273,22 +332,25 @@ using namespace winplat::gdi;
 BOOL WINAPI TextOutA(HDC hdc, int nXStart, int nYStart, LPCSTR lpString, int cbString)
 {
     DeviceContext* dc = get_dc(hdc);
-    if (!dc)
+    if (!dc || cbString < 0 || (cbString > 0 && !lpString))
         return FALSE;
     if (dc->recorder && lpString && cbString > 0)
         record_text_a(*dc, nXStart, nYStart, 0, nullptr, lpString, UINT(cbString), nullptr);
-    return text_out(*dc, nXStart, nYStart, 0, nullptr, lpString, cbString, nullptr);
+    return text_out(*dc, nXStart, nYStart, 0, nullptr, ansi_items(dc_font(*dc), lpString, cbString), nullptr);
 }
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc, LPCSTR lpString, UINT cbCount,
                         const INT* lpDx)
 {
     DeviceContext* dc = get_dc(hdc);
-    if (!dc || cbCount > 0x7FFFFFFF)
+    if (!dc || cbCount > 0x7FFFFFFF || (cbCount > 0 && !lpString))
         return FALSE;
     if (dc->recorder && (lpString || !cbCount))
         record_text_a(*dc, X, Y, fuOptions, lprc, lpString, cbCount, lpDx);
-    return text_out(*dc, X, Y, fuOptions, lprc, lpString, int(cbCount), lpDx);
+    const RealizedFont& font = dc_font(*dc);
+    std::vector<TextItem> items = fuOptions & ETO_GLYPH_INDEX ? glyph_items(font, lpString, int(cbCount))
+                                                              : ansi_items(font, lpString, int(cbCount));
+    return text_out(*dc, X, Y, fuOptions, lprc, items, lpDx);
 }
 
 BOOL WINAPI GetTextExtentPointA(HDC hdc, LPCSTR lpString, int cbString, LPSIZE lpSize)

@@ -9,17 +9,16 @@
 namespace winplat::gdi {
 
 void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
-                   const char* text, int n, const int* advances)
+                   const PlacedGlyph* placed, int n)
 {
     if (!font.scaled_font || n <= 0)
         return;
     std::vector<cairo_glyph_t> glyphs;
-    double pen = 0;
     for (int i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (font.glyph[c])
-            glyphs.push_back(cairo_glyph_t{font.glyph[c], x + pen * dir.bx, y + pen * dir.by});
-        pen += advances ? advances[i] : font.advance[c];
+        const PlacedGlyph& g = placed[i];
+        if (g.glyph)
+            glyphs.push_back(cairo_glyph_t{g.glyph, x + g.along * dir.bx - g.up * dir.dx,
+                                           y + g.along * dir.by - g.up * dir.dy});
     }
     if (glyphs.empty())
         return;
@@ -31,7 +30,8 @@ void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirect
     } else {
         cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
         cairo_matrix_t m;
-        cairo_matrix_init(&m, dir.bx * font.ppem, dir.by * font.ppem, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
+        double across = font.ppem * font.x_scale;
+        cairo_matrix_init(&m, dir.bx * across, dir.by * across, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
         cairo_set_font_matrix(cr, &m);
     }
     cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));

@@ -9,21 +9,13 @@
 
 #include <windows.h>
 
-#include "gdi/surface_dc.h"
+#include "gdi/bench/bench_window.h"
 
 namespace {
 
 using namespace winplat::gdi;
 
-struct Window {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 600);
-    HDC dc = create_surface_dc(surface, POINT{0, 0}, RECT{0, 0, 800, 600}, 0);
-    ~Window()
-    {
-        delete_surface_dc(dc);
-        cairo_surface_destroy(surface);
-    }
-};
+using bench::Window;
 
 void repaint(HDC dc, HFONT font, char lines[40][96])
 {

@@ -61,7 +61,7 @@ typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 
-// UTF-16 code units, as the wide forms of the calls take them.
+// UTF-16 code units, as the wide calls and metafiles hold them.
 typedef char16_t WCHAR;
 typedef WCHAR *PWSTR, *LPWSTR;
 typedef const WCHAR *PCWSTR, *LPCWSTR;

@@ -1,0 +1,645 @@
+// Blits: BitBlt, StretchBlt, PatBlt, MaskBlt, AlphaBlend, TransparentBlt,
+// StretchDIBits, SetDIBitsToDevice and the stretch mode, through one pixel loop.
+//
+// The loop visits the surface pixels whose centres lie inside the destination
+// parallelogram, maps each centre back to a source position and reads the nearest
+// source pixel. Shrinking along the axes, the stretch mode combines the source
+// pixels a destination pixel covers: AND (BLACKONWHITE), OR (WHITEONBLACK), or
+// their average (HALFTONE); COLORONCOLOR keeps the nearest.
+#include "gdi/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <cairo.h>
+
+#include "gdi/bitmaps.h"
+#include "gdi/brush_paint.h"
+#include "gdi/dib.h"
+
+namespace winplat::gdi {
+
+namespace {
+
+constexpr uint32_t kRgbMask = 0x00FFFFFF;
+constexpr int kMaxFootprint = 32;  // source pixels combined along each axis, at most
+
+uint32_t rgb_of(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
+COLORREF colorref_of(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+// Positions beyond any source (or not a number) floor to -1, which no source holds.
+int fast_floor(double v)
+{
+    if (!(v > -1e9 && v < 1e9))
+        return -1;
+    int i = int(v);
+    return v < i ? i - 1 : i;
+}
+
+bool is_light(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128; }
+
+uint32_t mix_channel(uint32_t s, uint32_t d, uint32_t shift, uint32_t src_factor, uint32_t dst_factor)
+{
+    uint32_t v = (((s >> shift) & 0xFF) * src_factor + ((d >> shift) & 0xFF) * dst_factor + 127) / 255;
+    return std::min<uint32_t>(v, 255) << shift;
+}
+
+// AlphaBlend of one pixel; with AC_SRC_ALPHA the source is premultiplied.
+uint32_t alpha_blend(uint32_t s, uint32_t d, const BLENDFUNCTION& f)
+{
+    uint32_t k = f.SourceConstantAlpha;
+    if (!(f.AlphaFormat & AC_SRC_ALPHA))
+        return mix_channel(s, d, 16, k, 255 - k) | mix_channel(s, d, 8, k, 255 - k) | mix_channel(s, d, 0, k, 255 - k);
+    uint32_t a = ((s >> 24) * k + 127) / 255;
+    return mix_channel(s, d, 16, k, 255 - a) | mix_channel(s, d, 8, k, 255 - a) | mix_channel(s, d, 0, k, 255 - a);
+}
+
+struct Footprint {
+    bool active = false;
+    double half_x = 0, half_y = 0;  // half a destination pixel, in source pixels
+};
+
+// The source pixels whose centres one destination pixel covers, combined as the
+// stretch mode says; each source pixel thus counts for one destination pixel.
+bool sample_footprint(const BlitSource& src, double fx, double fy, const Footprint& fp, int mode, uint32_t* out)
+{
+    int x0 = std::max(0, int(std::ceil(fx - fp.half_x - 0.5)));
+    int x1 = std::min(src.width, int(std::ceil(fx + fp.half_x - 0.5)));
+    int y0 = std::max(0, int(std::ceil(fy - fp.half_y - 0.5)));
+    int y1 = std::min(src.height, int(std::ceil(fy + fp.half_y - 0.5)));
+    x1 = std::min(x1, x0 + kMaxFootprint);
+    y1 = std::min(y1, y0 + kMaxFootprint);
+    uint32_t and_v = ~0u, or_v = 0;
+    uint64_t sum[4] = {};
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (src.present && !src.present[size_t(y) * size_t(src.width) + size_t(x)])
+                continue;
+            uint32_t p = src.pixels[size_t(y) * src.stride + size_t(x)];
+            and_v &= p;
+            or_v |= p;
+            for (int c = 0; c < 4; ++c)
+                sum[c] += (p >> (8 * c)) & 0xFF;
+            ++n;
+        }
+    if (!n)
+        return false;
+    if (mode == BLACKONWHITE)
+        *out = and_v;
+    else if (mode == WHITEONBLACK)
+        *out = or_v;
+    else {
+        uint32_t v = 0;
+        for (int c = 0; c < 4; ++c)
+            v |= uint32_t((sum[c] + uint64_t(n) / 2) / uint64_t(n)) << (8 * c);
+        *out = v;
+    }
+    return true;
+}
+
+// A DC's pixels as a blit source; copy receives them when the DC is also the
+// destination, so that overlapping blits read what was there before.
+bool dc_source(DeviceContext& src, const DeviceContext& dst, std::vector<uint32_t>* copy, BlitSource* out)
+{
+    if (!src.raster || !src.surface)
+        return false;
+    if (BitmapObj* bm = dc_bitmap(src))
+        bitmap_pull_bits(*bm);
+    cairo_surface_flush(src.surface);
+    out->width = cairo_image_surface_get_width(src.surface);
+    out->height = cairo_image_surface_get_height(src.surface);
+    out->stride = size_t(cairo_image_surface_get_stride(src.surface)) / 4;
+    out->pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(src.surface));
+    if (!out->pixels)
+        return false;
+    if (src.surface == dst.surface) {
+        copy->assign(out->pixels, out->pixels + out->stride * size_t(out->height));
+        out->pixels = copy->data();
+    }
+    out->mono = dc_is_mono(src);
+    out->bk_color = src.state.bk_color;
+    return true;
+}
+
+// A source extent that is negative starts one pixel on, as a destination does.
+void mirrored_source_start(double* sx, double* sy, double sw, double sh)
+{
+    if (sw < 0)
+        *sx += 1;
+    if (sy && sh < 0)
+        *sy += 1;
+}
+
+// A logical source rectangle of a DC in its surface pixels.
+void source_rect(const DeviceContext& src, int x, int y, int w, int h, double* sx, double* sy, double* sw, double* sh)
+{
+    double x1, y1;
+    src.to_device.apply(x, y, sx, sy);
+    src.to_device.apply(double(x) + w, double(y) + h, &x1, &y1);
+    *sw = x1 - *sx;
+    *sh = y1 - *sy;
+    mirrored_source_start(sx, sy, *sw, *sh);
+}
+
+// AlphaBlend and TransparentBlt read only pixels inside the source.
+bool source_inside(const BlitSource& src, double sx, double sy, double sw, double sh)
+{
+    double x0 = std::min(sx, sx + sw), x1 = std::max(sx, sx + sw);
+    double y0 = std::min(sy, sy + sh), y1 = std::max(sy, sy + sh);
+    return x0 >= 0 && y0 >= 0 && x1 <= src.width && y1 <= src.height;
+}
+
+BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs, int ys, int ws, int hs,
+                  const BlitRule& rule, bool needs_source)
+{
+    DeviceContext* dst = get_dc(hdc_dest);
+    if (!dst)
+        return FALSE;
+    BlitSource source;
+    std::vector<uint32_t> copy;
+    double sx = 0, sy = 0, sw = 0, sh = 0;
+    if (needs_source) {
+        DeviceContext* src = get_dc(hdc_src);
+        if (!src || !dc_source(*src, *dst, &copy, &source))
+            return FALSE;
+        source_rect(*src, xs, ys, ws, hs, &sx, &sy, &sw, &sh);
+        if (rule.mode != BlitMode::Rop && !source_inside(source, sx, sy, sw, sh))
+            return FALSE;
+    }
+    run_blit(*dst, logical_area(*dst, x, y, w, h), needs_source ? &source : nullptr, sx, sy, sw, sh, rule);
+    return TRUE;
+}
+
+std::vector<uint8_t> info_bytes(const BITMAPINFO* info, UINT usage)
+{
+    size_t n = dib_info_size(info, usage);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(info);
+    return n ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+BlitSource source_of(const DecodedDib& dib)
+{
+    BlitSource s;
+    s.pixels = dib.pixels.data();
+    s.stride = size_t(dib.width);
+    s.width = dib.width;
+    s.height = dib.height;
+    s.present = dib.present.empty() ? nullptr : dib.present.data();
+    return s;
+}
+
+bool rop_uses_source(DWORD rop)
+{
+    uint8_t code = uint8_t(rop >> 16);
+    return ((code >> 2) ^ code) & 0x33;
+}
+
+bool rop_uses_pattern(DWORD rop)
+{
+    uint8_t code = uint8_t(rop >> 16);
+    return ((code >> 4) ^ code) & 0x0F;
+}
+
+uint32_t apply_rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
+{
+    switch (code) {
+    case 0xCC: return s;       // SRCCOPY
+    case 0xEE: return s | d;   // SRCPAINT
+    case 0x88: return s & d;   // SRCAND
+    case 0x66: return s ^ d;   // SRCINVERT
+    case 0xF0: return p;       // PATCOPY
+    case 0x5A: return p ^ d;   // PATINVERT
+    case 0x55: return ~d;      // DSTINVERT
+    case 0x33: return ~s;      // NOTSRCCOPY
+    case 0x00: return 0;       // BLACKNESS
+    case 0xFF: return ~0u;     // WHITENESS
+    default: break;
+    }
+    // Bit i of the code is the result for pattern bit i>>2, source bit i>>1 & 1 and
+    // destination bit i & 1.
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((code >> i) & 1)
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r;
+}
+
+BlitArea logical_area(const DeviceContext& dc, int x, int y, int w, int h)
+{
+    BlitArea a;
+    double x1, y1, x2, y2;
+    dc.to_device.apply(x, y, &a.x, &a.y);
+    dc.to_device.apply(double(x) + w, y, &x1, &y1);
+    dc.to_device.apply(x, double(y) + h, &x2, &y2);
+    a.ux = x1 - a.x;
+    a.uy = y1 - a.y;
+    a.vx = x2 - a.x;
+    a.vy = y2 - a.y;
+    // A mirrored extent covers the pixels from its far end up to and including its
+    // start: the edge moves one pixel on.
+    if (a.uy == 0 && a.vx == 0) {
+        if (a.ux < 0)
+            a.x += 1;
+        if (a.vy < 0)
+            a.y += 1;
+    }
+    return a;
+}
+
+void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, double sx, double sy, double sw,
+              double sh, const BlitRule& rule)
+{
+    double det = area.ux * area.vy - area.uy * area.vx;
+    if (!(std::fabs(det) > 1e-9) || !std::isfinite(det) || !dc.raster)
+        return;
+    if (src && (!src->pixels || src->width <= 0 || src->height <= 0))
+        return;
+    double xs[4] = {area.x, area.x + area.ux, area.x + area.vx, area.x + area.ux + area.vx};
+    double ys[4] = {area.y, area.y + area.uy, area.y + area.vy, area.y + area.uy + area.vy};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = std::clamp(xs[i], -kGuard, kGuard);
+        ys[i] = std::clamp(ys[i], -kGuard, kGuard);
+    }
+    RECT box{int(std::floor(*std::min_element(xs, xs + 4))), int(std::floor(*std::min_element(ys, ys + 4))),
+             int(std::ceil(*std::max_element(xs, xs + 4))), int(std::ceil(*std::max_element(ys, ys + 4)))};
+    RECT clip = effective_clip(dc);
+    box = intersect(box, clip);
+    if (is_empty(box))
+        return;
+
+    BitmapObj* target = dc_bitmap(dc);
+    if (target)
+        bitmap_pull_bits(*target);
+    bool mono_dest = dc_is_mono(dc);
+    uint32_t fg = rgb_of(resolve_color(dc, dc.state.text_color)), bg = rgb_of(resolve_color(dc, dc.state.bk_color));
+    uint8_t fore = uint8_t(rule.rop >> 16);
+    uint8_t back = rule.mask ? uint8_t(rule.rop >> 24) : fore;
+    bool pattern = rule.mode == BlitMode::Rop &&
+                   (rop_uses_pattern(rule.rop) || (rule.mask && rop_uses_pattern(DWORD(back) << 16)));
+    BrushPaint brush(dc, dc.state.brush);
+    if (pattern && brush.none())
+        return;  // a null brush paints nothing
+
+    Footprint fp;
+    bool axis = std::fabs(area.uy) < 1e-9 && std::fabs(area.vx) < 1e-9;
+    if (src && rule.mode == BlitMode::Rop && dc.state.stretch_mode != COLORONCOLOR && axis &&
+        (std::fabs(sw) > std::fabs(area.ux) + 1e-9 || std::fabs(sh) > std::fabs(area.vy) + 1e-9)) {
+        fp.active = true;
+        fp.half_x = std::max(0.5, std::fabs(sw / area.ux) / 2);
+        fp.half_y = std::max(0.5, std::fabs(sh / area.vy) / 2);
+    }
+    int mask_w = 0, mask_h = 0;
+    if (rule.mask) {
+        mask_w = int(std::lround(std::fabs(sw)));
+        mask_h = int(std::lround(std::fabs(sh)));
+    }
+
+    // The destination reads only for operations that depend on it.
+    bool reads_dest = rule.mode != BlitMode::Rop || rule.mask || (((fore >> 1) ^ fore) & 0x55);
+    // u and v (the position in the source rectangle, 0 to 1) change linearly along a row.
+    double du = area.vy / det, dv = -area.uy / det;
+    // Along the axes each column has one source column and each row one source row:
+    // found once, as the nearest source pixel (-1: none).
+    std::vector<int> column_of;
+    if (axis && src && !fp.active) {
+        column_of.resize(size_t(box.right - box.left));
+        for (int px = box.left; px < box.right; ++px) {
+            double u = (px + 0.5 - area.x) / area.ux;
+            int ix = fast_floor(sx + u * sw);
+            column_of[size_t(px - box.left)] = u < 0 || u >= 1 || ix < 0 || ix >= src->width ? -1 : ix;
+        }
+    }
+    // Each row's results, written as one run; pixels left out stay CLR_INVALID.
+    std::vector<COLORREF> run(size_t(box.right - box.left));
+    {
+        PixelWriter out(dc, clip);
+        for (int py = box.top; py < box.bottom; ++py) {
+            std::fill(run.begin(), run.end(), CLR_INVALID);
+            double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
+            double u0 = (cx0 * area.vy - cy * area.vx) / det;
+            double v0 = (area.ux * cy - area.uy * cx0) / det;
+            int row_iy = -1;
+            if (!column_of.empty()) {
+                row_iy = fast_floor(sy + v0 * sh);
+                if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
+                    continue;
+            }
+            bool mapped = !column_of.empty();
+            for (int px = box.left; px < box.right; ++px) {
+                double u = 0, v = 0;
+                if (!mapped || rule.mask) {
+                    double k = px - box.left;
+                    u = u0 + k * du;
+                    v = v0 + k * dv;
+                }
+                int ix = -1, iy = row_iy;
+                double fx = 0, fy = 0;
+                if (mapped) {
+                    ix = column_of[size_t(px - box.left)];
+                    if (ix < 0)
+                        continue;
+                } else if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+                    continue;
+                }
+                if (!out.inside(px, py))
+                    continue;
+                uint32_t s = 0;
+                if (src) {
+                    if (!mapped) {
+                        fx = sx + u * sw;
+                        fy = sy + v * sh;
+                        ix = fast_floor(fx);
+                        iy = fast_floor(fy);
+                    }
+                    if (ix < 0 || iy < 0 || ix >= src->width || iy >= src->height)
+                        continue;
+                    if (fp.active) {
+                        if (!sample_footprint(*src, fx, fy, fp, dc.state.stretch_mode, &s))
+                            continue;
+                    } else {
+                        if (src->present && !src->present[size_t(iy) * size_t(src->width) + size_t(ix)])
+                            continue;
+                        s = src->pixels[size_t(iy) * src->stride + size_t(ix)];
+                    }
+                    if (rule.mode == BlitMode::Transparent && (s & kRgbMask) == rgb_of(rule.transparent))
+                        continue;
+                    if (rule.mode == BlitMode::Rop) {
+                        if (src->mono && !mono_dest)
+                            s = is_light(s) ? bg : fg;
+                        else if (!src->mono && mono_dest)
+                            s = (s & kRgbMask) == rgb_of(src->bk_color) ? kRgbMask : 0;
+                    }
+                }
+                uint32_t d = reads_dest ? rgb_of(out.get(px, py)) : 0;
+                uint32_t result;
+                switch (rule.mode) {
+                case BlitMode::Alpha: result = alpha_blend(s, d, rule.blend); break;
+                case BlitMode::Transparent: result = s; break;
+                default: {
+                    uint8_t code = fore;
+                    if (rule.mask) {
+                        long mx = long(rule.mask_x) + long(std::floor(u * mask_w));
+                        long my = long(rule.mask_y) + long(std::floor(v * mask_h));
+                        bool on = mx >= 0 && my >= 0 && mx < rule.mask->width && my < rule.mask->height &&
+                                  is_light(rule.mask->pixels[size_t(my) * rule.mask->stride + size_t(mx)]);
+                        code = on ? fore : back;
+                    }
+                    uint32_t p = pattern ? rgb_of(brush.at(px, py)) : 0;
+                    if (mono_dest && pattern)
+                        p = is_light(p) ? kRgbMask : 0;
+                    result = apply_rop3(code, p, s, d);
+                }
+                }
+                run[size_t(px - box.left)] = colorref_of(result & kRgbMask);
+            }
+            out.set_run(box.left, py, int(run.size()), run.data());
+        }
+    }
+    if (target)
+        bitmap_push_bits(*target);
+}
+
+}  // namespace winplat::gdi
+
+using namespace winplat;
+using namespace winplat::gdi;
+
+int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc || iStretchMode < BLACKONWHITE || iStretchMode > HALFTONE)
+        return 0;
+    int old = dc->state.stretch_mode;
+    dc->state.stretch_mode = iStretchMode;
+    return old;
+}
+
+int WINAPI GetStretchBltMode(HDC hdc)
+{
+    DeviceContext* dc = get_dc(hdc);
+    return dc ? dc->state.stretch_mode : 0;
+}
+
+BOOL WINAPI StretchBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest,
+                       HDC hdcSrc, int nXOriginSrc, int nYOriginSrc, int nWidthSrc, int nHeightSrc, DWORD dwRop)
+{
+    BlitRule rule;
+    rule.rop = dwRop;
+    return blit_from_dc(hdcDest, nXOriginDest, nYOriginDest, nWidthDest, nHeightDest, hdcSrc, nXOriginSrc,
+                        nYOriginSrc, nWidthSrc, nHeightSrc, rule, rop_uses_source(dwRop));
+}
+
+BOOL WINAPI BitBlt(HDC hdcDest, int nXDest, int nYDest, int nWidth, int nHeight, HDC hdcSrc, int nXSrc, int nYSrc,
+                   DWORD dwRop)
+{
+    return StretchBlt(hdcDest, nXDest, nYDest, nWidth, nHeight, hdcSrc, nXSrc, nYSrc, nWidth, nHeight, dwRop);
+}
+
+BOOL WINAPI PatBlt(HDC hdc, int nXLeft, int nYLeft, int nWidth, int nHeight, DWORD dwRop)
+{
+    if (rop_uses_source(dwRop))
+        return FALSE;
+    return StretchBlt(hdc, nXLeft, nYLeft, nWidth, nHeight, 0, 0, 0, 0, 0, dwRop);
+}
+
+namespace {
+
+// A monochrome bitmap as the mask of a blit; false when it is not one.
+bool mask_source(HBITMAP hbm, BlitSource* out)
+{
+    BitmapObj* mask = lookup<BitmapObj>(handle_value(hbm));
+    if (!mask || mask->bits_pixel != 1)
+        return false;
+    cairo_surface_t* s = mask->surface.get();
+    cairo_surface_flush(s);
+    out->pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    out->stride = size_t(cairo_image_surface_get_stride(s)) / 4;
+    out->width = mask->width;
+    out->height = mask->height;
+    out->mono = true;
+    return true;
+}
+
+}  // namespace
+
+BOOL WINAPI MaskBlt(HDC hdcDest, int nXDest, int nYDest, int nWidth, int nHeight, HDC hdcSrc, int nXSrc, int nYSrc,
+                    HBITMAP hbmMask, int xMask, int yMask, DWORD dwRop)
+{
+    DWORD fore = dwRop & 0x00FFFFFF;
+    if (!hbmMask)
+        return BitBlt(hdcDest, nXDest, nYDest, nWidth, nHeight, hdcSrc, nXSrc, nYSrc, fore);
+    BlitSource mask;
+    if (!mask_source(hbmMask, &mask))
+        return FALSE;
+    BlitRule rule;
+    rule.rop = dwRop;
+    rule.mask = &mask;
+    rule.mask_x = xMask;
+    rule.mask_y = yMask;
+    bool needs_source = rop_uses_source(fore) || rop_uses_source((dwRop >> 8) & 0x00FF0000);
+    return blit_from_dc(hdcDest, nXDest, nYDest, nWidth, nHeight, hdcSrc, nXSrc, nYSrc, nWidth, nHeight, rule,
+                        needs_source);
+}
+
+// The source rectangle onto the parallelogram whose first three corners (upper
+// left, upper right, lower left) are given; white mask pixels copy, black ones
+// leave the destination alone.
+BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int nXSrc, int nYSrc, int nWidth, int nHeight,
+                   HBITMAP hbmMask, int xMask, int yMask)
+{
+    DeviceContext* dst = get_dc(hdcDest);
+    DeviceContext* src = get_dc(hdcSrc);
+    if (!dst || !src || !lpPoint)
+        return FALSE;
+    BlitRule rule;
+    rule.rop = MAKEROP4(SRCCOPY, 0x00AA0029);
+    BlitSource mask;
+    if (hbmMask) {
+        if (!mask_source(hbmMask, &mask))
+            return FALSE;
+        rule.mask = &mask;
+        rule.mask_x = xMask;
+        rule.mask_y = yMask;
+    } else {
+        rule.rop = SRCCOPY;
+    }
+    BlitSource source;
+    std::vector<uint32_t> copy;
+    if (!dc_source(*src, *dst, &copy, &source))
+        return FALSE;
+    double sx, sy, sw, sh;
+    source_rect(*src, nXSrc, nYSrc, nWidth, nHeight, &sx, &sy, &sw, &sh);
+    BlitArea area;
+    double x1, y1, x2, y2;
+    dst->to_device.apply(lpPoint[0].x, lpPoint[0].y, &area.x, &area.y);
+    dst->to_device.apply(lpPoint[1].x, lpPoint[1].y, &x1, &y1);
+    dst->to_device.apply(lpPoint[2].x, lpPoint[2].y, &x2, &y2);
+    area.ux = x1 - area.x;
+    area.uy = y1 - area.y;
+    area.vx = x2 - area.x;
+    area.vy = y2 - area.y;
+    run_blit(*dst, area, &source, sx, sy, sw, sh, rule);
+    return TRUE;
+}
+
+BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                       int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn)
+{
+    if (ftn.BlendOp != AC_SRC_OVER || wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0)
+        return FALSE;
+    BlitRule rule;
+    rule.mode = BlitMode::Alpha;
+    rule.blend = ftn;
+    return blit_from_dc(hdcDest, xoriginDest, yoriginDest, wDest, hDest, hdcSrc, xoriginSrc, yoriginSrc, wSrc, hSrc,
+                        rule, true);
+}
+
+BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                           int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, UINT crTransparent)
+{
+    if (wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0)
+        return FALSE;
+    BlitRule rule;
+    rule.mode = BlitMode::Transparent;
+    rule.transparent = crTransparent;
+    return blit_from_dc(hdcDest, xoriginDest, yoriginDest, wDest, hDest, hdcSrc, xoriginSrc, yoriginSrc, wSrc, hSrc,
+                        rule, true);
+}
+
+int WINAPI StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight, int XSrc, int YSrc,
+                         int nSrcWidth, int nSrcHeight, const VOID* lpBits, const BITMAPINFO* lpBitsInfo,
+                         UINT iUsage, DWORD dwRop)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc || !lpBitsInfo || (iUsage != DIB_RGB_COLORS && iUsage != DIB_PAL_COLORS))
+        return 0;
+    BlitRule rule;
+    rule.rop = dwRop;
+    BlitArea area = logical_area(*dc, XDest, YDest, nDestWidth, nDestHeight);
+    if (!rop_uses_source(dwRop)) {
+        run_blit(*dc, area, nullptr, 0, 0, 0, 0, rule);
+        return std::abs(nSrcHeight);
+    }
+    if (!lpBits)
+        return 0;
+    std::vector<uint8_t> info = info_bytes(lpBitsInfo, iUsage);
+    ParseResult<DecodedDib> dib = decode_dib(ByteReader(info.data(), info.size()),
+                                             ByteReader(lpBits, dib_bits_size(lpBitsInfo, iUsage)), iUsage,
+                                             dc_palette_colors(*dc));
+    if (!dib)
+        return 0;
+    const DecodedDib& d = dib.value();
+    // A bottom-up DIB counts its source rows from the bottom.
+    // A bottom-up DIB's mirrored rows cover the source rectangle itself.
+    double sy = d.top_down ? YSrc : double(d.height) - YSrc - nSrcHeight;
+    double sx = XSrc;
+    mirrored_source_start(&sx, d.top_down ? &sy : nullptr, nSrcWidth, nSrcHeight);
+    BlitSource source = source_of(d);
+    run_blit(*dc, area, &source, sx, sy, nSrcWidth, nSrcHeight, rule);
+    return std::abs(nSrcHeight);
+}
+
+int WINAPI SetDIBitsToDevice(HDC hdc, int XDest, int YDest, DWORD dwWidth, DWORD dwHeight, int XSrc, int YSrc,
+                             UINT uStartScan, UINT cScanLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
+                             UINT fuColorUse)
+{
+    DeviceContext* dc = get_dc(hdc);
+    if (!dc || !lpbmi || !lpvBits || cScanLines == 0 || cScanLines > 0x7FFFFFFF || dwWidth > 0x7FFFFFFF ||
+        dwHeight > 0x7FFFFFFF || uStartScan > 0x7FFFFFFF)
+        return 0;
+    // The bits hold only the scan lines uStartScan .. uStartScan + cScanLines.
+    std::vector<uint8_t> info = info_bytes(lpbmi, fuColorUse);
+    if (info.size() < sizeof(BITMAPCOREHEADER))
+        return 0;
+    bool core = lpbmi->bmiHeader.biSize == sizeof(BITMAPCOREHEADER);
+    bool top_down = !core && lpbmi->bmiHeader.biHeight < 0;
+    if (core) {
+        if (cScanLines > 0xFFFF)
+            return 0;
+        uint16_t lines = uint16_t(cScanLines);
+        std::memcpy(&info[6], &lines, 2);
+    } else {
+        int32_t lines = top_down ? -int32_t(cScanLines) : int32_t(cScanLines);
+        std::memcpy(&info[8], &lines, 4);
+    }
+    ByteReader info_reader(info.data(), info.size());
+    ParseResult<DibHeader> header = read_dib_header(info_reader, fuColorUse);
+    if (!header)
+        return 0;
+    ParseResult<DecodedDib> dib = decode_dib(info_reader, ByteReader(lpvBits, header.value().bits_size), fuColorUse,
+                                             dc_palette_colors(*dc));
+    if (!dib)
+        return 0;
+    const DecodedDib& d = dib.value();
+    // Rows of the source rectangle that the band holds, counted as the DIB stores them.
+    long first = std::max<long>(YSrc, long(uStartScan));
+    long last = std::min<long>(long(YSrc) + long(dwHeight), long(uStartScan) + long(cScanLines));
+    if (first >= last)
+        return 0;
+    long rows = last - first;
+    double band_row, dest_row;
+    if (top_down) {
+        band_row = double(first - long(uStartScan));
+        dest_row = double(first - YSrc);
+    } else {
+        band_row = double(long(uStartScan) + long(cScanLines) - last);
+        dest_row = double(long(YSrc) + long(dwHeight) - last);
+    }
+    // The destination is in device pixels from the transformed origin: no stretching.
+    double x0, y0;
+    dc->to_device.apply(XDest, YDest, &x0, &y0);
+    BlitArea area;
+    area.x = std::round(x0);
+    area.y = std::round(y0) + dest_row;
+    area.ux = double(dwWidth);
+    area.vy = double(rows);
+    BlitSource source = source_of(d);
+    BlitRule rule;
+    run_blit(*dc, area, &source, XSrc, band_row, double(dwWidth), double(rows), rule);
+    return int(cScanLines);
+}
