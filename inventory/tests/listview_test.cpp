@@ -221,11 +221,7 @@ TEST_F(ListViewTest, FileCountOfAHundredAndTwentyFiveAndTheHintWithoutInventory)
 {
     RecordTree tree;
     tree.folder("C:");
-    for (int i = 0; i < 125; ++i) {
-        char name[13];
-        std::snprintf(name, sizeof name, "P%03d.EXE", i);
-        tree.file(name, i % 2 ? kProgram : kLibrary, "P");
-    }
+    add_numbered_files(tree, 125);
     tree.file("NOTWIN.EXE", KIND_FOLDER);
     tree.finish();
 
