@@ -19,3 +19,27 @@
 #define IDM_BYMODULE    233  // Sort: by module name
 #define IDM_BYREFS      234  // Sort: by reference count
 #define IDM_ABOUT       260  // Help: About
+
+// Controls of the Scan dialog.
+#define IDC_DRIVETEXT   301  // the drives to be scanned
+#define IDC_SELECTDISKS 302  // opens Select Disks
+
+// Controls of the Select Disks dialog.
+#define IDC_DRIVES      401  // the machine's drives, several selectable
+#define IDC_SCANNOW     402  // Scan, shown only when opened from the menu
+
+// Controls of the File Information dialog.
+#define IDC_INFONAME    500
+#define IDC_INFODIR     501
+#define IDC_INFOSIZE    502
+#define IDC_INFODATE    503
+#define IDC_INFOATTRIB  504
+#define IDC_INFOMODULE  505
+#define IDC_REFERENCEDBY 506  // files that reference the subject
+#define IDC_DEPENDENCIES 507  // modules the subject imports
+#define IDC_CLOSEALL    509
+
+// Controls of the About dialog.
+#define IDC_ABOUTNAME   600  // "Kelvane " and the version
+#define IDC_ABOUTNOTICE 601
+#define IDC_ABOUTFRAMED 602  // the notice the dialog frames

@@ -20,6 +20,7 @@ char ExtensionList[MAX_EXTENSIONS][4] = {};
 WORD extensionCount = 0;
 short listedCount = 0;
 WORD duplicatesMarked = 0;
+short infoDialogCount = 0;
 
 namespace {
 
@@ -45,6 +46,7 @@ void ResetProgramState(void)
     extensionCount = 0;
     listedCount = 0;
     duplicatesMarked = 0;
+    infoDialogCount = 0;
     // The engine's blocks belong to the platform's memory, which a test resets
     // underneath them: drop the references, never free through them.
     ForgetRecordStore();

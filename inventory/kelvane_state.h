@@ -32,6 +32,7 @@ extern char ExtensionList[MAX_EXTENSIONS][4];  // executable extensions, upper c
 extern WORD extensionCount;          // valid ExtensionList entries
 extern short listedCount;            // items of the last complete refill; the engine's running count during a scan
 extern WORD duplicatesMarked;        // 1 once the duplicate names of this scan's inventory are marked
+extern short infoDialogCount;        // File Information dialogs open now
 
 // Puts every field back to its value at program start (tests start each case from it).
 void ResetProgramState(void);

@@ -32,6 +32,12 @@ void put_layer_on()
 
 class MainWindowTest : public KelvaneTest {
 protected:
+    // No Scan dialog at the first size change: these tests are about the window.
+    void SetUp() override
+    {
+        KelvaneTest::SetUp();
+        autoScanPending = 0;
+    }
     void TearDown() override
     {
         pump_message = 0;
@@ -143,11 +149,21 @@ TEST_F(MainWindowTest, AcceleratorsOfTheLoopGiveAboutAndGetInformation)
                         rec.flush();
                         winplat::test::press_key(VK_F1);
                     },
+                    [&] {
+                        // F1 opened the About dialog; Esc closes it.
+                        EXPECT_NE(GetActiveWindow(), mainWindow);
+                        winplat::test::press_key(VK_ESCAPE);
+                    },
                     // Get Information is grayed without a selection: Enter gives nothing.
                     [&] { winplat::test::press_key(VK_RETURN); },
                     [&] {
                         SendDlgItemMessage(mainWindow, IDC_LISTBOX, LB_SETCURSEL, 0, 0);
                         winplat::test::press_key(VK_RETURN);
+                    },
+                    [&] {
+                        // Enter opened File Information on the selected file; Esc closes it.
+                        EXPECT_NE(GetActiveWindow(), mainWindow);
+                        winplat::test::press_key(VK_ESCAPE);
                     },
                     [&] {
                         // 16-bit packing: the command in wParam, 1 in the high word for an accelerator.

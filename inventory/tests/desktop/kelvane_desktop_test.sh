@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kelvane on the real desktop: starts a private Xvfb with openbox, runs the
 # program (with its logging layer) in its own settings directory, and checks the
-# window, its menu bar and two-field status bar with the hint to scan, the menu help of "Scan Disks",
-# F1 and Help/About, Exit from the File menu, and the placement saved in
-# Kelvane.ini. With KELVANE_SCREENSHOT=<file> the screenshot of the menu help is kept.
+# Scan dialog that opens by itself, the window, its menu bar and two-field status
+# bar with the hint to scan, the menu help of "Scan Disks", F1 and Help/About
+# (each opens the About dialog, which a key closes), Exit from the File menu,
+# and the placement saved in Kelvane.ini. With KELVANE_SCREENSHOT=<file> the
+# screenshot of the menu help is kept.
 #
 # Usage: kelvane_desktop_test.sh <kelvane_desktop>. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
@@ -32,6 +34,18 @@ expect_logged READY
 xid=''
 find_window() { xid=$(xdotool search --name '^Kelvane$' 2>/dev/null | head -1); [ -n "$xid" ]; }
 wait_until "the window \"Kelvane\"" find_window
+
+# Waits for the dialog of a caption, presses a key in it and waits until it is gone.
+dialog=''
+find_dialog() { dialog=$(xdotool search --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
+dialog_gone() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }
+close_dialog() {
+  wait_until "the dialog \"$1\"" find_dialog "$1"
+  xdotool windowfocus --sync "$dialog" key "$2"
+  wait_until "the dialog \"$1\" to close" dialog_gone "$1"
+}
+# The Scan dialog opens by itself; Esc leaves it without scanning.
+close_dialog "Scan Disks" Escape
 
 read -r cx cy cw ch <<<"$(fields_of CLIENT)"
 read -r bx by bw bh <<<"$(fields_of BAR)"
@@ -86,12 +100,15 @@ screenshot
 [ "$(dark_pixels $field0)" -ne "$help_ink" ] || fail "field 0 keeps the help text after the menu closed"
 
 # --- F1 and Help / About --------------------------------------------------------------
+# Each opens the About dialog, which a key closes (Esc the first time, Enter the second).
 xdotool windowfocus --sync "$xid" key F1
 expect_logged "WM_COMMAND 260 1"
-xdotool key alt+h
+close_dialog "About Kelvane" Escape
+xdotool windowfocus --sync "$xid" key alt+h
 wait_until "the Help popup" grep -q '^WM_MENUSELECT 260 ' "$log"
 xdotool key a
 expect_logged "WM_COMMAND 260 0"
+close_dialog "About Kelvane" Return
 
 # --- Exit from the File menu ----------------------------------------------------------
 xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
