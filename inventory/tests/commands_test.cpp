@@ -13,12 +13,6 @@ namespace {
 
 using winplat::test::press_key;
 
-// The message box or dialog open now: the active window while a step runs.
-HWND open_box()
-{
-    return GetActiveWindow();
-}
-
 std::string box_text()
 {
     char text[128] = "";

@@ -136,6 +136,12 @@ inline void add_numbered_files(RecordTree& tree, int count)
     }
 }
 
+// The message box or dialog open now: the active window while a step runs.
+inline HWND open_box()
+{
+    return GetActiveWindow();
+}
+
 // The File menu's first item: its command and text.
 inline std::pair<UINT, std::string> first_file_item()
 {
