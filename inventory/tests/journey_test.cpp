@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "inventory_fixture.h"
+#include "tests/ne_writer.h"
 #include "tools/sample-disk/sample_disk.h"
 
 namespace kelvane_testing {
@@ -241,6 +242,84 @@ TEST_F(JourneyTest, ScanListInformationSortAndExitOnTheSampleDisk)
                   static_cast<int>(placed.left), static_cast<int>(placed.top),
                   static_cast<int>(placed.right - placed.left), static_cast<int>(placed.bottom - placed.top));
     EXPECT_EQ(kelvane_ini(), expected);
+}
+
+// A generated tree of about 16,000 records: 40 folders of 398 Windows
+// programs and libraries each, and the Windows and System directories.
+class LargeTreeTest : public InventoryTest {
+protected:
+    static constexpr int kFolders = 40;
+    static constexpr int kFilesPerFolder = 398;
+
+    void SetUp() override
+    {
+        InventoryTest::SetUp();
+        winplat::testing::NeFile program;
+        program.module_name = "APP";
+        program.imports = {"KERNEL", "LIB"};
+        winplat::testing::NeFile library;
+        library.library = true;
+        library.module_name = "LIB";
+        const std::vector<uint8_t> bytes[2] = {build_ne_file(program), build_ne_file(library)};
+        home.make_dir("c/WINDOWS/SYSTEM");
+        for (int f = 0; f < kFolders; ++f) {
+            std::string folder = home / ("c/F" + std::to_string(f));
+            for (int i = 0; i < kFilesPerFolder; ++i) {
+                bool lib = i % 4 == 0;
+                std::string name = folder + "/" + (lib ? "L" : "P") + std::to_string(i) + (lib ? ".DLL" : ".EXE");
+                ASSERT_TRUE(winplat::testing::write_binary_file(name, bytes[lib]));
+            }
+        }
+        autoScanPending = 1;
+    }
+};
+
+TEST_F(LargeTreeTest, ScanFromTheDialogRepaintsAnswersStopAndTheListScrolls)
+{
+    std::string progress;
+    int header_ink = 0;
+    std::string question;
+    bool still_scanning = false;
+    int top_after_end = -1, top_after_wheel = -1;
+    run_kelvane({
+        {dialog_open, [] { click_control(GetDlgItem(open_box(), IDOK)); }},
+        // Well into the scan: the window paints again when asked, and the File menu offers Stop.
+        {[] { return scanActive && listedCount > 2000 && modal_depth() == 0; }, [&] {
+             progress = status_text(0);
+             InvalidateRect(mainWindow, nullptr, TRUE);
+             UpdateWindow(mainWindow);
+             header_ink = ink_in(mainWindow, 0, 485, 0, lineHeight - 1, sys(COLOR_WINDOW)).pixels;
+             SetFocus(mainWindow);
+             press_key('F', kAlt);
+         }},
+        // "&Stop" and "&Select Disks" share their mnemonic: Enter on the first item.
+        [] { press_key(VK_RETURN); },
+        {dialog_open, [&] {
+             question = item_text(open_box(), 0xFFFF);
+             press_key('N');
+         }},
+        {[] { return modal_depth() == 0; }, [&] { still_scanning = scanActive == 1; }},
+        {idle_after_scan, [&] {
+             EXPECT_EQ(listedCount, kFolders * kFilesPerFolder);
+             EXPECT_EQ(SendMessage(inventory_list(), LB_GETCOUNT, 0, 0), kFolders * kFilesPerFolder);
+             EXPECT_EQ(status_text(1), std::to_string(kFolders * kFilesPerFolder) + " Files");
+             SetFocus(inventory_list());
+             press_key(VK_END);
+         }},
+        [&] {
+            top_after_end = static_cast<int>(SendMessage(inventory_list(), LB_GETTOPINDEX, 0, 0));
+            RECT r;
+            GetClientRect(inventory_list(), &r);
+            winplat::test::wheel(inventory_list(), 40, r.bottom / 2, 240);
+        },
+        [&] { top_after_wheel = static_cast<int>(SendMessage(inventory_list(), LB_GETTOPINDEX, 0, 0)); },
+    });
+    EXPECT_EQ(progress.rfind("Screening", 0) == 0 || progress.rfind("Scanning", 0) == 0, true) << progress;
+    EXPECT_GT(header_ink, 50);
+    EXPECT_EQ(question, "Do you want to stop scanning the disks?");
+    EXPECT_TRUE(still_scanning);
+    EXPECT_GT(top_after_end, kFolders * kFilesPerFolder - 40);
+    EXPECT_LT(top_after_wheel, top_after_end);
 }
 
 }  // namespace
