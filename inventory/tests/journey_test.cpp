@@ -163,7 +163,7 @@ TEST_F(JourneyTest, ScanListInformationSortAndExitOnTheSampleDisk)
              std::vector<WORD> items = listed_records();
              ASSERT_EQ(items.size(), std::size(kSampleRows));
              EXPECT_EQ(status_text(1), "22 Files");
-             InvalidateRect(inventory_list(), nullptr, FALSE);
+             // The marks show without any repaint asked for.
              paint_now();
              for (size_t i = 0; i < items.size(); ++i) {
                  EXPECT_EQ(path_of(items[i]), kSampleRows[i].path) << i;
