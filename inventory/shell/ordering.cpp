@@ -3,6 +3,9 @@
 //
 // Names and module names compare by the collating order (lstrcmp), extensions
 // and paths by bytes: the two differ for digits, punctuation and case.
+// Items that compare equal keep the order they were added in: the list box
+// puts a new item behind the equal ones, and the refill adds records in the
+// scanned tree's order.
 #include <cstring>
 
 #include "engine/record_store.h"
