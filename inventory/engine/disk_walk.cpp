@@ -148,8 +148,11 @@ short ScanDrive(HWND mainWindow, RecordRef root, char letter)
     drive->name[1] = ':';
 
     // The drive and its root stay current: the screening searches from there.
+    // A drive that is gone leaves the current drive as it was: walking that
+    // one instead would list its files under the vanished drive's letter.
     DosSelectDisk(letter - 'A');
-    DosGetCurrentDisk();
+    if (DosGetCurrentDisk() != letter - 'A')
+        return ERROR_INVALID_DRIVE;
     DosChangeDirectory("\\");
 
     walkPath[0] = '\0';

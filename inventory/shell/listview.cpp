@@ -218,6 +218,8 @@ void RefillList(HWND window)
         return;
 
     listedCount = 0;
+    // The list draws nothing while it fills; the window was invalidated above.
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
     for (WORD n = 0; n < recordCount; ++n) {
         const FileRecord* record = RecordAt(n);
         bool listed = (record->kind == KIND_WINDOWS && (ViewFlags & VIEW_PROGRAMS)) ||
@@ -228,6 +230,8 @@ void RefillList(HWND window)
         SendMessage(list, LB_ADDSTRING, 0, static_cast<LPARAM>(static_cast<short>(n)));
         ++listedCount;
     }
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
     PumpMessages();
     MarkDuplicates(window);
 }

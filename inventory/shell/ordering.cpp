@@ -3,6 +3,9 @@
 //
 // Names and module names compare by the collating order (lstrcmp), extensions
 // and paths by bytes: the two differ for digits, punctuation and case.
+// Items that compare equal keep the order they were added in: the list box
+// puts a new item behind the equal ones, and the refill adds records in the
+// scanned tree's order.
 #include <cstring>
 
 #include "engine/record_store.h"
@@ -107,6 +110,7 @@ void MarkDuplicates(HWND window)
     int count = items < listedCount ? static_cast<int>(items) : listedCount;
     FileRecord* previous = nullptr;
     bool previous_marked = false;
+    bool marked_any = false;
     for (int i = 0; i < count; ++i) {
         FileRecord* record = listed_record(static_cast<ULONG_PTR>(SendMessage(list, LB_GETITEMDATA, i, 0)));
         if (!record)
@@ -117,10 +121,15 @@ void MarkDuplicates(HWND window)
                 previous->attrib |= ATTRIB_DUPLICATE;
             record->attrib |= ATTRIB_DUPLICATE;
             previous_marked = true;
+            marked_any = true;
         } else {
             previous_marked = false;
         }
         previous = record;
     }
     duplicatesMarked = 1;
+    // The refill's items have been painted already: paint them again, so that
+    // the marks show at once rather than at the next scroll.
+    if (marked_any)
+        InvalidateRect(list, nullptr, FALSE);
 }

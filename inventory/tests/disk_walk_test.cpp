@@ -132,6 +132,16 @@ TEST_F(DiskWalkTest, DrivesFollowTheDriveListAndTheLastStaysCurrent)
     EXPECT_TRUE(GlobalFlags(old_index) == GMEM_INVALID_HANDLE || old_index == indexHandle);
 }
 
+TEST_F(DiskWalkTest, DriveThatVanishedEndsTheScanWithInvalidDrive)
+{
+    file("X.EXE");
+    const WORD drives[] = {'C', 'Q'};
+    EXPECT_EQ(ScanDrives(nullptr, 2, drives), ERROR_INVALID_DRIVE);
+    // Nothing of drive C: is listed again under Q:.
+    const std::vector<std::string> expected = {" 0 0", "C: 0 1", "C:\\X.EXE 255 0", "Q: 0 0"};
+    EXPECT_EQ(records(), expected);
+}
+
 // A main window with the program's two-field status bar, and what field 0
 // showed each time the walk let messages through.
 class DiskWalkStatusTest : public DiskWalkTest {

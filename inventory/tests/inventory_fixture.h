@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine_tree.h"
@@ -123,6 +125,54 @@ inline std::string status_text(int field)
 constexpr WORD kProgram = KIND_WINDOWS;
 constexpr WORD kLibrary = KIND_WINDOWS | KIND_LIBRARY;
 
+// count listed files P0.EXE, P1.EXE ... in the open folder of tree: every
+// third a library, the others programs.
+inline void add_numbered_files(RecordTree& tree, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        char name[13];
+        std::snprintf(name, sizeof name, "P%d.EXE", i);
+        tree.file(name, i % 3 ? kProgram : kLibrary, "P");
+    }
+}
+
+// The message box or dialog open now: the active window while a step runs.
+inline HWND open_box()
+{
+    return GetActiveWindow();
+}
+
+// The File menu's first item: its command and text.
+inline std::pair<UINT, std::string> first_file_item()
+{
+    HMENU file = GetSubMenu(GetMenu(mainWindow), 0);
+    char text[64] = "";
+    GetMenuString(file, 0, text, sizeof text, MF_BYPOSITION);
+    return {GetMenuItemID(file, 0), text};
+}
+
+// No scan runs and no modal loop is open: the File menu offers Scan Disks again.
+inline bool idle_after_scan()
+{
+    return IsWindow(mainWindow) && winplat::test::modal_depth() == 0 && first_file_item().first == IDM_SCAN;
+}
+
+// A step of a script: it acts at the first empty queue at which it is ready
+// (always, without a condition).
+struct Step {
+    template <typename Act>
+        requires std::is_invocable_r_v<void, Act>
+    Step(Act a) : act(std::move(a))
+    {
+    }
+    template <typename Ready, typename Act>
+    Step(Ready r, Act a) : ready(std::move(r)), act(std::move(a))
+    {
+    }
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
 class InventoryTest : public KelvaneTest {
 protected:
     void SetUp() override
@@ -131,18 +181,32 @@ protected:
         autoScanPending = 0;
     }
 
-    // Runs Kelvane through the steps, then closes it; its exit code must be 0.
+    // Runs Kelvane through the steps, then closes it; returns its exit code.
     // The first empty queue comes inside the start-up's own refill: the steps
     // begin at the next one, in the message loop.
-    void run_kelvane(std::vector<std::function<void()>> steps)
+    int run_script(std::vector<Step> steps, bool close = true)
     {
-        steps.insert(steps.begin(), [] {});
-        steps.push_back([] {
-            if (IsWindow(mainWindow))
-                SendMessage(mainWindow, WM_CLOSE, 0, 0);
+        steps.insert(steps.begin(), Step([] {}));
+        if (close) {
+            steps.emplace_back([] {
+                if (IsWindow(mainWindow))
+                    SendMessage(mainWindow, WM_CLOSE, 0, 0);
+            });
+        }
+        size_t next = 0;
+        winplat::test::set_idle_hook([&] {
+            Step& step = steps[next];
+            if (step.ready && !step.ready())
+                return true;
+            ++next;
+            step.act();
+            return next < steps.size();
         });
-        EXPECT_EQ(run(std::move(steps)), 0);
+        char command_line[] = "";
+        return WinMain(GetModuleHandle(nullptr), nullptr, command_line, SW_SHOWNORMAL);
     }
+
+    void run_kelvane(std::vector<Step> steps) { EXPECT_EQ(run_script(std::move(steps)), 0); }
 };
 
 }  // namespace kelvane_testing

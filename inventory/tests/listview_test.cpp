@@ -151,6 +151,49 @@ TEST_F(ListViewTest, TextColoursByStateMissingImportsAndDuplicates)
     }});
 }
 
+TEST_F(ListViewTest, FocusItemHasADottedFrameInItsStatesTextColour)
+{
+    RecordTree tree;
+    tree.folder("C:");
+    tree.file("A.EXE", kProgram, "A");
+    tree.file("B.EXE", kProgram, "B");
+    tree.finish();
+
+    run_kelvane({[&] {
+        SetFocus(inventory_list());
+        struct Case {
+            bool selected;
+            COLORREF frame, background;
+        };
+        for (Case c : {Case{true, sys(COLOR_HIGHLIGHTTEXT), sys(COLOR_HIGHLIGHT)},
+                       Case{false, sys(COLOR_WINDOWTEXT), sys(COLOR_WINDOW)}}) {
+            SendMessage(inventory_list(), LB_SETCARETINDEX, 1, 0);
+            SendMessage(inventory_list(), LB_SETCURSEL, c.selected ? 1 : static_cast<WPARAM>(-1), 0);
+            SendMessage(inventory_list(), LB_SETCARETINDEX, 1, 0);
+            InvalidateRect(inventory_list(), nullptr, FALSE);
+            paint_now();
+            RECT r = item_rect(1);
+            // Dots along the top edge and the left edge, the background between them.
+            int frame = 0, gaps = 0;
+            for (int x = 150; x < 190; ++x) {
+                COLORREF p = winplat::test::window_pixel(inventory_list(), x, r.top);
+                frame += p == c.frame;
+                gaps += p == c.background;
+            }
+            EXPECT_GE(frame, 15) << c.selected;
+            EXPECT_GE(gaps, 15) << c.selected;
+            int left_dots = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                left_dots += winplat::test::window_pixel(inventory_list(), 0, y) == c.frame;
+            EXPECT_GE(left_dots, 4) << c.selected;
+            EXPECT_LT(left_dots, r.bottom - r.top) << c.selected;
+            // The other item has no frame.
+            RECT other = item_rect(0);
+            EXPECT_EQ(winplat::test::window_pixel(inventory_list(), 160, other.top), sys(COLOR_WINDOW));
+        }
+    }});
+}
+
 TEST_F(ListViewTest, KindTextFollowsTheLibraryBitNotTheExtension)
 {
     RecordTree tree;
@@ -221,11 +264,7 @@ TEST_F(ListViewTest, FileCountOfAHundredAndTwentyFiveAndTheHintWithoutInventory)
 {
     RecordTree tree;
     tree.folder("C:");
-    for (int i = 0; i < 125; ++i) {
-        char name[13];
-        std::snprintf(name, sizeof name, "P%03d.EXE", i);
-        tree.file(name, i % 2 ? kProgram : kLibrary, "P");
-    }
+    add_numbered_files(tree, 125);
     tree.file("NOTWIN.EXE", KIND_FOLDER);
     tree.finish();
 

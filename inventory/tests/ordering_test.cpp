@@ -100,8 +100,7 @@ TEST_F(OrderingTest, EqualNamesLargerFirstAndMarkedAfterTheByNameRefill)
         EXPECT_TRUE(RecordAt(small)->attrib & ATTRIB_DUPLICATE);
         EXPECT_TRUE(RecordAt(large)->attrib & ATTRIB_DUPLICATE);
         EXPECT_FALSE(RecordAt(other)->attrib & ATTRIB_DUPLICATE);
-        // Painted yellow once repainted.
-        InvalidateRect(inventory_list(), nullptr, FALSE);
+        // Painted yellow at once.
         paint_now();
         for (WORD n : {large, small}) {
             RECT r = item_rect(item_of(n));

@@ -1,7 +1,9 @@
 // Kelvane for the desktop test: the real program, with a layer over its main
 // window that logs, one line each, what the script checks (the screen places
-// of the client area and the bar, commands, menu selections, the window's end
-// and the exit code) to the file named by the first argument.
+// of the client area and the bar, the line height, commands, menu selections,
+// each scan run's start and end, every window that becomes active with the
+// screen places of its controls, the window's end and the exit code) to the
+// file named by the first argument.
 #include <cstdarg>
 #include <cstdio>
 
@@ -37,6 +39,7 @@ void log_places()
     log_line("CLIENT %d %d %d %d", static_cast<int>(origin.x), static_cast<int>(origin.y),
              static_cast<int>(client.right), static_cast<int>(client.bottom));
     log_line("MENUHEIGHT %d", GetSystemMetrics(SM_CYMENU));
+    log_line("LINEHEIGHT %d", lineHeight);
     RECT bar{};
     if (HWND b = GetDlgItem(mainWindow, STATUSBAR_ID)) {
         GetWindowRect(b, &bar);
@@ -45,9 +48,36 @@ void log_places()
     }
 }
 
+// A window that became active: its caption, then each control's screen
+// rectangle and, for a list box, its item height.
+HWND g_last_active = nullptr;
+void log_active_window()
+{
+    HWND active = GetActiveWindow();
+    if (!active || active == g_last_active)
+        return;
+    g_last_active = active;
+    char title[80] = "";
+    GetWindowText(active, title, sizeof title);
+    log_line("ACTIVE %s", title);
+    for (HWND c = GetWindow(active, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        log_line("CONTROL %d %d %d %d %d %d", GetDlgCtrlID(c), static_cast<int>(r.left), static_cast<int>(r.top),
+                 static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
+                 static_cast<int>(SendMessage(c, LB_GETITEMHEIGHT, 0, 0)));
+    }
+}
+
 LRESULT CALLBACK logging_layer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_STARTSCAN: {
+        log_line("SCAN START");
+        LRESULT result = CallWindowProc(g_program_proc, window, message, wParam, lParam);
+        log_line("SCAN END %d", listedCount);
+        return result;
+    }
     case WM_COMMAND:
         log_line("WM_COMMAND %u %u", static_cast<unsigned>(wParam), static_cast<unsigned>(HIWORD(lParam)));
         break;
@@ -79,15 +109,19 @@ int main(int argc, char** argv)
     g_log = std::fopen(argv[1], "w");
     if (!g_log)
         return 2;
-    // Once the program waits for its first message, the window is up: put the layer on.
+    // Once the program waits for its first message, the window is up: put the
+    // layer on. From then on each wait notes the window that is active.
     winplat::test::set_idle_hook([] {
         if (!mainWindow)
             return true;
-        g_program_proc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtr(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(logging_layer)));
-        log_places();
-        log_line("READY");
-        return false;
+        if (!g_program_proc) {
+            g_program_proc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtr(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(logging_layer)));
+            log_places();
+            log_line("READY");
+        }
+        log_active_window();
+        return true;
     });
     char command_line[] = "";
     int code = WinMain(GetModuleHandle(nullptr), nullptr, command_line, SW_SHOWNORMAL);

@@ -11,12 +11,7 @@
 set -euo pipefail
 
 app=$1
-. "$(dirname "$0")/../../../tests/desktop/desktop_session.sh"
-log=$work/kelvane.log
-logged() { grep -qx -- "$1" "$log" 2>/dev/null; }
-expect_logged() { wait_until "the line '$1'" logged "$1"; }
-# The numbers of the last line starting with a word.
-fields_of() { grep "^$1 " "$log" | tail -1 | cut -d' ' -f2-; }
+. "$(dirname "$0")/kelvane_session.sh"
 
 # --- the desktop ----------------------------------------------------------------------
 start_desktop 96
@@ -26,14 +21,7 @@ export WINPLAT_HOME=$work/home
 mkdir -p "$WINPLAT_HOME/c"
 # One fixed drive of our own, so that the program does not look at the host's disks.
 printf '[Drives]\nC=%s,fixed\n' "$WINPLAT_HOME/c" >"$WINPLAT_HOME/winplat.ini"
-export WINPLAT_BACKEND=sdl
-export SDL_VIDEODRIVER=x11
-"$app" "$log" &
-app_pid=$!
-expect_logged READY
-xid=''
-find_window() { xid=$(xdotool search --name '^Kelvane$' 2>/dev/null | head -1); [ -n "$xid" ]; }
-wait_until "the window \"Kelvane\"" find_window
+start_kelvane
 
 # Waits for the dialog of a caption, presses a key in it and waits until it is gone.
 dialog=''
@@ -47,9 +35,6 @@ close_dialog() {
 # The Scan dialog opens by itself; Esc leaves it without scanning.
 close_dialog "Scan Disks" Escape
 
-read -r cx cy cw ch <<<"$(fields_of CLIENT)"
-read -r bx by bw bh <<<"$(fields_of BAR)"
-menu_h=$(fields_of MENUHEIGHT)
 echo "client $cx,$cy ${cw}x$ch; bar $bx,$by ${bw}x$bh; menu bar $menu_h high"
 
 [ "$bx" -eq "$cx" ] && [ "$bw" -eq "$cw" ] || fail "the bar does not span the client area"
@@ -74,17 +59,6 @@ hint_ink=$(dark_pixels $field0)
 # --- menu help: hovering "&Scan Disks" ------------------------------------------------
 xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
 wait_until "the File popup" grep -q '^WM_MENUSELECT [0-9]* ' "$log"
-hover_until() {
-  local item=$1 y
-  for y in $(seq $((cy + 4)) 4 $((cy + 120))); do
-    xdotool mousemove --sync $((cx + 30)) "$y"
-    for _ in 1 2 3 4; do
-      grep -q "^WM_MENUSELECT $item " "$log" && return 0
-      sleep 0.03
-    done
-  done
-  fail "no menu item $item under the mouse"
-}
 hover_until 200
 sleep 0.3
 screenshot
@@ -111,21 +85,8 @@ expect_logged "WM_COMMAND 260 0"
 close_dialog "About Kelvane" Return
 
 # --- Exit from the File menu ----------------------------------------------------------
-xdotool mousemove --sync $((cx + 20)) $((cy - menu_h / 2)) click 1
-hover_until 204
-xdotool click 1
-expect_logged "WM_COMMAND 204 0"
-expect_logged "EXIT 0"
-status=0
-wait "$app_pid" || status=$?
-app_pid=''
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-
-read -r wx wy ww wh <<<"$(fields_of WM_DESTROY)"
+exit_from_file_menu
 # No Kelvane.ini before: one eighth of the 1024 x 768 screen from the edges, six eighths in size.
 [ "$wx $wy $ww $wh" = "128 96 768 576" ] || fail "the window was at $wx,$wy ${ww}x$wh, not at the defaults"
-ini=$(cat "$WINPLAT_HOME/Kelvane.ini" 2>/dev/null || true)
-expected=$(printf '[WinKelvane]\nWinPosX=%s\nWinPosY=%s\nWinSizeX=%s\nWinSizeY=%s' "$wx" "$wy" "$ww" "$wh")
-[ "$ini" = "$expected" ] || fail "Kelvane.ini holds: $ini"
 
 echo "PASS: $(wc -l <"$log") lines logged"
