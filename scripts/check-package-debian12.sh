@@ -28,7 +28,10 @@ if [ ! -x "$base/usr/bin/apt-get" ]; then
 fi
 
 root=$build_dir/debian12-check
+xvfb_pid=
 cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  umount "$root/tmp/.X11-unix" 2>/dev/null || true
   umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"
 }
@@ -54,6 +57,35 @@ cd_tmp emfrender /usr/share/winplat-programs/pellum.emf /tmp/pellum.png --rotate
 size=$(od -An -tu1 -j16 -N8 "$root/tmp/pellum.png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
 echo "emfrender drew /usr/share/winplat-programs/pellum.emf turned by 45 degrees: $size pixels"
 in_root ldd /usr/lib/winplat-programs/libwinplat-sdl.so | grep 'not found' && { echo "the SDL module misses libraries" >&2; exit 1; }
+
+# The viewers as their desktop entries start them (Exec= in the folder of Path=), on
+# the installed SDL module, drawing on a private X server of this machine's.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+  display=:$((70 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+  mkdir -p "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  for viewer in brannic ostrel; do
+    entry=$root/usr/share/applications/$viewer.desktop
+    exe=$(sed -n 's/^Exec=//p' "$entry")
+    folder=$(sed -n 's/^Path=//p' "$entry")
+    in_root env DISPLAY="$display" sh -c "cd '$folder' && exec $exe" >"$build_dir/debian12-$viewer.log" 2>&1 &
+    pid=$!
+    window=
+    for _ in $(seq 50); do
+      window=$(DISPLAY=$display xdotool search --onlyvisible --name "^${viewer^}:" 2>/dev/null | head -1) && [ -n "$window" ] && break
+      sleep 0.2
+    done
+    sleep 1
+    [ -n "$window" ] && DISPLAY=$display import -window root "$build_dir/debian12-$viewer.png"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -n "$window" ] || { cat "$build_dir/debian12-$viewer.log" >&2; echo "$viewer opened no window" >&2; exit 1; }
+    echo "$viewer opened its window from its desktop entry: $build_dir/debian12-$viewer.png"
+  done
+fi
 echo "Size: $(stat -c %s "$deb") bytes, installed $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "Debian 12 check passed"

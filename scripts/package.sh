@@ -8,7 +8,7 @@ bash scripts/setup-debian.sh
 bash scripts/build.sh "$@"
 build_dir=$(realpath "${BUILD_DIR:-build}")
 rm -f "$build_dir"/package/*.deb
-(cd "$build_dir" && cpack -G DEB >"$build_dir/cpack.log") || { cat "$build_dir/cpack.log" >&2; exit 1; }
+(cd "$build_dir" && cpack -G DEB >"$build_dir/cpack.log" 2>&1) || { cat "$build_dir/cpack.log" >&2; exit 1; }
 deb=$(ls "$build_dir"/package/*.deb)
 echo "$deb"
 echo "Size: $(stat -c %s "$deb") bytes"

@@ -204,7 +204,7 @@ std::string sample_disk_folder()
     std::string dir = executable_folder();
     std::string installed = dir + "../" WINPLAT_DATA_SUBDIR "/sample-disk";
     if (!dir.empty() && is_directory(installed))
-        return installed;
+        return real_path_of(installed);
     return WINPLAT_SAMPLE_DISK;
 }
 
