@@ -12,7 +12,7 @@ build_dir=$(realpath -m "${BUILD_DIR:-build}")
 if [ $# -ge 1 ]; then
   deb=$(realpath "$1")
 else
-  deb=$(bash scripts/package.sh | head -1)
+  deb=$(bash scripts/package.sh | sed -n 1p)
 fi
 [ "$(id -u)" -eq 0 ] || { echo "check-package-debian12.sh: needs root (debootstrap, chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
@@ -58,8 +58,9 @@ size=$(od -An -tu1 -j16 -N8 "$root/tmp/pellum.png" | awk '{print $3 * 256 + $4 "
 echo "emfrender drew /usr/share/winplat-programs/pellum.emf turned by 45 degrees: $size pixels"
 in_root ldd /usr/lib/winplat-programs/libwinplat-sdl.so | grep 'not found' && { echo "the SDL module misses libraries" >&2; exit 1; }
 
-# The viewers as their desktop entries start them (Exec= in the folder of Path=), on
-# the installed SDL module, drawing on a private X server of this machine's.
+# The programs as their desktop entries start them (Exec=, in the folder of Path=
+# for the viewers), on the installed SDL module, drawing on a private X server of
+# this machine's.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
   display=:$((70 + RANDOM % 100))
   Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -67,15 +68,16 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v imp
   sleep 1
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-  for viewer in brannic ostrel; do
+  for viewer in kelvane brannic ostrel; do
     entry=$root/usr/share/applications/$viewer.desktop
     exe=$(sed -n 's/^Exec=//p' "$entry")
     folder=$(sed -n 's/^Path=//p' "$entry")
+    folder=${folder:-/}
     in_root env DISPLAY="$display" sh -c "cd '$folder' && exec $exe" >"$build_dir/debian12-$viewer.log" 2>&1 &
     pid=$!
     window=
     for _ in $(seq 50); do
-      window=$(DISPLAY=$display xdotool search --onlyvisible --name "^${viewer^}:" 2>/dev/null | head -1) && [ -n "$window" ] && break
+      window=$(DISPLAY=$display xdotool search --onlyvisible --name "^${viewer^}" 2>/dev/null | head -1) && [ -n "$window" ] && break
       sleep 0.2
     done
     sleep 1
