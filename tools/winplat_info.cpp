@@ -8,6 +8,8 @@
 
 #include <winplat/host.h>
 
+#include "common/standard_options.h"
+
 namespace {
 
 const char* drive_type_name(UINT type)
@@ -47,10 +49,25 @@ void print_directory(const char* label, const winplat::host::WindowsDirectory& d
                 dir.exists ? "" : "; missing");
 }
 
+constexpr winplat_tools::ToolAbout kAbout = {
+    "winplat-info",
+    "usage: winplat-info\n"
+    "Prints what the platform makes of this machine: the settings directory, the drives,\n"
+    "the Windows directories, the core modules and the DOS environment.\n"
+    "\n"
+    "  --help             print this text\n"
+    "  --version          print the version\n"};
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (winplat_tools::answer_standard_option(argc, argv, kAbout))
+        return 0;
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: winplat-info\n");
+        return 2;
+    }
     namespace host = winplat::host;
 
     std::printf("Settings directory: %s\n", host::settings_directory().c_str());

@@ -38,11 +38,8 @@ const ModuleHost kHost = {host_setting};
 std::vector<std::string> module_candidates()
 {
     std::vector<std::string> out;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string dir(exe, static_cast<size_t>(n));
-        dir.erase(dir.find_last_of('/') + 1);
+    std::string dir = kernel::executable_folder();
+    if (!dir.empty()) {
         out.push_back(dir + kSdlModuleFile);
         out.push_back(dir + "../" WINPLAT_MODULE_SUBDIR "/" + kSdlModuleFile);
     }

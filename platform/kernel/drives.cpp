@@ -18,6 +18,9 @@
 #ifndef WINPLAT_SAMPLE_DISK
 #define WINPLAT_SAMPLE_DISK ""
 #endif
+#ifndef WINPLAT_DATA_SUBDIR
+#define WINPLAT_DATA_SUBDIR "share"
+#endif
 
 namespace winplat::kernel {
 
@@ -194,6 +197,17 @@ void start_current_drive()
             }
 }
 
+// The bundled sample disk: in an installed tree, share/<project>/sample-disk beside
+// the programs' bin/; else the one the build wrote.
+std::string sample_disk_folder()
+{
+    std::string dir = executable_folder();
+    std::string installed = dir + "../" WINPLAT_DATA_SUBDIR "/sample-disk";
+    if (!dir.empty() && is_directory(installed))
+        return real_path_of(installed);
+    return WINPLAT_SAMPLE_DISK;
+}
+
 void load()
 {
     if (g_table.loaded)
@@ -202,7 +216,7 @@ void load()
     if (!read_drives_section())
         detect_drives();
     if (!any_mapped()) {
-        std::string sample = WINPLAT_SAMPLE_DISK;
+        std::string sample = sample_disk_folder();
         if (!sample.empty()) {
             mkdir(sample.c_str(), 0755);
             set_mapping(2, sample, DRIVE_FIXED);

@@ -39,6 +39,10 @@ void set_win_ini_provider(const char* section, const char* key, WinIniProvider p
 HINSTANCE program_instance();
 void set_program_name(const char* name);
 
+// The folder of the running executable, ending in '/', or empty when it is not
+// known. Files installed beside the programs are looked up from there.
+std::string executable_folder();
+
 // The failure injection of winplat::test::fail_nth_allocation: counts one
 // allocation and tells whether it is the one to fail. The memory calls and the
 // user layer's own records that may run out of memory ask it.

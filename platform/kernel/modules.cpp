@@ -20,6 +20,8 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 #include <windows.h>
 
 #include "kernel/dos_paths.h"
@@ -184,6 +186,17 @@ void modules_reset()
     program = 0;
     // The DOS environment is read with the modules' settings; it goes with them.
     environment_reset();
+}
+
+std::string executable_folder()
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(exe, static_cast<size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    return dir;
 }
 
 }  // namespace winplat::kernel

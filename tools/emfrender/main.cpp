@@ -16,7 +16,22 @@
 #include <fstream>
 #include <string>
 
+#include "common/standard_options.h"
+
 namespace {
+
+constexpr winplat_tools::ToolAbout kAbout = {
+    "emfrender",
+    "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
+    "Draws an enhanced metafile on white at its true physical size.\n"
+    "\n"
+    "  --dpi N            resolution of the picture's frame (default 96)\n"
+    "  --rotate DEGREES   turn the picture counter-clockwise about its centre\n"
+    "  --size WxH         fit the picture into a box of W by H pixels\n"
+    "  --help             print this text\n"
+    "  --version          print the version\n"
+    "\n"
+    "Exit status: 0 drawn, 1 an error, 2 a damaged metafile drawn as far as it could be read.\n"};
 
 struct Options {
     const char* input = nullptr;
@@ -96,6 +111,8 @@ std::string parse(int argc, char** argv, Options* o)
 
 int main(int argc, char** argv)
 {
+    if (winplat_tools::answer_standard_option(argc, argv, kAbout))
+        return 0;
     Options o;
     std::string error = parse(argc, argv, &o);
     if (!error.empty())

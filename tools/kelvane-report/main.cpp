@@ -16,12 +16,24 @@
 
 #include <winplat/host.h>
 
+#include "common/standard_options.h"
 #include "console_status.h"
 #include "engine/scan_run.h"
 #include "kelvane_state.h"
 #include "report.h"
 
 namespace {
+
+constexpr winplat_tools::ToolAbout kAbout = {
+    "kelvane-report",
+    "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]\n"
+    "Takes Kelvane's inventory of the Windows executables on the fixed drives and prints it.\n"
+    "\n"
+    "  --refs             print the references between files too\n"
+    "  --json             print one JSON document instead of tab-separated rows\n"
+    "  LETTER=DIRECTORY   map DIRECTORY as a fixed drive, in place of the configured drives\n"
+    "  --help             print this text\n"
+    "  --version          print the version\n"};
 
 struct Options {
     bool refs = false;
@@ -50,6 +62,8 @@ bool parse_arguments(int argc, char** argv, Options* options)
 
 int main(int argc, char** argv)
 {
+    if (winplat_tools::answer_standard_option(argc, argv, kAbout))
+        return 0;
     Options options;
     if (!parse_arguments(argc, argv, &options)) {
         std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]\n");

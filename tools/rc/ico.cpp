@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <numeric>
 
 #include <winplat/byte_reader.h>
 #include <winplat/resfmt/encode.h>
@@ -168,6 +169,45 @@ bool write_ico(const std::vector<ArgbImage>& images, int bits, std::vector<uint8
         w.append(b);
     *file = w.take();
     return true;
+}
+
+ArgbImage scale_image(const ArgbImage& image, int width, int height)
+{
+    ArgbImage out;
+    out.width = width;
+    out.height = height;
+    if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0)
+        return out;
+    // Repeating each pixel to the common multiple L, every output pixel covers L / new
+    // repeated pixels on each axis, the u-th of which comes from source pixel u * old / L.
+    int64_t lx = std::lcm<int64_t>(image.width, width), ly = std::lcm<int64_t>(image.height, height);
+    int64_t bx = lx / width, by = ly / height;
+    out.pixels.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (int64_t j = 0; j < by; ++j) {
+                int64_t sy = (y * by + j) * image.height / ly;
+                for (int64_t i = 0; i < bx; ++i) {
+                    int64_t sx = (x * bx + i) * image.width / lx;
+                    uint32_t p = image.pixels[static_cast<size_t>(sy * image.width + sx)];
+                    uint32_t pa = p >> 24;
+                    a += pa;
+                    r += pa * ((p >> 16) & 0xFF);
+                    g += pa * ((p >> 8) & 0xFF);
+                    b += pa * (p & 0xFF);
+                }
+            }
+            uint64_t n = static_cast<uint64_t>(bx * by);
+            uint32_t pixel = 0;
+            if (a) {
+                auto channel = [&](uint64_t sum) { return static_cast<uint32_t>((sum + a / 2) / a); };
+                pixel = static_cast<uint32_t>((a + n / 2) / n) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+            }
+            out.pixels.push_back(pixel);
+        }
+    }
+    return out;
 }
 
 }  // namespace winplat::rc

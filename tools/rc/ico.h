@@ -28,4 +28,9 @@ struct ArgbImage {
 // bits = 4 as a 16-colour image (false when an image has more than 16 colours).
 bool write_ico(const std::vector<ArgbImage>& images, int bits, std::vector<uint8_t>* file, std::string* error);
 
+// The image resampled to width x height: each pixel repeated up to the least common
+// multiple of the old and new sizes, then blocks of that averaged down to the new
+// size (weighted by alpha), so that whole-number enlargements stay sharp.
+ArgbImage scale_image(const ArgbImage& image, int width, int height);
+
 }  // namespace winplat::rc

@@ -2,6 +2,10 @@
 // icons are made from sources in the repository.
 //
 //   winplat-ico drawing.txt icon.ico
+//   winplat-ico --png SIZE drawing.txt icon.png
+//
+// With --png it writes one SIZE x SIZE PNG image: the drawing's image of that
+// size, else its largest one resampled.
 //
 // A drawing is lines of text:
 //   # a comment
@@ -20,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <cairo.h>
 
 #include "ico.h"
 
@@ -110,12 +116,59 @@ bool parse_drawing(std::istream& in, int* bits, std::vector<winplat::rc::ArgbIma
     return true;
 }
 
+// The image of the given size, else the largest one resampled to it.
+winplat::rc::ArgbImage image_for_size(const std::vector<winplat::rc::ArgbImage>& images, int size)
+{
+    const winplat::rc::ArgbImage* largest = &images[0];
+    for (const auto& image : images) {
+        if (image.width == size && image.height == size)
+            return image;
+        if (image.width * image.height > largest->width * largest->height)
+            largest = &image;
+    }
+    return winplat::rc::scale_image(*largest, size, size);
+}
+
+// Cairo's ARGB32 is premultiplied by alpha.
+bool write_png(const winplat::rc::ArgbImage& image, const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+            uint32_t a = p >> 24;
+            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = a << 24 | pre((p >> 16) & 0xFF) << 16 | pre((p >> 8) & 0xFF) << 8 | pre(p & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    int png_size = 0;
+    if (argc == 5 && std::string(argv[1]) == "--png") {
+        char* end = nullptr;
+        long size = std::strtol(argv[2], &end, 10);
+        if (*end || size < 1 || size > 1024) {
+            std::fprintf(stderr, "winplat-ico: --png wants a size from 1 to 1024\n");
+            return 2;
+        }
+        png_size = static_cast<int>(size);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: winplat-ico drawing.txt icon.ico\n");
+        std::fprintf(stderr, "usage: winplat-ico drawing.txt icon.ico | winplat-ico --png SIZE drawing.txt icon.png\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -126,8 +179,19 @@ int main(int argc, char** argv)
     int bits = 4;
     std::vector<winplat::rc::ArgbImage> images;
     std::string error;
+    if (!parse_drawing(in, &bits, &images, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    if (png_size) {
+        if (!write_png(image_for_size(images, png_size), argv[2])) {
+            std::fprintf(stderr, "winplat-ico: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     std::vector<uint8_t> file;
-    if (!parse_drawing(in, &bits, &images, &error) || !winplat::rc::write_ico(images, bits, &file, &error)) {
+    if (!winplat::rc::write_ico(images, bits, &file, &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The installed tree as a user gets it: `cmake --install` into a temporary prefix,
+# then, from a folder outside the build, the installed kelvane-report on the
+# installed sample disk and the installed emfrender on the installed picture, the
+# desktop entries through desktop-file-validate and the manual pages through man
+# with groff's warnings on.
+#   install_test.sh BUILD_DIR INSTALL_NAME
+set -euo pipefail
+build=$1
+name=$2
+for tool in desktop-file-validate man groff; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing" >&2; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
+
+# A user with no settings and no drives of their own: C: is the sample disk.
+mkdir -p "$work/elsewhere" "$work/home"
+cd "$work/elsewhere"
+run() { env -u WINEPREFIX -u XDG_CONFIG_HOME -u WINPLAT_BACKEND HOME="$work/home" WINPLAT_HOME="$work/home/winplat" "$@"; }
+
+for file in bin/kelvane bin/ostrel bin/brannic bin/kelvane-report bin/emfrender bin/winplat-info \
+            "lib/$name/libwinplat-sdl.so" "share/$name/pellum.emf" "share/$name/sample-disk/AUTOEXEC.BAT"; do
+  [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+
+# The fallback drive is the installed sample disk, not the build's.
+drive=$(run "$prefix/bin/winplat-info" | sed -n 's/^  C:  fixed *//p')
+[ "$drive" -ef "$prefix/share/$name/sample-disk" ] || fail "C: is '$drive', not the installed sample disk"
+
+# The installed report reads the same inventory as the built one on the build's disk.
+run "$prefix/bin/kelvane-report" --refs >"$work/installed.txt" 2>/dev/null || fail "installed kelvane-report failed"
+run "$build/tools/kelvane-report/kelvane-report" --refs "C=$build/sample-disk" >"$work/built.txt" 2>/dev/null
+grep -q 'C:\\WINDOWS\\' "$work/installed.txt" || fail "the installed report lists nothing of C:\\WINDOWS"
+diff -u "$work/built.txt" "$work/installed.txt" >&2 || fail "installed and built reports differ"
+
+# The installed picture, 120 x 80 mm, drawn at 96 dpi: 454 x 302 pixels.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+run "$prefix/bin/emfrender" "$prefix/share/$name/pellum.emf" picture.png || fail "installed emfrender failed"
+[ "$(png_size picture.png 2>/dev/null)" = 454x302 ] || fail "the picture is $(png_size picture.png), not 454x302"
+
+version=$("$prefix/bin/emfrender" --version)
+for tool in kelvane-report emfrender winplat-info; do
+  [ "$("$prefix/bin/$tool" --version)" = "$tool ${version#emfrender }" ] || fail "$tool --version"
+  "$prefix/bin/$tool" --help | head -1 | grep -q "^usage: $tool" || fail "$tool --help has no usage line"
+  page=$prefix/share/man/man1/$tool.1
+  out=$(MANWIDTH=80 MANROFFOPT=-ww man -l "$page" 2>"$work/man.err") || fail "man -l $tool.1"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man -l $tool.1 warns"; }
+  groff -ww -man -Tutf8 -z "$page" 2>&1 | grep . >&2 && fail "groff warns on $tool.1"
+  grep -q "winplat-programs ${version#emfrender }" <<<"$out" || fail "$tool.1 is not of version ${version#emfrender }"
+done
+
+for program in kelvane ostrel brannic; do
+  entry=$prefix/share/applications/$program.desktop
+  desktop-file-validate "$entry" >&2 || fail "$program.desktop does not validate"
+  exe=$(sed -n 's/^Exec=//p' "$entry")
+  [ "$exe" = "$prefix/bin/$program" ] || fail "$program.desktop starts '$exe'"
+  for size in 16 32 48 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/$program.png
+    [ "$(png_size "$icon" 2>/dev/null)" = "${size}x$size" ] || fail "$program's $size pixel icon"
+  done
+done
+for viewer in ostrel brannic; do
+  folder=$(sed -n 's/^Path=//p' "$prefix/share/applications/$viewer.desktop")
+  [ -f "$folder/pellum.emf" ] || fail "$viewer.desktop starts in '$folder', which has no pellum.emf"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "installed tree: all checks passed"
