@@ -761,10 +761,16 @@ bool play_region(Player& p, const Record& rec)
             return false;
         at = 40;
     }
-    // A frame is drawn inside the region's edges: its region is not cut.
+    // A frame lies inside the region's edges: cut a frame's width further out, so
+    // that the edges of the cut lie outside what shows.
     const DeviceContext* dc = get_dc(p.hdc);
-    constexpr LONG kAll = 1 << 30;
-    RECT visible = dc && rec.type != EMR_FRAMERGN ? visible_box(p, dc->from_device) : RECT{-kAll, -kAll, kAll, kAll};
+    if (!dc)
+        return false;
+    RECT visible = visible_box(p, dc->from_device);
+    constexpr long long kAll = 1 << 30;
+    long long gx = std::min(kAll, std::llabs(w) + 2LL), gy = std::min(kAll, std::llabs(h) + 2LL);
+    visible = RECT{LONG(std::max(-kAll, visible.left - gx)), LONG(std::max(-kAll, visible.top - gy)),
+                   LONG(std::min(kAll, visible.right + gx)), LONG(std::min(kAll, visible.bottom + gy))};
     HRGN rgn = read_region(rec, at, size, visible, nullptr);
     if (!rgn)
         return false;

@@ -203,8 +203,8 @@ TEST_F(EmfTest, EnumerationAndHandles)
 namespace winplat::gdi::testing {
 namespace {
 
-// Found by the fuzzer: rectangles of a clip region and of a filled region that
-// reach a billion pixels, on a destination turned by 45 degrees, took seconds per
+// Found by the fuzzer: rectangles of a clip region, a filled and a framed region
+// that reach a billion pixels, on a destination turned by 45 degrees, took seconds per
 // record before their rectangles were cut to what the destination can show.
 TEST_F(EmfTest, FuzzHugeRegionsOnATurnedDestination)
 {
@@ -218,6 +218,9 @@ TEST_F(EmfTest, FuzzHugeRegionsOnATurnedDestination)
     fill.record(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, kRed, 0});
     fill.record(EMR_FILLRGN, {34, 4, 60, 28, 48, 2, 32, 1, 1, 16, 34, 4, 60, 28, 38, 4, uint32_t(huge_right),
                               uint32_t(huge_bottom)});
+    EmfBytes frame(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
+    frame.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
+    frame.record(EMR_FRAMERGN, {34, 4, 60, 28, 48, 1, 2, 2, 32, 1, 1, 16, 34, 4, 16777276, 0, 28, 34, 7077892, 0});
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -225,6 +228,7 @@ TEST_F(EmfTest, FuzzHugeRegionsOnATurnedDestination)
     } cases[] = {
         {"a clip region left of the picture", clip.eof().bytes(), false},
         {"a region filled far beyond the picture", fill.eof().bytes(), true},
+        {"a region framed far beyond the picture", frame.eof().bytes(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
