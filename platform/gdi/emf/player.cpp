@@ -1018,8 +1018,8 @@ bool begin(Player& p, HDC hdc, const Header& header, const RECT& dest)
     // Frame in reference-device pixels, onto the destination rectangle.
     double fl = h.rclFrame.left * p.dev_per_mm_x / 100, fr = h.rclFrame.right * p.dev_per_mm_x / 100;
     double ft = h.rclFrame.top * p.dev_per_mm_y / 100, fb = h.rclFrame.bottom * p.dev_per_mm_y / 100;
-    double sx = fr != fl ? (dest.right - dest.left) / (fr - fl) : 1;
-    double sy = fb != ft ? (dest.bottom - dest.top) / (fb - ft) : 1;
+    double sx = fr != fl ? (double(dest.right) - dest.left) / (fr - fl) : 1;
+    double sy = fb != ft ? (double(dest.bottom) - dest.top) / (fb - ft) : 1;
     Affine frame{sx, 0, 0, sy, dest.left - fl * sx, dest.top - ft * sy};
     Affine device = dc->to_device;
     device.dx -= dc->origin.x;
