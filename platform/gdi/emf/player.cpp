@@ -50,6 +50,7 @@ struct Player {
     UINT table_size = 0;
     std::vector<HGDIOBJ> own_table;
     std::vector<HGDIOBJ> doomed;  // objects that were still selected when deleted
+    RECT shown{0, 0, 0, 0};       // what the destination could show when playback began, surface pixels
     std::vector<POINT> points;   // scratch
 };
 
@@ -663,15 +664,13 @@ bool play_offset_clip(Player& p, const Record& rec)
 
 bool play_set_meta_region(Player& p, const Record&) { return SetMetaRgn(p.hdc) != ERROR; }
 
-// The box of a record's units that the destination's clip can show, a unit wider
-// all round; from_surface takes surface pixels to those units.
+// The box of a record's units that the destination could show when playback
+// began (the picture's own clips only narrow it), a unit wider all round;
+// from_surface takes surface pixels to those units.
 RECT visible_box(const Player& p, const Affine& from_surface)
 {
     constexpr double kAll = 1 << 30;
-    const DeviceContext* dc = get_dc(p.hdc);
-    if (!dc)
-        return RECT{0, 0, 0, 0};
-    RECT c = effective_clip(*dc);
+    const RECT& c = p.shown;
     double xs[4], ys[4];
     const LONG px[4] = {c.left, c.right, c.right, c.left}, py[4] = {c.top, c.top, c.bottom, c.bottom};
     for (int i = 0; i < 4; ++i)
@@ -1031,6 +1030,7 @@ bool begin(Player& p, HDC hdc, const Header& header, const RECT& dest)
     // The destination's clip becomes the meta region, which bounds every clip the
     // picture sets.
     SetMetaRgn(hdc);
+    p.shown = effective_clip(*get_dc(hdc));
     SetGraphicsMode(hdc, GM_ADVANCED);
     SetMapMode(hdc, MM_TEXT);
     SetWindowOrgEx(hdc, 0, 0, nullptr);
@@ -1151,6 +1151,7 @@ BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, const EN
         local.placement = dc->to_device;
         local.placement.dx -= dc->origin.x;
         local.placement.dy -= dc->origin.y;
+        local.shown = effective_clip(*dc);
         p = &local;
     }
     HGDIOBJ* table = p->table;
