@@ -79,8 +79,9 @@ void paint_tile_pixels(DeviceContext& dc, const Region& area, const RealizedBrus
 }
 
 // Devices without pixel access: the area as Cairo rectangles, painted with the
-// colour or the tile as a repeating pattern.
-void paint_cairo(DeviceContext& dc, const Region& area, const RealizedBrush& brush)
+// colour or the tile as a repeating pattern. Of the raster operations only those
+// that need no pixels are kept (black, white, inverting); the others copy.
+void paint_cairo(DeviceContext& dc, const Region& area, const RealizedBrush& brush, int rop)
 {
     begin_cairo(dc);
     cairo_t* cr = dc.cr;
@@ -88,7 +89,11 @@ void paint_cairo(DeviceContext& dc, const Region& area, const RealizedBrush& bru
     for (const RECT& r : area.rects())
         cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_surface_t* tile = nullptr;
-    if (brush.kind == RealizedBrush::Kind::Solid) {
+    if (rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOT) {
+        set_source_color(cr, rop == R2_BLACK ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        if (rop == R2_NOT)
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    } else if (brush.kind == RealizedBrush::Kind::Solid) {
         set_source_color(cr, brush.color);
     } else {
         tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, brush.width, brush.height);
@@ -149,7 +154,7 @@ void paint_region(DeviceContext& dc, const Region& area, uint32_t brush_value, i
                                                     brush.pixels.size() != size_t(brush.width) * brush.height))
         return;
     if (!dc.raster) {
-        paint_cairo(dc, area, brush);
+        paint_cairo(dc, area, brush, rop);
         return;
     }
     if (brush.kind == RealizedBrush::Kind::Tile) {

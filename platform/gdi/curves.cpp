@@ -55,7 +55,16 @@ EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box)
     if (dc.to_device.axis_aligned()) {
         RECT r = figure_box(dc, box);
         double rx = std::max(0.0, (r.right - r.left - 1) / 2.0), ry = std::max(0.0, (r.bottom - r.top - 1) / 2.0);
-        return EllipseFrame{r.left + rx, r.top + ry, rx, 0, 0, ry};
+        double cx = r.left + rx, cy = r.top + ry;
+        // A wide PS_INSIDEFRAME pen keeps the whole stroke inside the box.
+        const PenObj* pen = lookup<PenObj>(dc.state.pen);
+        int width = pen_device_width(dc);
+        if (pen && (pen->log.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME && width > 1) {
+            double inset = std::floor((width - 1) / 2.0);
+            rx = std::max(0.0, rx - inset);
+            ry = std::max(0.0, ry - inset);
+        }
+        return EllipseFrame{cx, cy, rx, 0, 0, ry};
     }
     const Affine& m = dc.to_device;
     double cx, cy;

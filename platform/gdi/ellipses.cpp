@@ -125,6 +125,17 @@ bool exact_outline(const DeviceContext& dc)
     return (style == PS_SOLID || style == PS_INSIDEFRAME) && !cosmetic_user_pattern(dc, &lengths);
 }
 
+// Outline pixels in the pen's colour, by the raster operation.
+void paint_outline(DeviceContext& dc, const Region& outline)
+{
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
+    PixelWriter out(dc, effective_clip(dc));
+    out.set_rop(dc.state.rop2);
+    for (const RECT& part : outline.rects())
+        out.fill(part, color);
+}
+
 // A full ellipse on an axis-keeping transform with a one-pixel solid pen: the
 // interior as a region, the outline as exact pixels, neither touching the other.
 void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
@@ -137,15 +148,63 @@ void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
     Region outline = a < 0.5 || b < 0.5 ? Region(r) : region_of_pixels(ellipse_outline(cx, cy, a, b, effective_clip(dc)));
     Region inside = Region::combine(Region::ellipse_at(cx + 0.5, cy + 0.5, a, b, clip_rows(dc)), outline, Region::Op::Diff);
     paint_region(dc, inside, dc.state.brush, dc.state.rop2);
-    const PenObj* pen = lookup<PenObj>(dc.state.pen);
-    COLORREF color = pen ? plain_color(pen->log.lopnColor) : RGB(0, 0, 0);
-    PixelWriter out(dc, effective_clip(dc));
-    out.set_rop(dc.state.rop2);
-    for (const RECT& part : outline.rects())
-        out.fill(part, color);
+    paint_outline(dc, outline);
 }
 
 enum class ArcKind { Arc, Chord, Pie };
+
+double wrap_angle(double v)
+{
+    v = std::fmod(v, 2 * kPi);
+    return v < 0 ? v + 2 * kPi : v;
+}
+
+// An arc, chord or pie on an axis-keeping transform with a one-pixel solid pen: the
+// arc is the part of the exact ellipse outline between the rays, the straight
+// sides are pen lines, and the interior fills what is inside them. e is the frame
+// in pixel indices; (sx, sy) and (ex, ey) are the rays' points in surface pixels;
+// pts is the arc as a polyline from its start to its end.
+void draw_exact_arc(DeviceContext& dc, const EllipseFrame& e, ArcKind kind, const double* from, double sx, double sy,
+                    double ex, double ey, const std::vector<double>& pts)
+{
+    double a = e.ux, b = e.vy, cx = e.cx, cy = e.cy;
+    auto angle = [&](double x, double y) { return std::atan2((y - cy) / b, (x - cx) / a); };
+    // The rays' points are continuous surface coordinates, pixel indices half a pixel less.
+    double t0 = angle(sx - 0.5, sy - 0.5), t1 = angle(ex - 0.5, ey - 0.5);
+    bool ccw = dc.state.arc_direction == AD_COUNTERCLOCKWISE;
+    double sweep = ccw ? wrap_angle(t0 - t1) : wrap_angle(t1 - t0);
+    if (sweep < 1e-9)
+        sweep = 2 * kPi;
+    std::vector<POINT> ring = ellipse_outline(cx, cy, a, b, effective_clip(dc));
+    std::vector<POINT> arc;
+    for (const POINT& p : ring) {
+        double t = angle(p.x, p.y);
+        if ((ccw ? wrap_angle(t0 - t) : wrap_angle(t - t0)) <= sweep + 1e-9)
+            arc.push_back(p);
+    }
+    Region outline = region_of_pixels(arc);
+    std::vector<double> sides;
+    size_t n = pts.size();
+    if (kind == ArcKind::Chord)
+        sides = {pts[n - 2], pts[n - 1], pts[0], pts[1]};
+    else if (kind == ArcKind::Pie)
+        sides = {pts[n - 2], pts[n - 1], cx, cy, pts[0], pts[1]};
+    if (kind != ArcKind::Arc) {
+        std::vector<double> shape(pts);
+        if (kind == ArcKind::Pie)
+            shape.insert(shape.end(), {cx, cy});
+        int count = int(shape.size() / 2);
+        Region inside = Region::polygons(shape.data(), &count, 1, ALTERNATE, clip_rows(dc));
+        paint_region(dc, Region::combine(inside, outline, Region::Op::Diff), dc.state.brush, dc.state.rop2);
+    }
+    if (from) {
+        double line[4] = {from[0], from[1], pts[0], pts[1]};
+        stroke_device_path(dc, line, 2, false);
+    }
+    paint_outline(dc, outline);
+    if (!sides.empty())
+        stroke_device_path(dc, sides.data(), int(sides.size() / 2), false);
+}
 
 BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ArcKind kind, bool to)
 {
@@ -171,6 +230,11 @@ BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
         double lx, ly;
         dc->from_device.apply(pts[pts.size() - 2], pts.back(), &lx, &ly);
         dc->state.position = POINT{round_coord(lx), round_coord(ly)};
+    }
+    if (!path_open(*dc) && dc->to_device.axis_aligned() && exact_outline(*dc) && e.ux >= 0.5 && e.vy >= 0.5) {
+        if (dc->state.rop2 != R2_NOP)
+            draw_exact_arc(*dc, e, kind, to ? f.xy.data() : nullptr, sx, sy, ex, ey, pts);
+        return TRUE;
     }
     if (kind == ArcKind::Pie)
         f.add(e.cx, e.cy);

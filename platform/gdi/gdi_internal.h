@@ -448,6 +448,12 @@ void path_bezier_to(DeviceContext& dc, const double* three_points);
 void path_close_figure(DeviceContext& dc);
 void path_add_figures(DeviceContext& dc, const Figures& f);
 
+// Adds the outlines of n ANSI characters to the open path, laid out as draw_glyphs
+// lays them out (text_paths.cpp).
+struct TextDirection;
+void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
+                   const char* text, int n, const int* advances);
+
 // Draws figures: filled with the brush by the fill mode when fill says so (all
 // figures taken as closed), then outlined with the pen. While a path is open they
 // go into the path instead.

@@ -223,7 +223,10 @@ BOOL text_out(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, c
         by = round_coord(by);
     }
 
-    paint_run(dc, font, dir, bx, by, text, n, logical_dx ? advances.data() : nullptr, width, clip);
+    if (path_open(dc))
+        path_add_text(dc, font, dir, bx, by, text, n, logical_dx ? advances.data() : nullptr);
+    else
+        paint_run(dc, font, dir, bx, by, text, n, logical_dx ? advances.data() : nullptr, width, clip);
 
     if (update_cp) {
         // Left-aligned text moves the position to its end, right-aligned to its start.

@@ -129,3 +129,45 @@ TEST_F(BrushesTest, CreateBrushIndirectStyles)
 
 }  // namespace
 }  // namespace winplat::gdi::testing
+
+namespace winplat::gdi::testing {
+namespace {
+
+// A printer-like device draws brushes through Cairo: a recording surface stands in
+// for one and is replayed into pixels.
+TEST_F(BrushesTest, DevicesWithoutPixelAccessPaintHatchesClipsAndInversions)
+{
+    cairo_rectangle_t extents{0, 0, 24, 24};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+    DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.width = caps.height = 24;
+    HDC dc = create_dc(recording, POINT{0, 0}, RECT{0, 0, 24, 24}, 0, caps);
+    ASSERT_TRUE(dc);
+    RECT all{0, 0, 24, 24};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HRGN ring = CreateRectRgn(0, 0, 24, 24);
+    HRGN hole = CreateRectRgn(8, 8, 16, 16);
+    CombineRgn(ring, ring, hole, RGN_DIFF);
+    SelectClipRgn(dc, ring);
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, kRed);
+    FillRect(dc, &all, hatch);
+    SelectClipRgn(dc, nullptr);
+    HRGN corner = CreateRectRgn(0, 2, 2, 4);
+    InvertRgn(dc, corner);
+    EXPECT_TRUE(DeleteDC(dc));
+
+    Canvas c(24, 24);
+    c.replay(recording);
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(c.row(3, 2, 24, kRed), std::string(22, '#'));
+    EXPECT_EQ(c.row(5, 0, 8, kRed), "....#...");
+    EXPECT_EQ(c.at(12, 11), kWhite) << "the hole of the clip";
+    EXPECT_EQ(c.at(0, 2), kBlack) << "white inverted";
+    EXPECT_EQ(c.at(0, 3), RGB(0, 255, 255)) << "red inverted";
+    for (HGDIOBJ h : {(HGDIOBJ)ring, (HGDIOBJ)hole, (HGDIOBJ)corner, (HGDIOBJ)hatch})
+        DeleteObject(h);
+}
+
+}  // namespace
+}  // namespace winplat::gdi::testing

@@ -52,6 +52,18 @@ TEST_F(ClippingTest, EveryKindOfDrawingHonoursAClipRegion)
              SelectObject(dc, old);
              DeleteObject(pen);
          }},
+        {"glyphs", [](HDC dc) {
+             // Text far larger than the canvas: the glyph of a block covers it all.
+             HFONT big = CreateFontA(-60, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+             HGDIOBJ old = SelectObject(dc, big);
+             SetTextColor(dc, kRed);
+             SetBkMode(dc, TRANSPARENT);
+             for (int y = -60; y < 20; y += 6)
+                 for (int x = -30; x < 20; x += 4)
+                     TextOutA(dc, x, y, "WM", 2);
+             SelectObject(dc, old);
+             DeleteObject(big);
+         }},
         {"opaque text", [](HDC dc) {
              SetBkColor(dc, kRed);
              RECT all{0, 0, 20, 20};

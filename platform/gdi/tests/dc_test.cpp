@@ -108,10 +108,7 @@ TEST_F(DcTest, SurfacesWithoutPixelAccessDrawThroughCairo)
     EXPECT_TRUE(DeleteDC(dc));
 
     Canvas c(60, 40);
-    cairo_t* cr = cairo_create(c.surface());
-    cairo_set_source_surface(cr, recording, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    c.replay(recording);
     cairo_surface_destroy(recording);
     EXPECT_EQ(c.row(9, 0, 12), "##########..");
     EXPECT_EQ(c.count(kBlack, RECT{20, 20, 30, 30}), 100);

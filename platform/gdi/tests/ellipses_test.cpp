@@ -112,6 +112,23 @@ TEST_F(EllipsesTest, ArcsRunCounterClockwiseUnlessTurned)
     }
 }
 
+// With a one-pixel pen an arc is a part of the ellipse's own outline: a full turn
+// is the ellipse, and two arcs that meet make it up between them.
+TEST_F(EllipsesTest, OnePixelArcsArePartsOfTheEllipseOutline)
+{
+    Canvas ellipse(40, 30), full(40, 30), halves(40, 30);
+    SelectObject(ellipse.dc(), GetStockObject(NULL_BRUSH));
+    Ellipse(ellipse.dc(), 3, 2, 37, 27);
+    EXPECT_TRUE(Arc(full.dc(), 3, 2, 37, 27, 37, 14, 37, 14));
+    EXPECT_TRUE(full.same_pixels(ellipse));
+    Arc(halves.dc(), 3, 2, 37, 27, 37, 14, 0, 14);
+    EXPECT_FALSE(halves.same_pixels(ellipse));
+    EXPECT_EQ(halves.count(kBlack, RECT{0, 16, 40, 30}), 0) << "counter-clockwise from 3 o'clock: the upper half";
+    Arc(halves.dc(), 3, 2, 37, 27, 0, 14, 37, 14);
+    EXPECT_TRUE(halves.same_pixels(ellipse));
+    SelectObject(ellipse.dc(), GetStockObject(WHITE_BRUSH));
+}
+
 TEST_F(EllipsesTest, PieAndChordFillTheirSlices)
 {
     Canvas c(40, 40);
@@ -169,6 +186,19 @@ TEST_F(EllipsesTest, WidePenStrokesTheEllipse)
     EXPECT_EQ(describe(ink), describe(RECT{8, 8, 52, 52}));
     EXPECT_EQ(c.at(30, 30), kRed);
     EXPECT_EQ(c.at(10, 30), kBlack);
+}
+
+TEST_F(EllipsesTest, InsideFramePenStaysInsideTheBox)
+{
+    Canvas c(60, 60);
+    HPEN pen = CreatePen(PS_INSIDEFRAME, 9, kBlack);
+    SelectObject(c.dc(), pen);
+    Ellipse(c.dc(), 10, 10, 50, 50);
+    EXPECT_EQ(describe(c.ink()), describe(RECT{10, 10, 50, 50}));
+    EXPECT_EQ(c.at(10, 30), kBlack);
+    EXPECT_EQ(c.at(30, 30), kWhite);
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ public:
         cairo_surface_flush(surface_);
     }
 
+    // Paints another surface (a recording of a device without pixels) over this one.
+    void replay(cairo_surface_t* source)
+    {
+        cairo_t* cr = cairo_create(surface_);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+
     // The colour of a surface pixel, read from memory.
     COLORREF at(int x, int y) const
     {

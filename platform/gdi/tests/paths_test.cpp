@@ -173,3 +173,36 @@ TEST_F(PathsTest, SaveDcKeepsThePath)
 
 }  // namespace
 }  // namespace winplat::gdi::testing
+
+namespace winplat::gdi::testing {
+namespace {
+
+TEST_F(PathsTest, TextGoesIntoThePathAsOutlines)
+{
+    Canvas c(80, 50);
+    HFONT font = CreateFontA(-40, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(c.dc(), font);
+    SetBkMode(c.dc(), OPAQUE);
+    SetBkColor(c.dc(), RGB(255, 0, 0));
+    BeginPath(c.dc());
+    TextOutA(c.dc(), 5, 2, "IO", 2);
+    EndPath(c.dc());
+    EXPECT_EQ(c.count(kWhite), 80 * 50) << "nothing drawn, not even the background";
+    int n = GetPath(c.dc(), nullptr, nullptr, 0);
+    EXPECT_GT(n, 8);
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(FillPath(c.dc()));
+    // The I's stem is filled; the O's counter stays clear under ALTERNATE.
+    RECT ink = c.ink();
+    EXPECT_GT(ink.right - ink.left, 30);
+    EXPECT_GT(c.count(kBlack), 200);
+    int o_left = ink.left + (ink.right - ink.left) / 2;
+    int mid_y = (ink.top + ink.bottom) / 2;
+    EXPECT_EQ(c.at((o_left + ink.right) / 2 + 1, mid_y), kWhite) << "inside the O";
+    SelectObject(c.dc(), old);
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(font);
+}
+
+}  // namespace
+}  // namespace winplat::gdi::testing
