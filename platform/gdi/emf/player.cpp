@@ -1024,6 +1024,13 @@ bool begin(Player& p, HDC hdc, const Header& header, const RECT& dest)
     device.dx -= dc->origin.x;
     device.dy -= dc->origin.y;
     p.placement = Affine::then(frame, device);
+    // A header whose frame is far smaller than a reference pixel, or a reference
+    // device of a few pixels on a kilometre, is damaged: no picture is drawn at a
+    // hundred thousand device pixels per reference pixel.
+    constexpr double kMaxScale = 1e5;
+    if (!(std::hypot(p.placement.m11, p.placement.m12) <= kMaxScale) ||
+        !(std::hypot(p.placement.m21, p.placement.m22) <= kMaxScale))
+        return false;
 
     if (!SaveDC(hdc))
         return false;

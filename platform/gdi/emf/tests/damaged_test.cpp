@@ -161,6 +161,24 @@ TEST_F(EmfTest, HeadersThatDoNotLoad)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(from_bytes(c.bytes), nullptr);
     }
+
+    // These load, but their frame is far below a reference pixel: nothing is drawn.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } unplayable[] = {
+        {"a reference device a thousand kilometres wide", with(80, 1178861839)},
+        {"a reference device a thousand kilometres high", with(84, 1178861839)},
+    };
+    for (const auto& c : unplayable) {
+        SCOPED_TRACE(c.name);
+        HENHMETAFILE mf = from_bytes(c.bytes);
+        ASSERT_NE(mf, nullptr);
+        Canvas canvas(kPx, kPx);
+        EXPECT_FALSE(play(canvas, mf));
+        EXPECT_EQ(canvas.count(kWhite), kPx * kPx);
+        DeleteEnhMetaFile(mf);
+    }
 }
 
 // A callback sees every record and may stop the enumeration; a stale handle
