@@ -384,7 +384,9 @@ BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT StartAngle, FLOAT Swe
         std::memcpy(&sweep, &SweepAngle, 4);
         int32_t radius = int32_t(r);
         record_words(*dc, EMR_ANGLEARC, {x, y, radius, start, sweep});
-        record_widen(*dc, RECT{x - radius, y - radius, x + radius, y + radius});
+        auto edge = [](long long v) { return LONG(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+        record_widen(*dc, RECT{edge(0LL + x - radius), edge(0LL + y - radius), edge(0LL + x + radius),
+                               edge(0LL + y + radius)});
     }
     double a0 = StartAngle * kPi / 180, sweep = std::clamp(double(SweepAngle), -3600.0, 3600.0) * kPi / 180;
     double radius = double(r) * std::max(logical_scale_x(*dc), logical_scale_y(*dc));

@@ -50,6 +50,7 @@ struct Player {
     UINT table_size = 0;
     std::vector<HGDIOBJ> own_table;
     std::vector<HGDIOBJ> doomed;  // objects that were still selected when deleted
+    RECT shown{0, 0, 0, 0};       // what the destination could show when playback began, surface pixels
     std::vector<POINT> points;   // scratch
 };
 
@@ -663,13 +664,51 @@ bool play_offset_clip(Player& p, const Record& rec)
 
 bool play_set_meta_region(Player& p, const Record&) { return SetMetaRgn(p.hdc) != ERROR; }
 
-// The region data of size bytes at offset, through xform (none: as it is).
-HRGN read_region(const Record& rec, size_t offset, uint32_t size, const XFORM* xform)
+// The box of a record's units that the destination could show when playback
+// began (the picture's own clips only narrow it), a unit wider all round;
+// from_surface takes surface pixels to those units.
+RECT visible_box(const Player& p, const Affine& from_surface)
 {
-    const uint8_t* data;
-    if (size < sizeof(RGNDATAHEADER) || !rec.r.bytes_at(offset, size, &data))
+    constexpr double kAll = 1 << 30;
+    const RECT& c = p.shown;
+    double xs[4], ys[4];
+    const LONG px[4] = {c.left, c.right, c.right, c.left}, py[4] = {c.top, c.top, c.bottom, c.bottom};
+    for (int i = 0; i < 4; ++i)
+        from_surface.apply(px[i], py[i], &xs[i], &ys[i]);
+    auto edge = [&](double v) { return LONG(std::clamp(v, -kAll, kAll)); };
+    return RECT{edge(std::floor(*std::min_element(xs, xs + 4)) - 1), edge(std::floor(*std::min_element(ys, ys + 4)) - 1),
+                edge(std::ceil(*std::max_element(xs, xs + 4)) + 1), edge(std::ceil(*std::max_element(ys, ys + 4)) + 1)};
+}
+
+// The region data of size bytes at offset, its rectangles cut to visible, as a
+// region through xform (none: as it is); 0 when the data does not fit. Nothing
+// outside visible can show, and a turned transform would make a huge rectangle a
+// huge region of bands.
+HRGN read_region(const Record& rec, size_t offset, uint32_t size, const RECT& visible, const XFORM* xform)
+{
+    ByteReader data;
+    uint32_t header, count;
+    const uint8_t* raw;
+    if (!rec.r.sub_at(offset, size, &data) || !data.u32_at(0, &header) || !data.u32_at(8, &count) ||
+        header < sizeof(RGNDATAHEADER) || !data.array_at(header, count, 16, &raw))
         return 0;
-    return ExtCreateRegion(xform, size, reinterpret_cast<const RGNDATA*>(data));
+    std::vector<uint8_t> cut(sizeof(RGNDATAHEADER), 0);
+    const uint32_t fields[2] = {uint32_t(sizeof(RGNDATAHEADER)), RDH_RECTANGLES};
+    std::memcpy(cut.data(), fields, sizeof fields);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t v[4];
+        for (int k = 0; k < 4; ++k)
+            data.i32_at(header + size_t(i) * 16 + size_t(k) * 4, &v[k]);
+        RECT r = intersect(normalized(RECT{v[0], v[1], v[2], v[3]}), visible);
+        if (is_empty(r))
+            continue;
+        cut.resize(cut.size() + 16);
+        std::memcpy(cut.data() + cut.size() - 16, &r, 16);
+        ++kept;
+    }
+    std::memcpy(cut.data() + 8, &kept, 4);
+    return ExtCreateRegion(xform, DWORD(cut.size()), reinterpret_cast<const RGNDATA*>(cut.data()));
 }
 
 // EXTSELECTCLIPRGN: the region is in reference-device pixels.
@@ -680,8 +719,13 @@ bool play_select_clip_region(Player& p, const Record& rec)
         return false;
     if (mode == RGN_COPY && size == 0)
         return ExtSelectClipRgn(p.hdc, nullptr, RGN_COPY) != ERROR;
+    const DeviceContext* dc = get_dc(p.hdc);
+    Affine back;
+    if (!dc || !p.placement.invert(&back))
+        return false;
+    Affine from_surface = Affine::then(Affine{1, 0, 0, 1, -double(dc->origin.x), -double(dc->origin.y)}, back);
     XFORM x = xform_from_affine(p.placement);
-    HRGN rgn = read_region(rec, 16, size, &x);
+    HRGN rgn = read_region(rec, 16, size, visible_box(p, from_surface), &x);
     if (!rgn)
         return false;
     bool ok = ExtSelectClipRgn(p.hdc, rgn, int(mode)) != ERROR;
@@ -716,7 +760,17 @@ bool play_region(Player& p, const Record& rec)
             return false;
         at = 40;
     }
-    HRGN rgn = read_region(rec, at, size, nullptr);
+    // A frame lies inside the region's edges: cut a frame's width further out, so
+    // that the edges of the cut lie outside what shows.
+    const DeviceContext* dc = get_dc(p.hdc);
+    if (!dc)
+        return false;
+    RECT visible = visible_box(p, dc->from_device);
+    constexpr long long kAll = 1 << 30;
+    long long gx = std::min(kAll, std::llabs(w) + 2LL), gy = std::min(kAll, std::llabs(h) + 2LL);
+    visible = RECT{LONG(std::max(-kAll, visible.left - gx)), LONG(std::max(-kAll, visible.top - gy)),
+                   LONG(std::min(kAll, visible.right + gx)), LONG(std::min(kAll, visible.bottom + gy))};
+    HRGN rgn = read_region(rec, at, size, visible, nullptr);
     if (!rgn)
         return false;
     bool ok;
@@ -963,19 +1017,27 @@ bool begin(Player& p, HDC hdc, const Header& header, const RECT& dest)
     // Frame in reference-device pixels, onto the destination rectangle.
     double fl = h.rclFrame.left * p.dev_per_mm_x / 100, fr = h.rclFrame.right * p.dev_per_mm_x / 100;
     double ft = h.rclFrame.top * p.dev_per_mm_y / 100, fb = h.rclFrame.bottom * p.dev_per_mm_y / 100;
-    double sx = fr != fl ? (dest.right - dest.left) / (fr - fl) : 1;
-    double sy = fb != ft ? (dest.bottom - dest.top) / (fb - ft) : 1;
+    double sx = fr != fl ? (double(dest.right) - dest.left) / (fr - fl) : 1;
+    double sy = fb != ft ? (double(dest.bottom) - dest.top) / (fb - ft) : 1;
     Affine frame{sx, 0, 0, sy, dest.left - fl * sx, dest.top - ft * sy};
     Affine device = dc->to_device;
     device.dx -= dc->origin.x;
     device.dy -= dc->origin.y;
     p.placement = Affine::then(frame, device);
+    // A header whose frame is far smaller than a reference pixel, or a reference
+    // device of a few pixels on a kilometre, is damaged: no picture is drawn at a
+    // hundred thousand device pixels per reference pixel.
+    constexpr double kMaxScale = 1e5;
+    if (!(std::hypot(p.placement.m11, p.placement.m12) <= kMaxScale) ||
+        !(std::hypot(p.placement.m21, p.placement.m22) <= kMaxScale))
+        return false;
 
     if (!SaveDC(hdc))
         return false;
     // The destination's clip becomes the meta region, which bounds every clip the
     // picture sets.
     SetMetaRgn(hdc);
+    p.shown = effective_clip(*get_dc(hdc));
     SetGraphicsMode(hdc, GM_ADVANCED);
     SetMapMode(hdc, MM_TEXT);
     SetWindowOrgEx(hdc, 0, 0, nullptr);
@@ -1096,6 +1158,7 @@ BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, const EN
         local.placement = dc->to_device;
         local.placement.dx -= dc->origin.x;
         local.placement.dy -= dc->origin.y;
+        local.shown = effective_clip(*dc);
         p = &local;
     }
     HGDIOBJ* table = p->table;

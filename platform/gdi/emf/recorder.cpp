@@ -148,6 +148,9 @@ uint32_t create_object(Recorder& rec, uint32_t value)
         rec.put32(uint32_t(pen->user_style.size()));
         for (DWORD entry : pen->user_style)
             rec.put32(entry);
+        // The record always has room for one style entry, as readers expect.
+        if (pen->user_style.empty())
+            rec.put32(0);
         rec.finish(at);
     } else if (pen) {
         size_t at = rec.start(EMR_CREATEPEN);

@@ -161,6 +161,24 @@ TEST_F(EmfTest, HeadersThatDoNotLoad)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(from_bytes(c.bytes), nullptr);
     }
+
+    // These load, but their frame is far below a reference pixel: nothing is drawn.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } unplayable[] = {
+        {"a reference device a thousand kilometres wide", with(80, 1178861839)},
+        {"a reference device a thousand kilometres high", with(84, 1178861839)},
+    };
+    for (const auto& c : unplayable) {
+        SCOPED_TRACE(c.name);
+        HENHMETAFILE mf = from_bytes(c.bytes);
+        ASSERT_NE(mf, nullptr);
+        Canvas canvas(kPx, kPx);
+        EXPECT_FALSE(play(canvas, mf));
+        EXPECT_EQ(canvas.count(kWhite), kPx * kPx);
+        DeleteEnhMetaFile(mf);
+    }
 }
 
 // A callback sees every record and may stop the enumeration; a stale handle
@@ -195,6 +213,52 @@ TEST_F(EmfTest, EnumerationAndHandles)
     EXPECT_FALSE(PlayEnhMetaFile(canvas.dc(), mf, &dest));
     EXPECT_EQ(GetEnhMetaFileHeader(mf, 0, nullptr), 0u);
     EXPECT_FALSE(DeleteObject(mf));
+}
+
+}  // namespace
+}  // namespace winplat::gdi::testing
+
+namespace winplat::gdi::testing {
+namespace {
+
+// Found by the fuzzer: rectangles of a clip region, a filled and a framed region
+// that reach a billion pixels, on a destination turned by 45 degrees, took seconds per
+// record before their rectangles were cut to what the destination can show.
+TEST_F(EmfTest, FuzzHugeRegionsOnATurnedDestination)
+{
+    const int32_t huge_left = -1845477632, huge_right = 1006633020, huge_bottom = 469762048;
+    EmfBytes clip(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
+    clip.record(EMR_EXTSELECTCLIPRGN, {48, RGN_COPY, 32, 1, 1, 16, 0, 0, 0, 0, uint32_t(huge_left), 0, 0, 433408});
+    clip.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
+    clip.record(EMR_SELECTOBJECT, {1});
+    clip.record(EMR_RECTANGLE, {0, 0, 64, 64});
+    EmfBytes fill(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 3);
+    fill.record(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, kRed, 0});
+    fill.record(EMR_FILLRGN, {34, 4, 60, 28, 48, 2, 32, 1, 1, 16, 34, 4, 60, 28, 38, 4, uint32_t(huge_right),
+                              uint32_t(huge_bottom)});
+    EmfBytes frame(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
+    frame.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
+    frame.record(EMR_FRAMERGN, {34, 4, 60, 28, 48, 1, 2, 2, 32, 1, 1, 16, 34, 4, 16777276, 0, 28, 34, 7077892, 0});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool red;  // whether anything red shows
+    } cases[] = {
+        {"a clip region left of the picture", clip.eof().bytes(), false},
+        {"a region filled far beyond the picture", fill.eof().bytes(), true},
+        {"a region framed far beyond the picture", frame.eof().bytes(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HENHMETAFILE mf = from_bytes(c.bytes);
+        Canvas canvas(kPx, kPx);
+        SetGraphicsMode(canvas.dc(), GM_ADVANCED);
+        XFORM turn{0.70710678f, 0.70710678f, -0.70710678f, 0.70710678f, 32, -13};
+        SetWorldTransform(canvas.dc(), &turn);
+        EXPECT_TRUE(play(canvas, mf, RECT{4, 4, 60, 60}));
+        EXPECT_EQ(canvas.count(kRed) > 0, c.red);
+        DeleteEnhMetaFile(mf);
+    }
 }
 
 }  // namespace

@@ -103,10 +103,13 @@ void clipping(HDC dc)
     SaveDC(dc);
     IntersectClipRect(dc, 10, 10, 30, 50);
     Rectangle(dc, 0, 0, 64, 64);
-    RestoreDC(dc, -1);
+    // A region selected in place of the narrower clip, then added to.
     HRGN rgn = CreateRectRgn(40, 5, 60, 20);
     SelectClipRgn(dc, rgn);
+    SetRectRgn(rgn, 2, 56, 8, 62);
+    ExtSelectClipRgn(dc, rgn, RGN_OR);
     Rectangle(dc, 0, 0, 64, 64);
+    RestoreDC(dc, -1);
     SelectClipRgn(dc, nullptr);
     DeleteObject(rgn);
     Rectangle(dc, 40, 40, 50, 50);

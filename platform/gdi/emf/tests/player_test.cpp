@@ -63,6 +63,7 @@ TEST_F(EmfTest, ChosenPixelsOfPlayedRecords)
         {clipping, 30, 30, kWhite, "the clip excludes its right edge"},
         {clipping, 45, 10, kRed, "inside the clip region"},
         {clipping, 45, 25, kWhite, "below the clip region"},
+        {clipping, 4, 58, kRed, "inside the region added to the clip"},
         {clipping, 45, 45, kRed, "after the clip is removed"},
         {saved_state, 5, 5, kRed, "the half-scale rectangle before RestoreDC"},
         {ext_pens, 12, 10, kRed, "a flat-capped pen along its line"},
