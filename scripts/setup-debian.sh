@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox wmctrl imagemagick
   libcups2-dev cups cups-bsd poppler-utils librsvg2-bin
+  libarchive-dev libmspack-dev mtools dosfstools xorriso
 )
 
 missing=()

@@ -41,6 +41,12 @@ bool is_directory(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_file(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string real_path_of(const std::string& path)
 {
     char buffer[PATH_MAX];
@@ -62,6 +68,28 @@ bool set_mapping(int drive, const std::string& host_dir, unsigned type)
     d.host_root = root;
     d.real_root = real;
     d.type = type;
+    g_table.mapped[drive] = true;
+    return true;
+}
+
+// Maps drive to an image or archive file; a type of 0 takes the image's default.
+bool set_image_mapping(int drive, const std::string& file, unsigned type, std::string* error)
+{
+    std::string real = real_path_of(file);
+    if (real.empty() || !is_file(real)) {
+        *error = "no such file";
+        return false;
+    }
+    ImageVolume image;
+    if (!open_image_volume(real, &image, error))
+        return false;
+    dos_listings_forget(real);  // listings of an earlier mapping of this file
+    DosDrive& d = g_table.drives[drive];
+    d = DosDrive{};
+    d.host_root = real;
+    d.real_root = real;
+    d.volume = std::move(image.volume);
+    d.type = type ? type : image.default_type;
     g_table.mapped[drive] = true;
     return true;
 }
@@ -102,15 +130,21 @@ bool read_drives_section()
         char value[2048];
         GetPrivateProfileStringA("Drives", key, "", value, sizeof value, ini.c_str());
         std::string v = value;
-        unsigned type = DRIVE_FIXED;
+        unsigned type = 0;
         size_t comma = v.rfind(',');
         if (comma != std::string::npos) {
             type = type_from_name(trim(v.substr(comma + 1)));
+            if (type == 0)
+                continue;
             v = v.substr(0, comma);
         }
-        if (type == 0)
-            continue;
-        set_mapping(letter - 'A', trim(v), type);
+        std::string path = trim(v);
+        if (is_file(path)) {
+            std::string error;
+            set_image_mapping(letter - 'A', path, type, &error);
+        } else {
+            set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED);
+        }
     }
     return true;
 }
@@ -270,6 +304,23 @@ void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
     if (!host_dir.empty())
         set_mapping(drive, host_dir, type);
     start_current_drive();
+}
+
+bool dos_map_image(int drive, const std::string& file, unsigned type, std::string* error)
+{
+    if (!g_table.loaded) {
+        g_table = DriveTable{};
+        g_table.loaded = true;
+    }
+    if (drive < 0 || drive >= kDriveCount) {
+        *error = "no such drive letter";
+        return false;
+    }
+    g_table.mapped[drive] = false;
+    g_table.drives[drive] = DosDrive{};
+    bool mapped = set_image_mapping(drive, file, type, error);
+    start_current_drive();
+    return mapped;
 }
 
 void dos_set_mounts_file(const std::string& path) { g_mounts_file = path.empty() ? "/proc/mounts" : path; }

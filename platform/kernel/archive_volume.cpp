@@ -1,0 +1,319 @@
+// Archives and CD images through libarchive: ISO 9660 (with Joliet and Rock
+// Ridge), ZIP, 7-Zip, cabinet, tar and its compressed forms.
+//
+// The archive's headers are read once, when the volume is opened, into an index
+// of directories; members are named by their position in the archive. Data is
+// read on demand through one reader that moves forward through the archive:
+// opening a member at or after its position skips ahead, one before it starts
+// the archive again. An open file takes the first kHeld bytes of its member
+// when it is opened and serves reads inside them from memory; a read past them
+// goes on from where the reader stands in that member, and one behind it reads
+// the member again from its start. So a member is decompressed once per open
+// unless a read goes back behind what is held, and an open file never holds
+// more than kHeld bytes whatever size its member declares.
+//
+// Not shown: members whose path is absolute or climbs with "..", links,
+// devices, and a second member of a path already taken (the first one stays).
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "kernel/volume.h"
+
+namespace winplat::kernel {
+
+namespace {
+
+constexpr size_t kHeld = 1 << 20;
+constexpr size_t kBlock = 64 * 1024;
+
+struct Member {
+    size_t ordinal = 0;  // position among the archive's headers
+    uint64_t size = 0;
+    bool encrypted = false;
+};
+
+// Splits a member path into its names; false for an absolute path or "..".
+bool split_member_path(const char* path, std::vector<std::string>* names)
+{
+    names->clear();
+    if (!path || !*path || path[0] == '/' || path[0] == '\\')
+        return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view name = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (name.empty() || name == ".")
+            continue;
+        if (name == ".." || name.find('\\') != std::string_view::npos)
+            return false;
+        names->emplace_back(name);
+    }
+    return !names->empty();
+}
+
+std::string join(const std::vector<std::string>& names, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out += '/';
+        out += names[i];
+    }
+    return out;
+}
+
+struct archive* open_reader(const std::string& path)
+{
+    struct archive* a = archive_read_new();
+    if (!a)
+        return nullptr;
+    archive_read_support_filter_all(a);
+    archive_read_support_format_all(a);
+    if (archive_read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        archive_read_free(a);
+        return nullptr;
+    }
+    return a;
+}
+
+class ArchiveVolume final : public Volume, public std::enable_shared_from_this<ArchiveVolume> {
+public:
+    explicit ArchiveVolume(std::string path) : path_(std::move(path)) { dirs_[""]; }
+    ~ArchiveVolume() override { close_reader(); }
+
+    // Reads every header once; false with the reason when the archive cannot be read.
+    bool index(std::string* error)
+    {
+        struct archive* a = open_reader(path_);
+        if (!a) {
+            *error = "not an archive or disk image that can be read";
+            return false;
+        }
+        std::vector<std::string> names;
+        std::set<std::string> taken;
+        for (size_t ordinal = 0;; ++ordinal) {
+            struct archive_entry* e = nullptr;
+            int rc = archive_read_next_header(a, &e);
+            if (rc == ARCHIVE_EOF)
+                break;
+            if (rc < ARCHIVE_WARN) {
+                *error = std::string("damaged archive: ") + (archive_error_string(a) ? archive_error_string(a) : "unreadable header");
+                archive_read_free(a);
+                return false;
+            }
+            const char* path = archive_entry_pathname_utf8(e);
+            if (!path)
+                path = archive_entry_pathname(e);
+            if (!split_member_path(path, &names))
+                continue;
+            mode_t type = archive_entry_filetype(e);
+            bool is_dir = type == AE_IFDIR;
+            if (!is_dir && type != AE_IFREG)
+                continue;
+            // Each directory on the way, made when the member is the first to name it.
+            for (size_t depth = 1; depth < names.size() + (is_dir ? 1 : 0); ++depth)
+                add_dir(names, depth, archive_entry_mtime(e));
+            if (is_dir)
+                continue;
+            std::string full = join(names, names.size());
+            if (!taken.insert(full).second || dirs_.count(full))
+                continue;
+            VolumeEntry v;
+            v.name = names.back();
+            v.attrib = 0x21;  // read-only, archive
+            v.size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0
+                         ? static_cast<uint64_t>(archive_entry_size(e))
+                         : 0;
+            v.mtime = archive_entry_mtime(e);
+            dirs_[join(names, names.size() - 1)].push_back(v);
+            members_[full] = Member{ordinal, v.size, archive_entry_is_encrypted(e) != 0};
+        }
+        archive_read_free(a);
+        // A file and a directory of one path: the directory stays.
+        for (auto& [dir, entries] : dirs_) {
+            std::string prefix = dir.empty() ? "" : dir + "/";
+            std::vector<VolumeEntry> kept;
+            for (VolumeEntry& v : entries)
+                if (v.is_dir || !dirs_.count(prefix + v.name))
+                    kept.push_back(std::move(v));
+            entries = std::move(kept);
+        }
+        return true;
+    }
+
+    int list(const std::string& dir, std::vector<VolumeEntry>* out) override
+    {
+        auto it = dirs_.find(dir);
+        if (it == dirs_.end())
+            return kDosPathNotFound;
+        *out = it->second;
+        return 0;
+    }
+
+    int open(const std::string& path, std::unique_ptr<VolumeFile>* out) override;
+
+    // Places the reader at the start of member ordinal's data. 0 or 30.
+    int seek_member(size_t ordinal)
+    {
+        if (reader_ && next_ordinal_ == ordinal + 1 && data_pos_ == 0)
+            return 0;
+        if (!reader_ || next_ordinal_ > ordinal) {
+            close_reader();
+            reader_ = open_reader(path_);
+            if (!reader_)
+                return kDosReadFault;
+        }
+        while (next_ordinal_ <= ordinal) {
+            struct archive_entry* e = nullptr;
+            if (archive_read_next_header(reader_, &e) < ARCHIVE_WARN)
+                return fail_read();
+            ++next_ordinal_;
+        }
+        data_pos_ = 0;
+        return 0;
+    }
+
+    // Reads member ordinal's data at offset, at most want bytes. 0 or 30.
+    int read_member(size_t ordinal, uint64_t offset, uint8_t* out, size_t want, size_t* done)
+    {
+        *done = 0;
+        if (!(reader_ && next_ordinal_ == ordinal + 1 && data_pos_ <= offset)) {
+            int rc = seek_member(ordinal);
+            if (rc != 0)
+                return rc;
+        }
+        std::vector<uint8_t> skip;
+        while (data_pos_ < offset) {
+            skip.resize(kBlock);
+            size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, offset - data_pos_));
+            la_ssize_t got = archive_read_data(reader_, skip.data(), n);
+            if (got < 0)
+                return fail_read();
+            if (got == 0)
+                return 0;
+            data_pos_ += static_cast<uint64_t>(got);
+        }
+        while (*done < want) {
+            la_ssize_t got = archive_read_data(reader_, out + *done, want - *done);
+            if (got < 0)
+                return fail_read();
+            if (got == 0)
+                break;
+            *done += static_cast<size_t>(got);
+            data_pos_ += static_cast<uint64_t>(got);
+        }
+        return 0;
+    }
+
+private:
+    void add_dir(const std::vector<std::string>& names, size_t depth, int64_t mtime)
+    {
+        std::string full = join(names, depth);
+        if (dirs_.count(full))
+            return;
+        dirs_[full];
+        VolumeEntry v;
+        v.name = names[depth - 1];
+        v.is_dir = true;
+        v.mtime = mtime;
+        dirs_[join(names, depth - 1)].push_back(v);
+    }
+
+    int fail_read()
+    {
+        close_reader();
+        return kDosReadFault;
+    }
+
+    void close_reader()
+    {
+        if (reader_)
+            archive_read_free(reader_);
+        reader_ = nullptr;
+        next_ordinal_ = 0;
+        data_pos_ = 0;
+    }
+
+    std::string path_;
+    std::map<std::string, std::vector<VolumeEntry>> dirs_;  // by path, "" the root
+    std::map<std::string, Member> members_;                 // files by path
+    struct archive* reader_ = nullptr;  // the forward reader, nullptr until data is read
+    size_t next_ordinal_ = 0;           // the header the reader reads next
+    uint64_t data_pos_ = 0;             // position in the data of member next_ordinal_ - 1
+};
+
+class ArchiveFile final : public VolumeFile {
+public:
+    ArchiveFile(std::shared_ptr<ArchiveVolume> volume, const Member& m) : volume_(std::move(volume)), member_(m) {}
+
+    // Takes the first bytes of the member. 0 or 30.
+    int take_head()
+    {
+        held_.resize(static_cast<size_t>(std::min<uint64_t>(member_.size, kHeld)));
+        size_t got = 0;
+        int rc = volume_->read_member(member_.ordinal, 0, held_.data(), held_.size(), &got);
+        held_.resize(got);
+        return rc;
+    }
+
+    uint64_t size() const override { return member_.size; }
+
+    int read_at(uint64_t offset, void* out, size_t want, size_t* done) override
+    {
+        *done = 0;
+        if (offset >= member_.size)
+            return 0;
+        want = static_cast<size_t>(std::min<uint64_t>(want, member_.size - offset));
+        auto* bytes = static_cast<uint8_t*>(out);
+        if (offset < held_.size()) {
+            size_t n = std::min<size_t>(want, held_.size() - static_cast<size_t>(offset));
+            std::memcpy(bytes, held_.data() + offset, n);
+            *done = n;
+            offset += n;
+            if (n == want || held_.size() < kHeld)
+                return 0;  // all asked for, or the member ended inside what is held
+        }
+        size_t more = 0;
+        int rc = volume_->read_member(member_.ordinal, offset, bytes + *done, want - *done, &more);
+        *done += more;
+        return rc;
+    }
+
+private:
+    std::shared_ptr<ArchiveVolume> volume_;
+    Member member_;
+    std::vector<uint8_t> held_;
+};
+
+int ArchiveVolume::open(const std::string& path, std::unique_ptr<VolumeFile>* out)
+{
+    auto it = members_.find(path);
+    if (it == members_.end())
+        return dirs_.count(path) ? kDosAccessDenied : kDosFileNotFound;
+    if (it->second.encrypted)
+        return kDosAccessDenied;
+    auto file = std::make_unique<ArchiveFile>(shared_from_this(), it->second);
+    int rc = file->take_head();
+    if (rc != 0)
+        return rc;
+    *out = std::move(file);
+    return 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error)
+{
+    auto volume = std::make_shared<ArchiveVolume>(path);
+    if (!volume->index(error))
+        return nullptr;
+    return volume;
+}
+
+}  // namespace winplat::kernel
