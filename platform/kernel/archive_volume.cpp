@@ -68,14 +68,24 @@ std::string join(const std::vector<std::string>& names, size_t count)
     return out;
 }
 
-struct archive* open_reader(const std::string& path)
+std::string damaged(struct archive* a)
+{
+    const char* why = archive_error_string(a);
+    return std::string("damaged archive: ") + (why ? why : "unreadable header");
+}
+
+// A reader at the start of the archive; nullptr and the reason in *error.
+struct archive* open_reader(const std::string& path, std::string* error)
 {
     struct archive* a = archive_read_new();
-    if (!a)
+    if (!a) {
+        *error = "not enough memory";
         return nullptr;
+    }
     archive_read_support_filter_all(a);
     archive_read_support_format_all(a);
     if (archive_read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        *error = damaged(a);
         archive_read_free(a);
         return nullptr;
     }
@@ -90,11 +100,9 @@ public:
     // Reads every header once; false with the reason when the archive cannot be read.
     bool index(std::string* error)
     {
-        struct archive* a = open_reader(path_);
-        if (!a) {
-            *error = "not an archive or disk image that can be read";
+        struct archive* a = open_reader(path_, error);
+        if (!a)
             return false;
-        }
         std::vector<std::string> names;
         std::set<std::string> taken;
         for (size_t ordinal = 0;; ++ordinal) {
@@ -103,7 +111,7 @@ public:
             if (rc == ARCHIVE_EOF)
                 break;
             if (rc < ARCHIVE_WARN) {
-                *error = std::string("damaged archive: ") + (archive_error_string(a) ? archive_error_string(a) : "unreadable header");
+                *error = damaged(a);
                 archive_read_free(a);
                 return false;
             }
@@ -165,7 +173,8 @@ public:
             return 0;
         if (!reader_ || next_ordinal_ > ordinal) {
             close_reader();
-            reader_ = open_reader(path_);
+            std::string error;
+            reader_ = open_reader(path_, &error);
             if (!reader_)
                 return kDosReadFault;
         }

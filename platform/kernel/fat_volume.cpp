@@ -157,13 +157,14 @@ public:
     int chain(uint32_t first, uint64_t limit, std::vector<uint32_t>* out) const
     {
         out->clear();
+        std::vector<bool> seen(size_t{g_.clusters} + 2);
         uint32_t c = first;
-        uint64_t steps = 0;
         while (out->size() < limit) {
             if (c < 2 || c > g_.clusters + 1)
                 return kDosReadFault;  // free, reserved or past the end of the disk
-            if (++steps > g_.clusters)
-                return kDosReadFault;  // more links than clusters: a loop
+            if (seen[c])
+                return kDosReadFault;  // a loop
+            seen[c] = true;
             out->push_back(c);
             uint32_t next = entry(c);
             if (next >= (g_.fat12 ? 0xFF8u : 0xFFF8u))
