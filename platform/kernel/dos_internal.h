@@ -35,6 +35,11 @@ int dos_logical_drives();
 // True when a host path (with links resolved) lies in a mapped drive's directory.
 bool dos_inside_drives(const std::string& real_path);
 
+// Reads a whole file by its host path, at most limit bytes: through the volume
+// when the path lies in a volume drive, else from the host. False when it
+// cannot be read.
+bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out);
+
 // Maps a drive directly (for the platform's own tests); replaces any mapping
 // read from settings. An empty host_dir unmaps the drive.
 void dos_map_drive(int drive, const std::string& host_dir, unsigned type);

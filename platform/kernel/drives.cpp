@@ -2,6 +2,7 @@
 // (a Wine prefix's drive_c, mounted FAT/NTFS/exFAT file systems), else the
 // bundled sample disk as C:. Keeps the current drive and each drive's current
 // directory as DOS does.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +290,34 @@ bool dos_inside_drives(const std::string& real_path)
             return true;
     }
     return false;
+}
+
+bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out)
+{
+    load();
+    out->clear();
+    for (int d = 0; d < kDriveCount; ++d) {
+        const DosDrive& drive = g_table.drives[d];
+        if (!g_table.mapped[d] || !drive.volume || host_path.size() <= drive.host_root.size() + 1 ||
+            host_path.compare(0, drive.host_root.size(), drive.host_root) != 0 || host_path[drive.host_root.size()] != '/')
+            continue;
+        std::unique_ptr<VolumeFile> file;
+        if (drive.volume->open(host_path.substr(drive.host_root.size() + 1), &file) != 0)
+            return false;
+        out->resize(static_cast<size_t>(std::min<uint64_t>(file->size(), limit)));
+        size_t done = 0;
+        if (file->read_at(0, out->data(), out->size(), &done) != 0)
+            return false;
+        out->resize(done);
+        return true;
+    }
+    std::ifstream in(host_path, std::ios::binary);
+    if (!in)
+        return false;
+    out->resize(limit);
+    in.read(out->data(), static_cast<std::streamsize>(limit));
+    out->resize(static_cast<size_t>(in.gcount()));
+    return true;
 }
 
 void dos_map_drive(int drive, const std::string& host_dir, unsigned type)

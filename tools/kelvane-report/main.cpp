@@ -1,8 +1,9 @@
-// kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]
+// kelvane-report [--refs] [--json] [LETTER=DIRECTORY|LETTER=FILE ...]
 //
 // Runs Kelvane's engine (the walk of every fixed drive, then the screening)
 // without a window and prints the inventory. Drives given as arguments are
-// mapped as fixed drives in place of the configured ones. The status texts the
+// mapped as fixed drives in place of the configured ones: a folder, or a disk
+// image or archive file read-only. The status texts the
 // engine shows go to standard error, as a progress bar on a terminal.
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse_arguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]\n");
+        std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY|LETTER=FILE ...]\n");
         return 2;
     }
     // No window is made; the headless backend keeps the message calls away from any display.
@@ -62,9 +63,10 @@ int main(int argc, char** argv)
 
     ResetProgramState();
     if (!options.drives.empty()) {
-        for (const auto& [letter, dir] : options.drives) {
-            if (!winplat::host::map_drive(letter - 'A', dir, DRIVE_FIXED)) {
-                std::fprintf(stderr, "kelvane-report: %c: %s is no directory\n", letter, dir.c_str());
+        for (const auto& [letter, path] : options.drives) {
+            std::string error;
+            if (!winplat::host::map_drive(letter - 'A', path, DRIVE_FIXED, &error)) {
+                std::fprintf(stderr, "kelvane-report: %c: %s: %s\n", letter, path.c_str(), error.c_str());
                 return 2;
             }
         }
