@@ -3,9 +3,9 @@
 //
 // The archive's headers are read once, when the volume is opened, into an index
 // of directories; members are named by their position in the archive. Data is
-// read on demand through one reader that moves forward through the archive:
-// opening a member at or after its position skips ahead, one before it starts
-// the archive again. An open file takes the first kHeld bytes of its member
+// read on demand through a few readers that move forward through the archive:
+// a member is read by the reader nearest before it, which skips ahead; when
+// every reader has passed it, the least recently used one starts again. An open file takes the first kHeld bytes of its member
 // when it is opened and serves reads inside them from memory; a read past them
 // goes on from where the reader stands in that member, and one behind it reads
 // the member again from its start. So a member is decompressed once per open
@@ -30,6 +30,9 @@ namespace {
 
 constexpr size_t kHeld = 1 << 20;
 constexpr size_t kBlock = 64 * 1024;
+// Readers kept open at once: a scan that goes through the archive in order
+// while it looks up modules elsewhere in it keeps one for each.
+constexpr size_t kCursors = 4;
 
 struct Member {
     size_t ordinal = 0;  // position among the archive's headers
@@ -95,7 +98,11 @@ struct archive* open_reader(const std::string& path, std::string* error)
 class ArchiveVolume final : public Volume, public std::enable_shared_from_this<ArchiveVolume> {
 public:
     explicit ArchiveVolume(std::string path) : path_(std::move(path)) { dirs_[""]; }
-    ~ArchiveVolume() override { close_reader(); }
+    ~ArchiveVolume() override
+    {
+        for (Cursor& c : cursors_)
+            close_cursor(&c);
+    }
 
     // Reads every header once; false with the reason when the archive cannot be read.
     bool index(std::string* error)
@@ -166,56 +173,34 @@ public:
 
     int open(const std::string& path, std::unique_ptr<VolumeFile>* out) override;
 
-    // Places the reader at the start of member ordinal's data. 0 or 30.
-    int seek_member(size_t ordinal)
-    {
-        if (reader_ && next_ordinal_ == ordinal + 1 && data_pos_ == 0)
-            return 0;
-        if (!reader_ || next_ordinal_ > ordinal) {
-            close_reader();
-            std::string error;
-            reader_ = open_reader(path_, &error);
-            if (!reader_)
-                return kDosReadFault;
-        }
-        while (next_ordinal_ <= ordinal) {
-            struct archive_entry* e = nullptr;
-            if (archive_read_next_header(reader_, &e) < ARCHIVE_WARN)
-                return fail_read();
-            ++next_ordinal_;
-        }
-        data_pos_ = 0;
-        return 0;
-    }
-
-    // Reads member ordinal's data at offset, at most want bytes. 0 or 30.
+    // Reads member ordinal's data at offset, at most want bytes, with the
+    // reader that stands nearest before it. 0 or 30.
     int read_member(size_t ordinal, uint64_t offset, uint8_t* out, size_t want, size_t* done)
     {
         *done = 0;
-        if (!(reader_ && next_ordinal_ == ordinal + 1 && data_pos_ <= offset)) {
-            int rc = seek_member(ordinal);
-            if (rc != 0)
-                return rc;
-        }
+        Cursor* c = cursor_for(ordinal, offset);
+        if (!c)
+            return kDosReadFault;
+        c->last_use = ++clock_;
         std::vector<uint8_t> skip;
-        while (data_pos_ < offset) {
+        while (c->data_pos < offset) {
             skip.resize(kBlock);
-            size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, offset - data_pos_));
-            la_ssize_t got = archive_read_data(reader_, skip.data(), n);
+            size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, offset - c->data_pos));
+            la_ssize_t got = archive_read_data(c->reader, skip.data(), n);
             if (got < 0)
-                return fail_read();
+                return fail_read(c);
             if (got == 0)
                 return 0;
-            data_pos_ += static_cast<uint64_t>(got);
+            c->data_pos += static_cast<uint64_t>(got);
         }
         while (*done < want) {
-            la_ssize_t got = archive_read_data(reader_, out + *done, want - *done);
+            la_ssize_t got = archive_read_data(c->reader, out + *done, want - *done);
             if (got < 0)
-                return fail_read();
+                return fail_read(c);
             if (got == 0)
                 break;
             *done += static_cast<size_t>(got);
-            data_pos_ += static_cast<uint64_t>(got);
+            c->data_pos += static_cast<uint64_t>(got);
         }
         return 0;
     }
@@ -234,27 +219,67 @@ private:
         dirs_[join(names, depth - 1)].push_back(v);
     }
 
-    int fail_read()
+    // A reader moving forward through the archive.
+    struct Cursor {
+        struct archive* reader = nullptr;
+        size_t next_ordinal = 0;  // the header it reads next
+        uint64_t data_pos = 0;    // its position in the data of member next_ordinal - 1
+        uint64_t last_use = 0;
+    };
+
+    // A cursor in member ordinal's data at or before offset: one already there,
+    // else the one nearest before the member moved forward to it, else the
+    // least recently used one started again. nullptr when the archive fails.
+    Cursor* cursor_for(size_t ordinal, uint64_t offset)
     {
-        close_reader();
+        Cursor* best = nullptr;
+        for (Cursor& c : cursors_) {
+            if (c.reader && c.next_ordinal == ordinal + 1 && c.data_pos <= offset)
+                return &c;
+            if (c.reader && c.next_ordinal <= ordinal && (!best || c.next_ordinal > best->next_ordinal))
+                best = &c;
+        }
+        if (!best) {
+            best = &cursors_[0];
+            for (Cursor& c : cursors_)
+                if (c.last_use < best->last_use)
+                    best = &c;
+            close_cursor(best);
+            std::string error;
+            best->reader = open_reader(path_, &error);
+            if (!best->reader)
+                return nullptr;
+        }
+        while (best->next_ordinal <= ordinal) {
+            struct archive_entry* e = nullptr;
+            if (archive_read_next_header(best->reader, &e) < ARCHIVE_WARN) {
+                close_cursor(best);
+                return nullptr;
+            }
+            ++best->next_ordinal;
+        }
+        best->data_pos = 0;
+        return best;
+    }
+
+    int fail_read(Cursor* c)
+    {
+        close_cursor(c);
         return kDosReadFault;
     }
 
-    void close_reader()
+    static void close_cursor(Cursor* c)
     {
-        if (reader_)
-            archive_read_free(reader_);
-        reader_ = nullptr;
-        next_ordinal_ = 0;
-        data_pos_ = 0;
+        if (c->reader)
+            archive_read_free(c->reader);
+        *c = Cursor{};
     }
 
     std::string path_;
     std::map<std::string, std::vector<VolumeEntry>> dirs_;  // by path, "" the root
     std::map<std::string, Member> members_;                 // files by path
-    struct archive* reader_ = nullptr;  // the forward reader, nullptr until data is read
-    size_t next_ordinal_ = 0;           // the header the reader reads next
-    uint64_t data_pos_ = 0;             // position in the data of member next_ordinal_ - 1
+    Cursor cursors_[kCursors];  // started when data is first read
+    uint64_t clock_ = 0;        // counts reads, for the least recently used cursor
 };
 
 class ArchiveFile final : public VolumeFile {

@@ -193,10 +193,10 @@ int dos_resolve(const char* path, DosResolved* out)
     } else {
         // A host entry of exactly this name that the listing does not show (a
         // link out of the drive, a device) must not be reached by creating it.
+        // A volume shows all it holds.
         struct stat st;
-        int found = dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                : lstat((host + name).c_str(), &st);
-        if (found == 0 && !drive->volume)
+        if (!drive->volume && (dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                                           : lstat((host + name).c_str(), &st)) == 0)
             return 5;
         out->leaf = name;
         out->dos = dos + name;
