@@ -44,8 +44,8 @@ bool dos_read_host_file(const std::string& host_path, size_t limit, std::string*
 // read from settings. An empty host_dir unmaps the drive.
 void dos_map_drive(int drive, const std::string& host_dir, unsigned type);
 // Maps a drive to an image or archive file, read-only; a type of 0 takes the
-// image's default. False and the reason in *error when it cannot be read.
-bool dos_map_image(int drive, const std::string& file, unsigned type, std::string* error);
+// image's default; with Expand::kYes compressed setup files show expanded. False and the reason in *error when it cannot be read.
+bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error);
 // The file the drive detection reads mounted file systems from (/proc/mounts).
 void dos_set_mounts_file(const std::string& path);
 

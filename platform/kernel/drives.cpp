@@ -74,7 +74,7 @@ bool set_mapping(int drive, const std::string& host_dir, unsigned type)
 }
 
 // Maps drive to an image or archive file; a type of 0 takes the image's default.
-bool set_image_mapping(int drive, const std::string& file, unsigned type, std::string* error)
+bool set_image_mapping(int drive, const std::string& file, unsigned type, Expand expand, std::string* error)
 {
     std::string real = real_path_of(file);
     if (real.empty() || !is_file(real)) {
@@ -82,7 +82,7 @@ bool set_image_mapping(int drive, const std::string& file, unsigned type, std::s
         return false;
     }
     ImageVolume image;
-    if (!open_image_volume(real, &image, error))
+    if (!open_image_volume(real, expand, &image, error))
         return false;
     dos_listings_forget(real);  // listings of an earlier mapping of this file
     DosDrive& d = g_table.drives[drive];
@@ -132,17 +132,28 @@ bool read_drives_section()
         GetPrivateProfileStringA("Drives", key, "", value, sizeof value, ini.c_str());
         std::string v = value;
         unsigned type = 0;
-        size_t comma = v.rfind(',');
-        if (comma != std::string::npos) {
-            type = type_from_name(trim(v.substr(comma + 1)));
-            if (type == 0)
-                continue;
-            v = v.substr(0, comma);
+        Expand expand = Expand::kNo;
+        bool known = true;
+        // The options after the path: a type, and "expand" for an image.
+        for (size_t comma; known && (comma = v.rfind(',')) != std::string::npos;) {
+            std::string option = trim(v.substr(comma + 1));
+            for (char& c : option)
+                c = lower(c);
+            if (option == "expand")
+                expand = Expand::kYes;
+            else if (unsigned t = type_from_name(option); t != 0 && type == 0)
+                type = t;
+            else
+                known = false;
+            if (known)
+                v = v.substr(0, comma);
         }
+        if (!known)
+            continue;
         std::string path = trim(v);
         if (is_file(path)) {
             std::string error;
-            set_image_mapping(letter - 'A', path, type, &error);
+            set_image_mapping(letter - 'A', path, type, expand, &error);
         } else {
             set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED);
         }
@@ -335,7 +346,7 @@ void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
     start_current_drive();
 }
 
-bool dos_map_image(int drive, const std::string& file, unsigned type, std::string* error)
+bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error)
 {
     if (!g_table.loaded) {
         g_table = DriveTable{};
@@ -347,7 +358,7 @@ bool dos_map_image(int drive, const std::string& file, unsigned type, std::strin
     }
     g_table.mapped[drive] = false;
     g_table.drives[drive] = DosDrive{};
-    bool mapped = set_image_mapping(drive, file, type, error);
+    bool mapped = set_image_mapping(drive, file, type, expand, error);
     start_current_drive();
     return mapped;
 }

@@ -34,7 +34,7 @@ WindowsDirectory directory(const std::string& dos_path, kernel::WindowsDirSource
 
 }  // namespace
 
-bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error)
+bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error, Expand expand)
 {
     std::string reason;
     struct stat st {};
@@ -44,7 +44,8 @@ bool map_drive(int drive, const std::string& host_path, UINT type, std::string* 
     } else if (host_path.empty() || stat(host_path.c_str(), &st) != 0) {
         reason = "no such directory or file";
     } else if (S_ISREG(st.st_mode)) {
-        mapped = kernel::dos_map_image(drive, host_path, type, &reason);
+        mapped = kernel::dos_map_image(drive, host_path, type,
+                                       expand == Expand::kYes ? kernel::Expand::kYes : kernel::Expand::kNo, &reason);
     } else if (S_ISDIR(st.st_mode)) {
         kernel::dos_map_drive(drive, host_path, type);
         mapped = kernel::drive_mapped(drive);

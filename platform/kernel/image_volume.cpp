@@ -26,9 +26,7 @@ bool looks_like_disk(ImageSource* source)
             (source->read_exact(510, signature, 2) && signature[0] == 0x55 && signature[1] == 0xAA));
 }
 
-}  // namespace
-
-bool open_image_volume(const std::string& path, ImageVolume* out, std::string* error)
+bool open_volume(const std::string& path, ImageVolume* out, std::string* error)
 {
     std::unique_ptr<ImageSource> source = open_host_image(path);
     if (!source) {
@@ -50,6 +48,17 @@ bool open_image_volume(const std::string& path, ImageVolume* out, std::string* e
     if (!out->volume && disk)
         *error = fat_error;
     return out->volume != nullptr;
+}
+
+}  // namespace
+
+bool open_image_volume(const std::string& path, Expand expand, ImageVolume* out, std::string* error)
+{
+    if (!open_volume(path, out, error))
+        return false;
+    if (expand == Expand::kYes)
+        out->volume = expanding_volume(std::move(out->volume));
+    return true;
 }
 
 }  // namespace winplat::kernel

@@ -73,6 +73,13 @@ std::shared_ptr<Volume> open_fat_volume(std::unique_ptr<ImageSource> source, std
 // tar and its compressed forms).
 std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error);
 
+// The same volume with files compressed for setup (SZDD and KWAJ) shown under
+// their expanded names, with their expanded sizes and contents.
+std::shared_ptr<Volume> expanding_volume(std::shared_ptr<Volume> inner);
+
+// Whether a drive shows compressed setup files expanded.
+enum class Expand { kNo, kYes };
+
 // How an image file is mapped: the volume, and the drive type it defaults to.
 struct ImageVolume {
     std::shared_ptr<Volume> volume;
@@ -81,6 +88,6 @@ struct ImageVolume {
 
 // Opens a host file as a volume by what its bytes say: a FAT image, else an
 // archive. False and the reason in *error.
-bool open_image_volume(const std::string& path, ImageVolume* out, std::string* error);
+bool open_image_volume(const std::string& path, Expand expand, ImageVolume* out, std::string* error);
 
 }  // namespace winplat::kernel

@@ -322,6 +322,44 @@ bool write_archive(const std::string& path, ArchiveKind kind, const std::vector<
     return rc == ARCHIVE_OK;
 }
 
+// ---------------------------------------------------------------- setup compression
+
+namespace {
+
+std::string le16(uint32_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+// Groups of eight literals behind a control byte of all ones.
+std::string literals(const std::string& data)
+{
+    std::string out;
+    for (size_t at = 0; at < data.size(); at += 8) {
+        out += static_cast<char>(0xFF);
+        out += data.substr(at, 8);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string szdd_file(const std::string& data, char missing)
+{
+    return std::string("SZDD\x88\xF0\x27\x33", 8) + 'A' + missing + le32(static_cast<uint32_t>(data.size())) +
+           literals(data);
+}
+
+std::string kwaj_file(const std::string& data, const std::string& name, const std::string& ext)
+{
+    uint16_t flags = 0x01 | (name.empty() ? 0 : 0x08) | (ext.empty() ? 0 : 0x10);
+    std::string optional = le32(static_cast<uint32_t>(data.size()));
+    if (!name.empty())
+        optional += name + '\0';
+    if (!ext.empty())
+        optional += ext + '\0';
+    std::string head = std::string("KWAJ\x88\xF0\x27\xD1", 8) + le16(2) + le16(static_cast<uint32_t>(14 + optional.size())) + le16(flags);
+    return head + optional + literals(data);
+}
+
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -54,6 +54,12 @@ struct ArchiveOptions {
 bool write_archive(const std::string& path, ArchiveKind kind, const std::vector<ImageFile>& files,
                    std::string* error, const ArchiveOptions& options = {});
 
+// Files compressed for setup programs, every byte a literal of the LZSS stream:
+// SZDD with the last character of the name that '_' replaced, and KWAJ (LZSS
+// method) with its length and, when given, the expanded name in the header.
+std::string szdd_file(const std::string& data, char missing);
+std::string kwaj_file(const std::string& data, const std::string& name, const std::string& ext);
+
 // Writes bytes to a host file.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

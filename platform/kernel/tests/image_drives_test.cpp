@@ -278,7 +278,7 @@ TEST_F(ImageDrives, DamagedFatImagesGiveClearErrors)
         std::string path = files / "damaged.img", error;
         ASSERT_TRUE(winplat::testing::write_bytes(path, image));
         write_platform_ini("");
-        bool mapped = wk::dos_map_image(0, path, 0, &error);
+        bool mapped = wk::dos_map_image(0, path, 0, wk::Expand::kNo, &error);
         if (c.mount_error) {
             EXPECT_FALSE(mapped);
             EXPECT_EQ(error, c.mount_error);
@@ -313,7 +313,7 @@ TEST_F(ImageDrives, ArchiveMembersThatDosCannotShowAreLeftOut)
     };
     std::string path = files / "bad.zip", error;
     ASSERT_TRUE(winplat::testing::write_archive(path, ArchiveKind::kZip, members, &error)) << error;
-    ASSERT_TRUE(wk::dos_map_image(3, path, 0, &error)) << error;
+    ASSERT_TRUE(wk::dos_map_image(3, path, 0, wk::Expand::kNo, &error)) << error;
     std::string seen = walk("D:");
     EXPECT_EQ(seen.find("ESCAPE"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("ABS"), std::string::npos) << seen;
@@ -337,13 +337,13 @@ TEST_F(ImageDrives, DamagedArchivesGiveClearErrors)
     // Cut short: the central directory is gone.
     std::string cut = files / "cut.zip";
     winplat::testing::write_bytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
-    EXPECT_FALSE(wk::dos_map_image(3, cut, 0, &error));
+    EXPECT_FALSE(wk::dos_map_image(3, cut, 0, wk::Expand::kNo, &error));
     EXPECT_NE(error.find("damaged archive"), std::string::npos) << error;
 
     // Garbage of no known format.
     std::string junk = files / "junk.bin";
     winplat::testing::write_bytes(junk, std::vector<uint8_t>(4096, 0x5A));
-    EXPECT_FALSE(wk::dos_map_image(3, junk, 0, &error));
+    EXPECT_FALSE(wk::dos_map_image(3, junk, 0, wk::Expand::kNo, &error));
     EXPECT_EQ(error, "damaged archive: Unrecognized archive format");
 
     // Compressed data damaged: the member gives a read fault, the other still reads.
@@ -354,7 +354,7 @@ TEST_F(ImageDrives, DamagedArchivesGiveClearErrors)
     for (size_t i = 60; i < 200; ++i)
         z[i] = static_cast<char>(z[i] ^ 0x55);
     winplat::testing::write_bytes(bad_data, std::vector<uint8_t>(z.begin(), z.end()));
-    ASSERT_TRUE(wk::dos_map_image(3, bad_data, 0, &error)) << error;
+    ASSERT_TRUE(wk::dos_map_image(3, bad_data, 0, wk::Expand::kNo, &error)) << error;
     OFSTRUCT ofs;
     HFILE h = OpenFile("D:\\A.EXE", &ofs, OF_READ);
     EXPECT_EQ(h, HFILE_ERROR);
@@ -372,7 +372,7 @@ TEST_F(ImageDrives, EncryptedMembersAreDenied)
     winplat::testing::ArchiveOptions options{"zip:encryption=zipcrypt", "password"};
     if (!winplat::testing::write_archive(path, ArchiveKind::kZip, {{"SECRET.EXE", "hidden"}}, &error, options))
         GTEST_SKIP() << "libarchive writes no encrypted ZIP here: " << error;
-    ASSERT_TRUE(wk::dos_map_image(3, path, 0, &error)) << error;
+    ASSERT_TRUE(wk::dos_map_image(3, path, 0, wk::Expand::kNo, &error)) << error;
     OFSTRUCT ofs;
     EXPECT_EQ(OpenFile("D:\\SECRET.EXE", &ofs, OF_READ), HFILE_ERROR);
     EXPECT_EQ(ofs.nErrCode, 5);
@@ -389,7 +389,7 @@ TEST_F(ImageDrives, AHighlyCompressedMemberIsReadOnDemand)
     ASSERT_TRUE(winplat::testing::write_archive(path, ArchiveKind::kZip, {{"BOMB.EXE", zeros}}, &error)) << error;
     zeros.clear();
     zeros.shrink_to_fit();
-    ASSERT_TRUE(wk::dos_map_image(3, path, 0, &error)) << error;
+    ASSERT_TRUE(wk::dos_map_image(3, path, 0, wk::Expand::kNo, &error)) << error;
     OFSTRUCT ofs;
     HFILE h = OpenFile("D:\\BOMB.EXE", &ofs, OF_READ);
     ASSERT_NE(h, HFILE_ERROR);
@@ -401,6 +401,85 @@ TEST_F(ImageDrives, AHighlyCompressedMemberIsReadOnDemand)
     EXPECT_EQ(_lread(h, buf, 1), 1u);
     EXPECT_EQ(buf[0], 0);
     _lclose(h);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- expand
+
+namespace {
+
+using winplat::testing::kwaj_file;
+using winplat::testing::szdd_file;
+
+struct ExpandCase {
+    const char* listed;  // the name find first/next gives
+    uint32_t size;
+    WORD open_error;     // 0: opens and reads as expected
+    std::string contents;
+};
+
+TEST_F(ImageDrives, ExpandShowsSetupFilesUnderTheirExpandedNames)
+{
+    const std::string dll = "MZ" + std::string(3000, 'd');
+    const std::string exe = "MZ tools";
+    std::string truncated = szdd_file(dll, 'L');
+    truncated.resize(truncated.size() / 2);
+    std::string lying = szdd_file("short", 'X');
+    lying[10] = 0x00, lying[11] = 0x00, lying[12] = 0x00, lying[13] = 0x40;  // says 1 GiB
+    std::vector<ImageFile> disk = {
+        {"COMMDLG.DL_", szdd_file(dll, 'L')},
+        {"TOOLS.EX_", kwaj_file(exe, "TOOLS", "EXE")},
+        {"NONAME.DR_", kwaj_file("driver", "", "")},  // no name kept: the '_' goes
+        {"BROKEN.DL_", truncated},
+        {"HUGE.EX_", lying},
+        {"SAME.DLL", "plain"},
+        {"SAME.DL_", szdd_file("packed", 'L')},       // its expanded name is taken
+        {"NOTPACK.TX_", "just text"},
+        {"README.TXT", "read me"},
+    };
+    std::vector<uint8_t> image = winplat::testing::build_fat_image(FatLayout{}, disk);
+    std::string path = files / "setup.img", error;
+    ASSERT_TRUE(winplat::testing::write_bytes(path, image));
+    write_platform_ini("[Drives]\nA=" + path + ",removable,expand\n");
+    ASSERT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
+
+    const ExpandCase cases[] = {
+        {"COMMDLG.DLL", 3002, 0, dll},
+        {"TOOLS.EXE", 8, 0, exe},
+        {"NONAME.DR", 6, 0, "driver"},
+        {"BROKEN.DLL", 3002, 30, ""},
+        {"HUGE.EXX", 0x40000000, 30, ""},
+        {"SAME.DLL", 5, 0, "plain"},
+        {"SAME.DL_", static_cast<uint32_t>(szdd_file("packed", 'L').size()), 0, szdd_file("packed", 'L')},
+        {"NOTPACK.TX_", 9, 0, "just text"},
+        {"README.TXT", 7, 0, "read me"},
+    };
+    for (const ExpandCase& c : cases) {
+        SCOPED_TRACE(c.listed);
+        DOSFINDRECORD rec;
+        ASSERT_EQ(DosFindFirst((std::string("A:\\") + c.listed).c_str(), 0, &rec), 0);
+        EXPECT_EQ(rec.size, c.size);
+        OFSTRUCT ofs;
+        HFILE h = OpenFile((std::string("A:\\") + c.listed).c_str(), &ofs, OF_READ);
+        if (c.open_error) {
+            EXPECT_EQ(h, HFILE_ERROR);
+            EXPECT_EQ(ofs.nErrCode, c.open_error);
+            continue;
+        }
+        ASSERT_NE(h, HFILE_ERROR);
+        std::string got(c.size + 1, '\0');
+        got.resize(_lread(h, got.data(), static_cast<UINT>(got.size())));
+        EXPECT_EQ(got, c.contents);
+        _lclose(h);
+    }
+    DOSFINDRECORD rec;
+    EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DL_", 0, &rec), 18);  // the compressed name is gone
+
+    // Without the option the disk shows what it holds.
+    write_platform_ini("[Drives]\nA=" + path + ",removable\n");
+    EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DL_", 0, &rec), 0);
+    EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DLL", 0, &rec), 18);
 }
 
 }  // namespace

@@ -100,6 +100,24 @@ TEST_F(ReportOnImages, EveryImageGivesTheFolderReport)
     }
 }
 
+// An installation disk: every file of the sample disk compressed for setup,
+// its name ending in '_'. With expand it is inventoried as the installed files.
+TEST_F(ReportOnImages, ExpandInventoriesASetupDiskAsItsInstalledFiles)
+{
+    std::string expected = report(dir / "disk");
+    std::vector<ImageFile> packed;
+    for (const ImageFile& f : tree) {
+        std::string name = f.path;
+        char missing = name.back();
+        name.back() = '_';
+        packed.push_back({name, winplat::testing::szdd_file(f.data, missing)});
+    }
+    std::string path = dir / "setup.img";
+    ASSERT_TRUE(winplat::testing::write_bytes(path, winplat::testing::build_fat_image({}, packed)));
+    EXPECT_EQ(report(path + ",expand"), expected);
+    EXPECT_EQ(report(path), "path\tkind\tmodule\trefs\tmissing\tsize\n\n");  // nothing with an executable extension
+}
+
 TEST_F(ReportOnImages, AFileThatIsNoImageIsRefusedWithItsReason)
 {
     std::string junk = dir.write_file("junk.img", std::string(2000, 'x'));
