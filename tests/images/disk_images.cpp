@@ -360,6 +360,31 @@ std::string kwaj_file(const std::string& data, const std::string& name, const st
     return head + optional + literals(data);
 }
 
+std::string cab_file(const std::vector<ImageFile>& files)
+{
+    constexpr size_t kHeader = 36, kFolder = 8, kBlock = 32768;
+    std::string entries, folder;
+    for (const ImageFile& f : files) {
+        std::string name = f.path;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        entries += le32(static_cast<uint32_t>(f.data.size())) + le32(static_cast<uint32_t>(folder.size())) + le16(0) +
+                   le16(kDate) + le16(kTime) + le16(0x20) + name + '\0';
+        folder += f.data;
+    }
+    std::string blocks;
+    size_t count = 0;
+    for (size_t at = 0; at < folder.size(); at += kBlock, ++count) {
+        std::string piece = folder.substr(at, kBlock);
+        blocks += le32(0) + le16(static_cast<uint32_t>(piece.size())) + le16(static_cast<uint32_t>(piece.size())) + piece;
+    }
+    size_t data_at = kHeader + kFolder + entries.size();
+    std::string header = std::string("MSCF", 4) + le32(0) + le32(static_cast<uint32_t>(data_at + blocks.size())) +
+                         le32(0) + le32(kHeader + kFolder) + le32(0) + std::string("\x03\x01", 2) + le16(1) +
+                         le16(static_cast<uint32_t>(files.size())) + le16(0) + le16(0) + le16(0);
+    std::string folder_entry = le32(static_cast<uint32_t>(data_at)) + le16(static_cast<uint32_t>(count)) + le16(0);
+    return header + folder_entry + entries + blocks;
+}
+
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

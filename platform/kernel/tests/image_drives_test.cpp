@@ -113,6 +113,12 @@ const VolumeKind kKinds[] = {
     {"zip", "files.zip", archive_of(ArchiveKind::kZip), DRIVE_REMOVABLE},
     {"7z", "files.7z", archive_of(ArchiveKind::kSevenZip), DRIVE_REMOVABLE},
     {"tar.gz", "files.tgz", archive_of(ArchiveKind::kTarGzip), DRIVE_REMOVABLE},
+    {"cab", "files.cab",
+     [](const std::string& p, std::string*) {
+         std::string cab = winplat::testing::cab_file(kTree);
+         return winplat::testing::write_bytes(p, std::vector<uint8_t>(cab.begin(), cab.end()));
+     },
+     DRIVE_REMOVABLE},
 };
 
 class ImageDrives : public winplat::testing::KernelTest {
