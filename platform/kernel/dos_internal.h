@@ -3,18 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/dos_names.h"
+#include "kernel/volume.h"
 
 namespace winplat::kernel {
 
 // ---------------------------------------------------------------- drives
 
 struct DosDrive {
-    std::string host_root;  // host directory of the drive's root, without trailing slash
+    std::string host_root;  // host directory of the drive's root, without trailing slash,
+                            // or the image file a volume drive is read from
     std::string real_root;  // the same with every symbolic link resolved
+    std::shared_ptr<Volume> volume;  // the image or archive the drive shows; nullptr for a folder
     unsigned type = 0;      // DRIVE_FIXED, DRIVE_REMOVABLE, ...
     std::string cwd;        // current directory: "WINDOWS\SYSTEM", "" for the root
 };
@@ -31,9 +35,17 @@ int dos_logical_drives();
 // True when a host path (with links resolved) lies in a mapped drive's directory.
 bool dos_inside_drives(const std::string& real_path);
 
+// Reads a whole file by its host path, at most limit bytes: through the volume
+// when the path lies in a volume drive, else from the host. False when it
+// cannot be read.
+bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out);
+
 // Maps a drive directly (for the platform's own tests); replaces any mapping
 // read from settings. An empty host_dir unmaps the drive.
 void dos_map_drive(int drive, const std::string& host_dir, unsigned type);
+// Maps a drive to an image or archive file, read-only; a type of 0 takes the
+// image's default; with Expand::kYes compressed setup files show expanded. False and the reason in *error when it cannot be read.
+bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error);
 // The file the drive detection reads mounted file systems from (/proc/mounts).
 void dos_set_mounts_file(const std::string& path);
 
@@ -68,11 +80,12 @@ struct DosListingRef {
 
 enum class DosFreshness { kCachedOk, kReload };
 
-// The listing of a host directory, read when needed (always with kReload).
-// parent is the listing the directory was reached through, just checked, and
-// via its entry for the directory; both nullptr for a drive's root. Returns
-// nullptr when the directory cannot be read.
-const DosListing* dos_listing(const std::string& host_path, const DosListing* parent, const DosEntry* via,
+// The listing of a directory of drive, named by its host path (below a volume's
+// file for a volume drive), read when needed (a folder's always with kReload; a
+// volume's once). parent is the listing the directory was reached through,
+// just checked, and via its entry for the directory; both nullptr for a drive's
+// root. Returns nullptr when the directory cannot be read.
+const DosListing* dos_listing(const DosDrive& drive, const std::string& host_path, const DosListing* parent, const DosEntry* via,
                               DosFreshness freshness, DosListingRef* ref);
 // The listing a reference names, nullptr when its slot went to another directory.
 const DosListing* dos_listing_at(const DosListingRef& ref);
@@ -113,6 +126,8 @@ struct DosResolved {
     std::string host;   // host path
     int dir_fd = -1;    // the directory holding the entry, owned by the listing cache and
                         // valid until its next use; -1 for a directory or when none is open
+    Volume* volume = nullptr;  // the drive's volume, nullptr for a folder
+    std::string volume_path;   // the entry's path in the volume
     std::string leaf;   // the entry's host name in that directory
     std::string dos;    // canonical DOS path, upper case, 8.3 names
     bool exists = false;
@@ -131,6 +146,8 @@ constexpr size_t kMaxDirPath = 63;
 // ---------------------------------------------------------------- reset
 
 void dos_listings_reset();
+// Drops the cached listings of root and the directories below it.
+void dos_listings_forget(const std::string& root);
 void dos_find_reset();
 void files_reset();
 

@@ -27,6 +27,10 @@
 // just been checked, looked up in the open parent without following links, so
 // no check walks the whole host path again. Files are opened relative to the
 // open directory.
+//
+// A volume drive (an image or archive) keeps its listings under the image
+// file's path; they are read from the volume once and stay valid while they are
+// cached, since a mapped volume does not change.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -65,6 +69,7 @@ struct Slot {
     struct timespec mtime = {};
     bool racy = false;
     int watch = -1;        // inotify watch of the directory; -1: checked by its identity and time
+    bool from_volume = false;  // read from a volume, which does not change
     bool changed = false;  // an event came for the directory since it was read
 };
 
@@ -213,7 +218,7 @@ bool writable(const struct stat& st, uid_t uid, gid_t gid)
 
 void fill_times(DosEntry* e, const struct stat& st) { dos_pack_time(st.st_mtim.tv_sec, &e->time, &e->date); }
 
-DosEntry dot_entry(const char* name, const struct stat& st)
+DosEntry dot_entry(const char* name, uint16_t time, uint16_t date)
 {
     DosEntry e;
     e.host_name = name;
@@ -223,7 +228,8 @@ DosEntry dot_entry(const char* name, const struct stat& st)
     e.key = dos_name_key(name);
     e.attrib = _A_SUBDIR;
     e.size = 0;
-    fill_times(&e, st);
+    e.time = time;
+    e.date = date;
     return e;
 }
 
@@ -232,6 +238,48 @@ void close_directory(DosListing* listing)
     if (listing->fd >= 0)
         close(listing->fd);
     listing->fd = -1;
+}
+
+// Gives the entries read from a directory their 8.3 names and puts them in
+// the listing in DOS order, after "." and ".." below the root.
+void arrange(DosListing* listing, std::vector<DosEntry>* found, uint16_t dot_time, uint16_t dot_date)
+{
+    std::vector<std::string_view> hosts;
+    hosts.reserve(found->size());
+    for (const DosEntry& e : *found)
+        hosts.push_back(e.host_name);
+    std::vector<std::string> names;
+    dos_assign_names(hosts, &names);
+
+    struct Order {
+        DosNameKey key;
+        size_t index;
+    };
+    std::vector<Order> order;
+    order.reserve(found->size());
+    for (size_t i = 0; i < found->size(); ++i)
+        if (!names[i].empty())
+            order.push_back({dos_name_key(names[i]), i});
+    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) { return a.key < b.key; });
+
+    listing->entries.clear();
+    listing->entries.reserve(order.size() + 2);
+    if (!listing->is_root) {
+        listing->entries.push_back(dot_entry(".", dot_time, dot_date));
+        listing->entries.push_back(dot_entry("..", dot_time, dot_date));
+    }
+    listing->first_named = listing->entries.size();
+    for (const Order& o : order) {
+        DosEntry& e = (*found)[o.index];
+        const std::string& name = names[o.index];
+        std::memset(e.name, 0, sizeof e.name);
+        std::memcpy(e.name, name.data(), name.size());
+        e.fcb = dos_fcb_form(name);
+        e.key = o.key;
+        listing->entries.push_back(std::move(e));
+    }
+    if (listing->entries.size() > kMaxEntries)
+        listing->entries.resize(kMaxEntries);
 }
 
 // Reads the listing of slot's directory: by its name in the open parent when
@@ -299,42 +347,9 @@ bool read_listing(int slot_index, int parent_fd, const char* name)
     }
     closedir(dir);
 
-    std::vector<std::string_view> hosts;
-    hosts.reserve(found.size());
-    for (const DosEntry& e : found)
-        hosts.push_back(e.host_name);
-    std::vector<std::string> names;
-    dos_assign_names(hosts, &names);
-
-    struct Order {
-        DosNameKey key;
-        size_t index;
-    };
-    std::vector<Order> order;
-    order.reserve(found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        if (!names[i].empty())
-            order.push_back({dos_name_key(names[i]), i});
-    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) { return a.key < b.key; });
-
-    listing.entries.clear();
-    listing.entries.reserve(order.size() + 2);
-    if (!listing.is_root) {
-        listing.entries.push_back(dot_entry(".", dir_st));
-        listing.entries.push_back(dot_entry("..", dir_st));
-    }
-    listing.first_named = listing.entries.size();
-    for (const Order& o : order) {
-        DosEntry& e = found[o.index];
-        const std::string& name = names[o.index];
-        std::memset(e.name, 0, sizeof e.name);
-        std::memcpy(e.name, name.data(), name.size());
-        e.fcb = dos_fcb_form(name);
-        e.key = o.key;
-        listing.entries.push_back(std::move(e));
-    }
-    if (listing.entries.size() > kMaxEntries)
-        listing.entries.resize(kMaxEntries);
+    uint16_t dot_time, dot_date;
+    dos_pack_time(dir_st.st_mtim.tv_sec, &dot_time, &dot_date);
+    arrange(&listing, &found, dot_time, dot_date);
 
     slot->dev = dir_st.st_dev;
     slot->ino = dir_st.st_ino;
@@ -345,8 +360,42 @@ bool read_listing(int slot_index, int parent_fd, const char* name)
     return true;
 }
 
+// Reads the listing of a volume drive's directory from its volume.
+bool read_volume_listing(int slot_index, const DosDrive& drive)
+{
+    Slot* slot = &g_cache.slots[slot_index];
+    DosListing& listing = slot->listing;
+    std::string dir = listing.host_path.size() > drive.host_root.size()
+                          ? listing.host_path.substr(drive.host_root.size() + 1)
+                          : std::string();
+    std::vector<VolumeEntry> read;
+    if (drive.volume->list(dir, &read) != 0)
+        return false;
+    std::vector<DosEntry> found;
+    found.reserve(read.size());
+    for (const VolumeEntry& v : read) {
+        DosEntry e;
+        e.host_name = v.name;
+        e.attrib = static_cast<uint8_t>(v.is_dir ? _A_SUBDIR : (v.attrib & ~_A_SUBDIR));
+        e.size = v.is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(v.size, 0xFFFFFFFFu));
+        if (v.dos_date != 0) {
+            e.time = v.dos_time;
+            e.date = v.dos_date;
+        } else {
+            dos_pack_time(v.mtime, &e.time, &e.date);
+        }
+        found.push_back(std::move(e));
+    }
+    uint16_t dot_time = 0, dot_date = (1 << 5) | 1;
+    arrange(&listing, &found, dot_time, dot_date);
+    slot->from_volume = true;
+    return true;
+}
+
 bool still_valid(const Slot& slot, const DosListing* parent, const DosEntry* via)
 {
+    if (slot.from_volume)
+        return true;
     if (slot.watch >= 0)
         return !slot.changed;
     if (slot.racy)
@@ -402,8 +451,8 @@ void drop_slot(int index)
 
 }  // namespace
 
-const DosListing* dos_listing(const std::string& host_path, const DosListing* parent, const DosEntry* via,
-                              DosFreshness freshness, DosListingRef* ref)
+const DosListing* dos_listing(const DosDrive& drive, const std::string& host_path, const DosListing* parent,
+                              const DosEntry* via, DosFreshness freshness, DosListingRef* ref)
 {
     bool is_root = parent == nullptr;
     // Every path lookup starts at a drive's root: the events are taken there,
@@ -417,7 +466,7 @@ const DosListing* dos_listing(const std::string& host_path, const DosListing* pa
         index = it->second;
         const Slot& cached = g_cache.slots[index];
         // A watched listing is as fresh as a reload would be unless an event came.
-        need_read = (freshness == DosFreshness::kReload && cached.watch < 0) || cached.listing.is_root != is_root ||
+        need_read = (freshness == DosFreshness::kReload && cached.watch < 0 && !cached.from_volume) || cached.listing.is_root != is_root ||
                     !still_valid(g_cache.slots[index], parent, via);
     } else {
         index = take_slot(host_path);
@@ -426,7 +475,10 @@ const DosListing* dos_listing(const std::string& host_path, const DosListing* pa
     if (need_read) {
         slot.listing.is_root = is_root;
         bool through_parent = parent && via && parent->fd >= 0;
-        if (!read_listing(index, through_parent ? parent->fd : -1, through_parent ? via->host_name.c_str() : nullptr)) {
+        bool read = drive.volume ? read_volume_listing(index, drive)
+                                 : read_listing(index, through_parent ? parent->fd : -1,
+                                                through_parent ? via->host_name.c_str() : nullptr);
+        if (!read) {
             drop_slot(index);
             return nullptr;
         }
@@ -477,6 +529,16 @@ void dos_pack_time(int64_t unix_seconds, uint16_t* time, uint16_t* date)
     }
     *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     *date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+void dos_listings_forget(const std::string& root)
+{
+    std::string below = root + "/";
+    for (int i = 0; i < static_cast<int>(g_cache.slots.size()); ++i) {
+        const std::string& path = g_cache.slots[i].listing.host_path;
+        if (g_cache.slots[i].used && (path == root || path.compare(0, below.size(), below) == 0))
+            drop_slot(i);
+    }
 }
 
 void dos_listings_reset()

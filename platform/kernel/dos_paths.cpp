@@ -123,7 +123,7 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     std::string dos = std::string(1, static_cast<char>('A' + parts.drive)) + ":";
     DosFreshness first = parts.dirs.empty() ? last : DosFreshness::kCachedOk;
     DosListingRef r;
-    const DosListing* listing = dos_listing(host, nullptr, nullptr, first, &r);
+    const DosListing* listing = dos_listing(*drive, host, nullptr, nullptr, first, &r);
     if (!listing)
         return 3;
     for (size_t i = 0; i < parts.dirs.size(); ++i) {
@@ -135,7 +135,7 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
         host += e->host_name;
         dos += '\\';
         dos += e->name;
-        listing = dos_listing(host, listing, e, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk, &r);
+        listing = dos_listing(*drive, host, listing, e, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk, &r);
         if (!listing)
             return 3;
     }
@@ -168,6 +168,7 @@ int dos_resolve(const char* path, DosResolved* out)
     if (rc != 0)
         return rc;
     out->drive = parts.drive;
+    const DosDrive* drive = dos_drive(parts.drive);
     if (name.empty()) {
         out->host = std::move(host);
         out->dos = std::move(dos);
@@ -192,15 +193,19 @@ int dos_resolve(const char* path, DosResolved* out)
     } else {
         // A host entry of exactly this name that the listing does not show (a
         // link out of the drive, a device) must not be reached by creating it.
+        // A volume shows all it holds.
         struct stat st;
-        int found = dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                : lstat((host + name).c_str(), &st);
-        if (found == 0)
+        if (!drive->volume && (dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                                           : lstat((host + name).c_str(), &st)) == 0)
             return 5;
         out->leaf = name;
         out->dos = dos + name;
     }
     out->host = host + out->leaf;
+    if (drive->volume) {
+        out->volume = drive->volume.get();
+        out->volume_path = out->host.substr(drive->host_root.size() + 1);
+    }
     out->dir_fd = out->is_dir ? -1 : dir_fd;
     return 0;
 }

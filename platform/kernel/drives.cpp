@@ -2,6 +2,7 @@
 // (a Wine prefix's drive_c, mounted FAT/NTFS/exFAT file systems), else the
 // bundled sample disk as C:. Keeps the current drive and each drive's current
 // directory as DOS does.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,12 @@ bool is_directory(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_file(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string real_path_of(const std::string& path)
 {
     char buffer[PATH_MAX];
@@ -65,6 +72,28 @@ bool set_mapping(int drive, const std::string& host_dir, unsigned type)
     d.host_root = root;
     d.real_root = real;
     d.type = type;
+    g_table.mapped[drive] = true;
+    return true;
+}
+
+// Maps drive to an image or archive file; a type of 0 takes the image's default.
+bool set_image_mapping(int drive, const std::string& file, unsigned type, Expand expand, std::string* error)
+{
+    std::string real = real_path_of(file);
+    if (real.empty() || !is_file(real)) {
+        *error = "no such file";
+        return false;
+    }
+    ImageVolume image;
+    if (!open_image_volume(real, expand, &image, error))
+        return false;
+    dos_listings_forget(real);  // listings of an earlier mapping of this file
+    DosDrive& d = g_table.drives[drive];
+    d = DosDrive{};
+    d.host_root = real;
+    d.real_root = real;
+    d.volume = std::move(image.volume);
+    d.type = type ? type : image.default_type;
     g_table.mapped[drive] = true;
     return true;
 }
@@ -105,15 +134,32 @@ bool read_drives_section()
         char value[2048];
         GetPrivateProfileStringA("Drives", key, "", value, sizeof value, ini.c_str());
         std::string v = value;
-        unsigned type = DRIVE_FIXED;
-        size_t comma = v.rfind(',');
-        if (comma != std::string::npos) {
-            type = type_from_name(trim(v.substr(comma + 1)));
-            v = v.substr(0, comma);
+        unsigned type = 0;
+        Expand expand = Expand::kNo;
+        bool known = true;
+        // The options after the path: a type, and "expand" for an image.
+        for (size_t comma; known && (comma = v.rfind(',')) != std::string::npos;) {
+            std::string option = trim(v.substr(comma + 1));
+            for (char& c : option)
+                c = lower(c);
+            if (option == "expand")
+                expand = Expand::kYes;
+            else if (unsigned t = type_from_name(option); t != 0 && type == 0)
+                type = t;
+            else
+                known = false;
+            if (known)
+                v = v.substr(0, comma);
         }
-        if (type == 0)
+        if (!known)
             continue;
-        set_mapping(letter - 'A', trim(v), type);
+        std::string path = trim(v);
+        if (is_file(path)) {
+            std::string error;
+            set_image_mapping(letter - 'A', path, type, expand, &error);
+        } else {
+            set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED);
+        }
     }
     return true;
 }
@@ -271,6 +317,34 @@ bool dos_inside_drives(const std::string& real_path)
     return false;
 }
 
+bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out)
+{
+    load();
+    out->clear();
+    for (int d = 0; d < kDriveCount; ++d) {
+        const DosDrive& drive = g_table.drives[d];
+        if (!g_table.mapped[d] || !drive.volume || host_path.size() <= drive.host_root.size() + 1 ||
+            host_path.compare(0, drive.host_root.size(), drive.host_root) != 0 || host_path[drive.host_root.size()] != '/')
+            continue;
+        std::unique_ptr<VolumeFile> file;
+        if (drive.volume->open(host_path.substr(drive.host_root.size() + 1), &file) != 0)
+            return false;
+        out->resize(static_cast<size_t>(std::min<uint64_t>(file->size(), limit)));
+        size_t done = 0;
+        if (file->read_at(0, out->data(), out->size(), &done) != 0)
+            return false;
+        out->resize(done);
+        return true;
+    }
+    std::ifstream in(host_path, std::ios::binary);
+    if (!in)
+        return false;
+    out->resize(limit);
+    in.read(out->data(), static_cast<std::streamsize>(limit));
+    out->resize(static_cast<size_t>(in.gcount()));
+    return true;
+}
+
 void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
 {
     if (!g_table.loaded) {
@@ -284,6 +358,23 @@ void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
     if (!host_dir.empty())
         set_mapping(drive, host_dir, type);
     start_current_drive();
+}
+
+bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error)
+{
+    if (!g_table.loaded) {
+        g_table = DriveTable{};
+        g_table.loaded = true;
+    }
+    if (drive < 0 || drive >= kDriveCount) {
+        *error = "no such drive letter";
+        return false;
+    }
+    g_table.mapped[drive] = false;
+    g_table.drives[drive] = DosDrive{};
+    bool mapped = set_image_mapping(drive, file, type, expand, error);
+    start_current_drive();
+    return mapped;
 }
 
 void dos_set_mounts_file(const std::string& path) { g_mounts_file = path.empty() ? "/proc/mounts" : path; }

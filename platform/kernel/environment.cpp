@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include "kernel/dos_internal.h"
 #include "kernel/dos_paths.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/windirs.h"
@@ -150,10 +151,9 @@ Variables batch_variables()
     std::string host;
     if (!drive_mapped(kDriveC) || resolve_dos_path("C:\\AUTOEXEC.BAT", true, &host) != 0)
         return vars;
-    std::ifstream in(host, std::ios::binary);
-    std::string text(kBatchLimit, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
+    std::string text;
+    if (!dos_read_host_file(host, kBatchLimit, &text))
+        return vars;
     if (size_t eof = text.find('\x1A'); eof != std::string::npos)
         text.resize(eof);
     for (unsigned char c : text)

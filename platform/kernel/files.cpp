@@ -39,6 +39,7 @@ uint64_t g_write_count = 0;
 
 struct OpenedFile {
     int fd = -1;
+    std::unique_ptr<wk::VolumeFile> volume_file;  // a file of a volume drive, read-only; fd is -1
     int64_t pos = 0;  // the position _lread and _lwrite use next
     bool reads_ahead = false;
     // The bytes of the file at ahead_at.. as one read delivered them; ahead_end
@@ -135,15 +136,31 @@ bool read_from_ahead(OpenedFile* f, char* out, size_t want, size_t* done)
     return true;
 }
 
-HFILE keep(int fd, bool reads_ahead, LPOFSTRUCT ofs)
+HFILE keep(int fd, std::unique_ptr<wk::VolumeFile> volume_file, bool reads_ahead, LPOFSTRUCT ofs)
 {
     std::unique_ptr<OpenedFile> file(new OpenedFile);  // the read-ahead bytes stay unset
     file->fd = fd;
+    file->volume_file = std::move(volume_file);
     file->reads_ahead = reads_ahead;
     uint32_t value = g_files.add(std::move(file));
     if (value == 0)
         return fail(ofs, 4);  // too many open files; the table closed fd
     return static_cast<HFILE>(value);
+}
+
+// Opens a file of a volume drive, which is read-only.
+HFILE open_volume_file(const wk::DosResolved& r, bool writing, UINT style, LPOFSTRUCT ofs)
+{
+    if (writing)
+        return fail(ofs, 5);
+    std::unique_ptr<wk::VolumeFile> file;
+    int rc = r.volume->open(r.volume_path, &file);
+    if (rc != 0)
+        return fail(ofs, static_cast<WORD>(rc));
+    HFILE h = keep(-1, std::move(file), false, ofs);
+    if (h != HFILE_ERROR && (style & OF_EXIST))
+        g_files.remove(static_cast<uint32_t>(h));
+    return h;
 }
 
 }  // namespace
@@ -183,7 +200,7 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     if (uStyle & OF_DELETE) {
         if (!r.exists)
             return fail(ofs, 2);
-        if (r.attrib & _A_RDONLY)
+        if ((r.attrib & _A_RDONLY) || r.volume)
             return fail(ofs, 5);
         int gone = r.dir_fd >= 0 ? unlinkat(r.dir_fd, r.leaf.c_str(), 0) : unlink(r.host.c_str());
         if (gone != 0)
@@ -217,6 +234,8 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     }
     if (writing && r.exists && (r.attrib & _A_RDONLY))
         return fail(ofs, 5);
+    if (r.volume)
+        return open_volume_file(r, writing, uStyle, ofs);
     // Relative to the directory the resolution went through, which it checked.
     int fd = r.dir_fd >= 0 ? openat(r.dir_fd, r.leaf.c_str(), flags, 0644) : open(r.host.c_str(), flags, 0644);
     if (fd < 0)
@@ -228,7 +247,7 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     }
     if (writing)
         ++g_write_count;  // O_TRUNC may have cut what another handle read ahead
-    HFILE h = keep(fd, !writing, ofs);
+    HFILE h = keep(fd, nullptr, !writing, ofs);
     if (h != HFILE_ERROR && (uStyle & OF_EXIST))
         g_files.remove(static_cast<uint32_t>(h));  // only the test of existence was asked for
     return h;
@@ -257,6 +276,8 @@ LONG WINAPI _llseek(HFILE hFile, LONG lOffset, int iOrigin)
     int64_t base = 0;
     if (iOrigin == 1) {
         base = f->pos;
+    } else if (iOrigin == 2 && f->volume_file) {
+        base = static_cast<int64_t>(f->volume_file->size());
     } else if (iOrigin == 2) {
         struct stat st;
         if (fstat(f->fd, &st) != 0)
@@ -279,6 +300,11 @@ UINT WINAPI _lread(HFILE hFile, LPVOID lpBuffer, UINT uBytes)
         return static_cast<UINT>(HFILE_ERROR);
     auto* out = static_cast<char*>(lpBuffer);
     size_t done = 0;
+    if (f->volume_file) {
+        int rc = f->volume_file->read_at(static_cast<uint64_t>(f->pos), out, uBytes, &done);
+        f->pos += static_cast<int64_t>(done);
+        return rc != 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(done);
+    }
     if (!read_from_ahead(f, out, uBytes, &done) && read_fully(f->fd, out, uBytes, f->pos, &done) < 0) {
         f->pos += static_cast<int64_t>(done);
         return static_cast<UINT>(HFILE_ERROR);
@@ -290,7 +316,7 @@ UINT WINAPI _lread(HFILE hFile, LPVOID lpBuffer, UINT uBytes)
 UINT WINAPI _lwrite(HFILE hFile, LPCSTR lpBuffer, UINT uBytes)
 {
     OpenedFile* f = file_of(hFile);
-    if (!f || (!lpBuffer && uBytes))
+    if (!f || f->volume_file || (!lpBuffer && uBytes))
         return static_cast<UINT>(HFILE_ERROR);
     ++g_write_count;
     if (uBytes == 0) {

@@ -34,14 +34,29 @@ WindowsDirectory directory(const std::string& dos_path, kernel::WindowsDirSource
 
 }  // namespace
 
-bool map_drive(int drive, const std::string& host_dir, UINT type)
+bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error, Expand expand)
 {
+    std::string reason;
     struct stat st {};
-    if (drive < 0 || drive >= kernel::kDriveCount || host_dir.empty() || stat(host_dir.c_str(), &st) != 0 ||
-        !S_ISDIR(st.st_mode))
-        return false;
-    kernel::dos_map_drive(drive, host_dir, type);
-    return kernel::drive_mapped(drive);
+    bool mapped = false;
+    if (drive < 0 || drive >= kernel::kDriveCount) {
+        reason = "no such drive letter";
+    } else if (host_path.empty() || stat(host_path.c_str(), &st) != 0) {
+        reason = "no such directory or file";
+    } else if (S_ISREG(st.st_mode)) {
+        mapped = kernel::dos_map_image(drive, host_path, type,
+                                       expand == Expand::kYes ? kernel::Expand::kYes : kernel::Expand::kNo, &reason);
+    } else if (S_ISDIR(st.st_mode)) {
+        kernel::dos_map_drive(drive, host_path, type);
+        mapped = kernel::drive_mapped(drive);
+        if (!mapped)
+            reason = "directory cannot be mapped";
+    } else {
+        reason = "neither a directory nor a file";
+    }
+    if (error)
+        *error = reason;
+    return mapped;
 }
 
 std::string settings_directory() { return kernel::settings_directory(); }

@@ -4,6 +4,7 @@
 // change made by hand is seen at once; writes replace the file through a temporary
 // file and a rename, so a crash never leaves a half-written file behind.
 #include "kernel/kernel_internal.h"
+#include "kernel/dos_internal.h"
 #include "kernel/dos_paths.h"
 
 #include <dirent.h>
@@ -151,6 +152,9 @@ Line classify(std::string_view raw)
     return line;
 }
 
+// Larger settings files are read as far as this.
+constexpr size_t kMaxIniBytes = 16u << 20;
+
 // A settings file split into lines, with the text kept so views stay valid.
 struct IniFile {
     std::string text;
@@ -160,12 +164,9 @@ struct IniFile {
 
 bool load(const std::string& path, IniFile* file)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Settings files of a drive may lie in a disk image or archive.
+    if (!dos_read_host_file(path, kMaxIniBytes, &file->text))
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    file->text = s.str();
     std::string_view all(file->text);
     size_t start = 0;
     while (start < all.size()) {

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include "kernel/dos_internal.h"
 #include "kernel/dos_paths.h"
 #include "kernel/kernel_internal.h"
 
@@ -58,12 +59,10 @@ enum class Kind { kDirectory, kFile };
 
 bool dos_path_exists(const std::string& dos_path, Kind kind)
 {
-    std::string host;
-    if (resolve_dos_path(dos_path.c_str(), true, &host) != 0)
+    DosResolved r;
+    if (dos_resolve(dos_path.c_str(), &r) != 0 || !r.exists)
         return false;
-    std::error_code ec;
-    return kind == Kind::kDirectory ? std::filesystem::is_directory(host, ec)
-                                    : std::filesystem::is_regular_file(host, ec);
+    return r.is_dir == (kind == Kind::kDirectory);
 }
 
 std::string canonical_or(const std::string& dos_path)

@@ -1,13 +1,16 @@
-// kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]
+// kelvane-report [--refs] [--json] [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]
 //
 // Runs Kelvane's engine (the walk of every fixed drive, then the screening)
 // without a window and prints the inventory. Drives given as arguments are
-// mapped as fixed drives in place of the configured ones. The status texts the
-// engine shows go to standard error, as a progress bar on a terminal.
+// mapped as fixed drives in place of the configured ones: a folder, or a disk
+// image or archive file read-only, with ",expand" showing its files compressed
+// for setup (COMMDLG.DL_) expanded. The status texts the engine shows go to
+// standard error, as a progress bar on a terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -38,8 +41,15 @@ constexpr winplat_tools::ToolAbout kAbout = {
 struct Options {
     bool refs = false;
     bool json = false;
-    std::vector<std::pair<char, std::string>> drives;
+    struct Drive {
+        char letter;
+        std::string path;
+        winplat::host::Expand expand;
+    };
+    std::vector<Drive> drives;
 };
+
+constexpr std::string_view kExpandOption = ",expand";
 
 bool parse_arguments(int argc, char** argv, Options* options)
 {
@@ -50,7 +60,14 @@ bool parse_arguments(int argc, char** argv, Options* options)
         } else if (a == "--json") {
             options->json = true;
         } else if (a.size() > 2 && a[1] == '=' && ((a[0] | 0x20) >= 'a' && (a[0] | 0x20) <= 'z')) {
-            options->drives.push_back({static_cast<char>(a[0] & ~0x20), a.substr(2)});
+            std::string path = a.substr(2);
+            auto expand = winplat::host::Expand::kNo;
+            if (path.size() > kExpandOption.size() &&
+                path.compare(path.size() - kExpandOption.size(), kExpandOption.size(), kExpandOption) == 0) {
+                path.resize(path.size() - kExpandOption.size());
+                expand = winplat::host::Expand::kYes;
+            }
+            options->drives.push_back({static_cast<char>(a[0] & ~0x20), path, expand});
         } else {
             return false;
         }
@@ -66,7 +83,7 @@ int main(int argc, char** argv)
         return 0;
     Options options;
     if (!parse_arguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]\n");
+        std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]\n");
         return 2;
     }
     // No window is made; the headless backend keeps the message calls away from any display.
@@ -76,9 +93,10 @@ int main(int argc, char** argv)
 
     ResetProgramState();
     if (!options.drives.empty()) {
-        for (const auto& [letter, dir] : options.drives) {
-            if (!winplat::host::map_drive(letter - 'A', dir, DRIVE_FIXED)) {
-                std::fprintf(stderr, "kelvane-report: %c: %s is no directory\n", letter, dir.c_str());
+        for (const auto& [letter, path, expand] : options.drives) {
+            std::string error;
+            if (!winplat::host::map_drive(letter - 'A', path, DRIVE_FIXED, &error, expand)) {
+                std::fprintf(stderr, "kelvane-report: %c: %s: %s\n", letter, path.c_str(), error.c_str());
                 return 2;
             }
         }

@@ -11,9 +11,15 @@
 namespace winplat::host {
 
 // Maps drive (0 = A:) to a host directory with a drive type (DRIVE_FIXED ...),
-// in place of what winplat.ini or the search found for it. False when the
-// directory is not there.
-bool map_drive(int drive, const std::string& host_dir, UINT type);
+// in place of what winplat.ini or the search found for it; or, read-only, to a
+// disk image or archive file (FAT12/FAT16 images, ISO 9660 images, ZIP, 7-Zip,
+// cabinet and tar files). False when there is no such directory or the file
+// cannot be read as a drive, with the reason in *error when it is given.
+// With Expand::kYes an image's files compressed for setup (SZDD, KWAJ: COMMDLG.DL_)
+// show under their expanded names with their expanded contents.
+enum class Expand { kNo, kYes };
+bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error = nullptr,
+               Expand expand = Expand::kNo);
 
 // The settings directory: $WINPLAT_HOME, else $XDG_CONFIG_HOME/winplat, else
 // ~/.config/winplat.
