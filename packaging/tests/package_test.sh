@@ -25,10 +25,11 @@ version=${version#winplat-info }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 [ "$(basename "$deb")" = "${name}_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
 
-# Each shared library the programs and the module link, as dpkg-shlibdeps names it.
+# Each shared library the programs and the module link, as dpkg-shlibdeps names it,
+# and libarchive, which the platform loads when an archive drive is used.
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for package in libc6 libstdc++6 libcairo2 libcups2 libfontconfig1 libfreetype6 libsdl2-2.0-0 libx11-6; do
+for package in libc6 libstdc++6 libcairo2 libcups2 libfontconfig1 libfreetype6 libsdl2-2.0-0 libx11-6 libarchive13 libmspack0; do
   grep -qxF "$package" <<<"$depended" || fail "Depends: lacks $package: $depends"
 done
 

@@ -5,8 +5,8 @@
 // of directories; members are named by their position in the archive. Data is
 // read on demand through a few readers that move forward through the archive:
 // a member is read by the reader nearest before it, which skips ahead; when
-// every reader has passed it, the least recently used one starts again. An open file takes the first kHeld bytes of its member
-// when it is opened and serves reads inside them from memory; a read past them
+// every reader has passed it, the least recently used one starts again. An
+// open file takes the first kHeld bytes of its member when it is opened and serves reads inside them from memory; a read past them
 // goes on from where the reader stands in that member, and one behind it reads
 // the member again from its start. So a member is decompressed once per open
 // unless a read goes back behind what is held, and an open file never holds
@@ -18,15 +18,95 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <type_traits>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 
 #include "kernel/volume.h"
 
 namespace winplat::kernel {
 
 namespace {
+
+// libarchive is loaded with dlopen the first time an archive drive is used,
+// so that programs without one do not load it and what it pulls in (libxml2
+// and ICU among them).
+struct LibArchive {
+    decltype(&::archive_read_free) read_free = nullptr;
+    decltype(&::archive_read_next_header) read_next_header = nullptr;
+    decltype(&::archive_read_data) read_data = nullptr;
+    decltype(&::archive_entry_size_is_set) entry_size_is_set = nullptr;
+    decltype(&::archive_entry_size) entry_size = nullptr;
+    decltype(&::archive_entry_mtime) entry_mtime = nullptr;
+    decltype(&::archive_read_support_format_all) read_support_format_all = nullptr;
+    decltype(&::archive_read_support_filter_all) read_support_filter_all = nullptr;
+    decltype(&::archive_read_open_filename) read_open_filename = nullptr;
+    decltype(&::archive_read_new) read_new = nullptr;
+    decltype(&::archive_error_string) error_string = nullptr;
+    decltype(&::archive_entry_pathname_utf8) entry_pathname_utf8 = nullptr;
+    decltype(&::archive_entry_pathname) entry_pathname = nullptr;
+    decltype(&::archive_entry_is_encrypted) entry_is_encrypted = nullptr;
+    decltype(&::archive_entry_filetype) entry_filetype = nullptr;
+};
+
+// The library's functions; nullptr, and the reason in *error, when it cannot be loaded.
+const LibArchive* load_libarchive(std::string* error)
+{
+    static LibArchive table;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            failure = std::string("libarchive cannot be loaded: ") + (why ? why : "libarchive.so.13");
+        } else {
+            LibArchive t;
+            bool ok = true;
+            auto take = [&](auto& field, const char* name) {
+                field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(dlsym(handle, name));
+                if (!field)
+                    failure = std::string("libarchive lacks ") + name;
+                return field != nullptr;
+            };
+        ok = ok && take(t.read_free, "archive_read_free");
+        ok = ok && take(t.read_next_header, "archive_read_next_header");
+        ok = ok && take(t.read_data, "archive_read_data");
+        ok = ok && take(t.entry_size_is_set, "archive_entry_size_is_set");
+        ok = ok && take(t.entry_size, "archive_entry_size");
+        ok = ok && take(t.entry_mtime, "archive_entry_mtime");
+        ok = ok && take(t.read_support_format_all, "archive_read_support_format_all");
+        ok = ok && take(t.read_support_filter_all, "archive_read_support_filter_all");
+        ok = ok && take(t.read_open_filename, "archive_read_open_filename");
+        ok = ok && take(t.read_new, "archive_read_new");
+        ok = ok && take(t.error_string, "archive_error_string");
+        ok = ok && take(t.entry_pathname_utf8, "archive_entry_pathname_utf8");
+        ok = ok && take(t.entry_pathname, "archive_entry_pathname");
+        ok = ok && take(t.entry_is_encrypted, "archive_entry_is_encrypted");
+        ok = ok && take(t.entry_filetype, "archive_entry_filetype");
+            if (ok)
+                table = t;
+            else
+                dlclose(handle);
+        }
+    }
+    if (!failure.empty()) {
+        *error = failure;
+        return nullptr;
+    }
+    return &table;
+}
+
+// The loaded library; only called once load_libarchive succeeded.
+const LibArchive& la()
+{
+    std::string ignored;
+    return *load_libarchive(&ignored);
+}
 
 constexpr size_t kHeld = 1 << 20;
 constexpr size_t kBlock = 64 * 1024;
@@ -73,23 +153,23 @@ std::string join(const std::vector<std::string>& names, size_t count)
 
 std::string damaged(struct archive* a)
 {
-    const char* why = archive_error_string(a);
+    const char* why = la().error_string(a);
     return std::string("damaged archive: ") + (why ? why : "unreadable header");
 }
 
 // A reader at the start of the archive; nullptr and the reason in *error.
 struct archive* open_reader(const std::string& path, std::string* error)
 {
-    struct archive* a = archive_read_new();
+    struct archive* a = la().read_new();
     if (!a) {
         *error = "not enough memory";
         return nullptr;
     }
-    archive_read_support_filter_all(a);
-    archive_read_support_format_all(a);
-    if (archive_read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    la().read_support_filter_all(a);
+    la().read_support_format_all(a);
+    if (la().read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
         *error = damaged(a);
-        archive_read_free(a);
+        la().read_free(a);
         return nullptr;
     }
     return a;
@@ -114,26 +194,26 @@ public:
         std::set<std::string> taken;
         for (size_t ordinal = 0;; ++ordinal) {
             struct archive_entry* e = nullptr;
-            int rc = archive_read_next_header(a, &e);
+            int rc = la().read_next_header(a, &e);
             if (rc == ARCHIVE_EOF)
                 break;
             if (rc < ARCHIVE_WARN) {
                 *error = damaged(a);
-                archive_read_free(a);
+                la().read_free(a);
                 return false;
             }
-            const char* path = archive_entry_pathname_utf8(e);
+            const char* path = la().entry_pathname_utf8(e);
             if (!path)
-                path = archive_entry_pathname(e);
+                path = la().entry_pathname(e);
             if (!split_member_path(path, &names))
                 continue;
-            mode_t type = archive_entry_filetype(e);
+            mode_t type = la().entry_filetype(e);
             bool is_dir = type == AE_IFDIR;
             if (!is_dir && type != AE_IFREG)
                 continue;
             // Each directory on the way, made when the member is the first to name it.
             for (size_t depth = 1; depth < names.size() + (is_dir ? 1 : 0); ++depth)
-                add_dir(names, depth, archive_entry_mtime(e));
+                add_dir(names, depth, la().entry_mtime(e));
             if (is_dir)
                 continue;
             std::string full = join(names, names.size());
@@ -142,14 +222,14 @@ public:
             VolumeEntry v;
             v.name = names.back();
             v.attrib = 0x21;  // read-only, archive
-            v.size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0
-                         ? static_cast<uint64_t>(archive_entry_size(e))
+            v.size = la().entry_size_is_set(e) && la().entry_size(e) > 0
+                         ? static_cast<uint64_t>(la().entry_size(e))
                          : 0;
-            v.mtime = archive_entry_mtime(e);
+            v.mtime = la().entry_mtime(e);
             dirs_[join(names, names.size() - 1)].push_back(v);
-            members_[full] = Member{ordinal, v.size, archive_entry_is_encrypted(e) != 0};
+            members_[full] = Member{ordinal, v.size, la().entry_is_encrypted(e) != 0};
         }
-        archive_read_free(a);
+        la().read_free(a);
         // A file and a directory of one path: the directory stays.
         for (auto& [dir, entries] : dirs_) {
             std::string prefix = dir.empty() ? "" : dir + "/";
@@ -186,7 +266,7 @@ public:
         while (c->data_pos < offset) {
             skip.resize(kBlock);
             size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, offset - c->data_pos));
-            la_ssize_t got = archive_read_data(c->reader, skip.data(), n);
+            la_ssize_t got = la().read_data(c->reader, skip.data(), n);
             if (got < 0)
                 return fail_read(c);
             if (got == 0)
@@ -194,7 +274,7 @@ public:
             c->data_pos += static_cast<uint64_t>(got);
         }
         while (*done < want) {
-            la_ssize_t got = archive_read_data(c->reader, out + *done, want - *done);
+            la_ssize_t got = la().read_data(c->reader, out + *done, want - *done);
             if (got < 0)
                 return fail_read(c);
             if (got == 0)
@@ -252,7 +332,7 @@ private:
         }
         while (best->next_ordinal <= ordinal) {
             struct archive_entry* e = nullptr;
-            if (archive_read_next_header(best->reader, &e) < ARCHIVE_WARN) {
+            if (la().read_next_header(best->reader, &e) < ARCHIVE_WARN) {
                 close_cursor(best);
                 return nullptr;
             }
@@ -271,7 +351,7 @@ private:
     static void close_cursor(Cursor* c)
     {
         if (c->reader)
-            archive_read_free(c->reader);
+            la().read_free(c->reader);
         *c = Cursor{};
     }
 
@@ -344,6 +424,8 @@ int ArchiveVolume::open(const std::string& path, std::unique_ptr<VolumeFile>* ou
 
 std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error)
 {
+    if (!load_libarchive(error))
+        return nullptr;
     auto volume = std::make_shared<ArchiveVolume>(path);
     if (!volume->index(error))
         return nullptr;
