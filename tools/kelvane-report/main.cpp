@@ -1,7 +1,10 @@
-// kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]
+// kelvane-report [--refs] [--json] [--versions] [--verbose]
+//                [--missing | --duplicates | --dot[=PATH]] [LETTER=DIRECTORY ...]
 //
 // Runs Kelvane's engine (the walk of every fixed drive, then the screening)
-// without a window and prints the inventory. Drives given as arguments are
+// without a window and prints the inventory: the file records (with --versions
+// their version and description), or the modules found nowhere, or the names
+// found more than once, or the reference graph in DOT. Drives given as arguments are
 // mapped as fixed drives in place of the configured ones. The status texts the
 // engine shows go to standard error, as a progress bar on a terminal.
 #include <cstdio>
@@ -17,17 +20,33 @@
 #include <winplat/host.h>
 
 #include "console_status.h"
+#include "dot_graph.h"
 #include "engine/scan_run.h"
 #include "kelvane_state.h"
 #include "report.h"
 
 namespace {
 
+enum class Output { kInventory, kMissing, kDuplicates, kDot };
+
 struct Options {
     bool refs = false;
     bool json = false;
+    bool versions = false;
+    bool verbose = false;
+    Output output = Output::kInventory;
+    std::string dot_focus;  // --dot=PATH: the file the graph is restricted to
     std::vector<std::pair<char, std::string>> drives;
 };
+
+// Sets the one output other than the inventory; false when one was set already.
+bool choose_output(Options* options, Output output)
+{
+    if (options->output != Output::kInventory)
+        return false;
+    options->output = output;
+    return true;
+}
 
 bool parse_arguments(int argc, char** argv, Options* options)
 {
@@ -37,6 +56,20 @@ bool parse_arguments(int argc, char** argv, Options* options)
             options->refs = true;
         } else if (a == "--json") {
             options->json = true;
+        } else if (a == "--versions") {
+            options->versions = true;
+        } else if (a == "--verbose") {
+            options->verbose = true;
+        } else if (a == "--missing") {
+            if (!choose_output(options, Output::kMissing))
+                return false;
+        } else if (a == "--duplicates") {
+            if (!choose_output(options, Output::kDuplicates))
+                return false;
+        } else if (a == "--dot" || (a.rfind("--dot=", 0) == 0 && a.size() > 6)) {
+            if (!choose_output(options, Output::kDot))
+                return false;
+            options->dot_focus = a.size() > 6 ? a.substr(6) : std::string();
         } else if (a.size() > 2 && a[1] == '=' && ((a[0] | 0x20) >= 'a' && (a[0] | 0x20) <= 'z')) {
             options->drives.push_back({static_cast<char>(a[0] & ~0x20), a.substr(2)});
         } else {
@@ -46,13 +79,42 @@ bool parse_arguments(int argc, char** argv, Options* options)
     return true;
 }
 
+// The chosen output of the scanned inventory; false with *error set when the
+// focus of --dot names no file.
+bool write_output(const Options& options, std::string* out, std::string* error)
+{
+    using namespace kelvane_report;
+    const Format format = options.json ? Format::kJson : Format::kTable;
+    const Notes notes = options.verbose ? Notes::kVerbose : Notes::kQuiet;
+    switch (options.output) {
+    case Output::kMissing:
+        *out = format_missing(format);
+        return true;
+    case Output::kDuplicates:
+        *out = format_duplicates(format, read_versions(notes, stderr));
+        return true;
+    case Output::kDot:
+        return format_dot(options.dot_focus, out, error);
+    case Output::kInventory:
+        break;
+    }
+    FileVersions versions;
+    if (options.versions)
+        versions = read_versions(notes, stderr);
+    *out = format_inventory(format, options.refs ? References::kInclude : References::kLeaveOut,
+                            options.versions ? &versions : nullptr);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     if (!parse_arguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]\n");
+        std::fprintf(stderr,
+                     "usage: kelvane-report [--refs] [--json] [--versions] [--verbose]\n"
+                     "                      [--missing | --duplicates | --dot[=PATH]] [LETTER=DIRECTORY ...]\n");
         return 2;
     }
     // No window is made; the headless backend keeps the message calls away from any display.
@@ -83,9 +145,13 @@ int main(int argc, char** argv)
         ReleaseEngineMemory();
         return 1;
     }
-    std::string out = kelvane_report::format_inventory(
-        options.json ? kelvane_report::Format::kJson : kelvane_report::Format::kTable,
-        options.refs ? kelvane_report::References::kInclude : kelvane_report::References::kLeaveOut);
+    std::string out;
+    std::string error;
+    if (!write_output(options, &out, &error)) {
+        std::fprintf(stderr, "kelvane-report: %s\n", error.c_str());
+        ReleaseEngineMemory();
+        return 2;
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     ReleaseEngineMemory();
     return 0;
