@@ -27,84 +27,31 @@
 #include "engine/disk_walk.h"
 #include "engine/screening.h"
 #include "kelvane_state.h"
+#include "tests/generated_tree.h"
 #include "tests/plain_walk.h"
-#include "tests/ne_writer.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-using winplat::testing::NeFile;
 using winplat::testing::plain_walk;
 using winplat::testing::plain_walk_reading;
-using winplat::testing::build_ne_file;
-using winplat::testing::write_binary_file;
 
 constexpr int kRecords = 16000;  // root and drive included
-constexpr int kLibraries = 20;
-constexpr int kAppFolders = 20;
-constexpr int kSubFolders = 10;
 
-void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    if (!write_binary_file(path, bytes))
-        std::abort();
-}
-
-// C:\WINDOWS\SYSTEM with the core modules and 20 shared libraries, then 20
-// application folders of 10 subfolders each, whose programs import KERNEL,
-// USER, two of the libraries and, every tenth, a module found nowhere.
+// The generated tree of tests/generated_tree.h: the core modules and 20 shared
+// libraries, then 20 application folders of 10 subfolders each, whose programs
+// import KERNEL, USER, two of the libraries and, every tenth, a module found nowhere.
 struct Tree {
     winplat::testing::TempDir home;
     winplat::testing::TempDir drive;
-    int records = 2;
+    int records = 0;
 
     Tree()
     {
         setenv("WINPLAT_HOME", home.path().c_str(), 1);
-        std::string system = drive.path() + "/WINDOWS/SYSTEM";
-        const char* core[][2] = {{"KRNL386.EXE", "KERNEL"}, {"USER.EXE", "USER"}, {"GDI.EXE", "GDI"}};
-        for (auto& c : core) {
-            NeFile f;
-            f.library = true;
-            f.module_name = c[1];
-            write_bytes(system + "/" + c[0], build_ne_file(f));
-        }
-        for (int i = 0; i < kLibraries; ++i) {
-            NeFile f;
-            f.library = true;
-            f.module_name = "LIB" + std::to_string(i);
-            f.imports = {"KERNEL"};
-            write_bytes(system + "/LIB" + std::to_string(i) + ".DLL", build_ne_file(f));
-        }
-        records += 2 + 3 + kLibraries;
-
-        std::vector<std::vector<uint8_t>> programs;
-        for (int i = 0; i < 10; ++i) {
-            NeFile f;
-            f.module_name = "APP" + std::to_string(i);
-            f.imports = {"KERNEL", "USER", "LIB" + std::to_string(i), "LIB" + std::to_string(i + 10)};
-            if (i == 9)
-                f.imports.push_back("NOWHERE");
-            programs.push_back(build_ne_file(f));
-        }
-
-        records += kAppFolders + kAppFolders * kSubFolders;
-        int files = kRecords - records;
-        int leaves = kAppFolders * kSubFolders;
-        int n = 0;
-        for (int a = 0; a < kAppFolders; ++a) {
-            for (int b = 0; b < kSubFolders; ++b) {
-                std::string folder = drive.path() + "/APP" + std::to_string(a) + "/SUB" + std::to_string(b);
-                int leaf = a * kSubFolders + b;
-                int count = files / leaves + (leaf < files % leaves);
-                for (int i = 0; i < count; ++i, ++n) {
-                    char name[16];
-                    std::snprintf(name, sizeof name, "P%07d.EXE", n);
-                    write_bytes(folder + "/" + name, programs[n % programs.size()]);
-                }
-            }
-        }
-        records += n;
+        records = winplat::testing::write_generated_tree(drive.path(), {kRecords});
+        if (records < 0)
+            std::abort();
         // Let the directories' time stamps age past the listing cache's doubt.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
