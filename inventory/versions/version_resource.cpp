@@ -18,6 +18,7 @@ using winplat::ParseResult;
 
 constexpr uint16_t kMzSignature = 0x5A4D;
 constexpr uint16_t kNeSignature = 0x454E;
+constexpr uint8_t kTargetOs2 = 1;
 constexpr uint16_t kTypeVersion = 0x8010;  // RT_VERSION as an integer type
 constexpr uint32_t kFixedSignature = 0xFEEF04BD;
 constexpr size_t kFixedInfoSize = 52;
@@ -176,9 +177,12 @@ ParseResult<std::optional<VersionInfo>> read_version_info(const uint8_t* data, s
 
     uint16_t table_offset = 0;
     uint16_t resident_offset = 0;
-    if (!file.u16_at(size_t{ne} + 0x24, &table_offset) || !file.u16_at(size_t{ne} + 0x26, &resident_offset))
+    uint8_t target = 0;
+    if (!file.u16_at(size_t{ne} + 0x24, &table_offset) || !file.u16_at(size_t{ne} + 0x26, &resident_offset) ||
+        !file.u8_at(size_t{ne} + 0x36, &target))
         return error_at("NE header runs past the end", ne, size);
-    if (table_offset == resident_offset)
+    // OS/2 keeps its resources in segments of their own, with a table of another form.
+    if (target == kTargetOs2 || table_offset == resident_offset)
         return std::optional<VersionInfo>();
 
     const size_t table = size_t{ne} + table_offset;

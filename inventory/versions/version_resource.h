@@ -26,7 +26,7 @@ struct VersionInfo {
 };
 
 // The version resource of the file whose bytes these are. No value for a file
-// that is no New Executable or has no version resource; an error for a
+// that is no Windows New Executable or has no version resource; an error for a
 // damaged resource table or version resource.
 winplat::ParseResult<std::optional<VersionInfo>> read_version_info(const uint8_t* data, size_t size);
 

@@ -117,10 +117,13 @@ TEST(VersionResource, FilesWithoutAVersionResourceGiveNothing)
     NeFile no_resources;
     NeFile no_resources_names_last;
     no_resources_names_last.resident_names_last = true;
+    NeFile os2 = library_with(sample_version());
+    os2.target = winplat::testing::NeTarget::Os2;
     const std::vector<std::vector<uint8_t>> files = {
         build_ne_file(resources_only),
         build_ne_file(no_resources),
         build_ne_file(no_resources_names_last),
+        build_ne_file(os2),  // an OS/2 resource table is not of this form
         winplat::testing::build_dos_program(),
         {'P', 'A', 'L', 'E', 'T', 'T', 'E'},
         {},
