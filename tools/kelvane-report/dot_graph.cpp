@@ -11,6 +11,9 @@
 namespace kelvane_report {
 namespace {
 
+// The most nodes laid out in layers by dot's own layout.
+constexpr size_t kLayeredNodeLimit = 1000;
+
 // A DOT string literal's contents: quotes and backslashes escaped.
 std::string dot_escape(const std::string& s)
 {
@@ -139,14 +142,24 @@ bool format_dot(const std::string& focus, std::string* out, std::string* error)
             duplicate[record] = true;
     }
 
-    std::string& text = *out;
-    text = "digraph inventory {\n  rankdir=LR;\n  node [fontname=\"sans-serif\", fontsize=10];\n";
+    std::string nodes;
+    size_t node_count = 0;
     for (size_t i = 0; i < g.nodes.size(); ++i) {
         if (down[i] || up[i]) {
             const Node& n = g.nodes[i];
-            text += node_line(n, i, n.record != kNoRecord && duplicate[n.record], i == focus_node);
+            nodes += node_line(n, i, n.record != kNoRecord && duplicate[n.record], i == focus_node);
+            ++node_count;
         }
     }
+    std::string& text = *out;
+    text = "digraph inventory {\n  rankdir=LR;\n";
+    // dot's crossing minimisation grows much faster than the graph (2 s at 1,000
+    // records, 20 s at 2,000, unfinished after minutes at 16,000, where every
+    // program's edges meet in the core modules): larger graphs ask for the
+    // grid layout, which draws the same nodes and edges in about a second.
+    if (node_count > kLayeredNodeLimit)
+        text += "  layout=osage;\n";
+    text += "  node [fontname=\"sans-serif\", fontsize=10];\n" + nodes;
     for (const auto& [from, to] : g.edges) {
         if ((down[from] && down[to]) || (up[from] && up[to]))
             text += "  n" + std::to_string(from) + " -> n" + std::to_string(to) + ";\n";

@@ -2,7 +2,9 @@
 // file record, labelled with its DOS path and module name (programs as boxes,
 // libraries as ellipses, files that are no New Executable as notes, names
 // found more than once filled and marked), a red node per missing module
-// name, one edge per reference pair.
+// name, one edge per reference pair. Graphs of more than 1,000 nodes ask for
+// Graphviz's grid layout (osage), which dot -Tsvg also runs: its layered
+// layout does not finish on them in reasonable time.
 #pragma once
 
 #include <string>

@@ -391,14 +391,14 @@ TEST_F(ReportTest, DotOfOneFileKeepsWhatItNeedsAndWhatNeedsIt)
 TEST_F(ReportTest, GeneratedTreeOfSixteenThousandRecords)
 {
     ASSERT_EQ(winplat::testing::write_generated_tree(dir / "big", {16000, true, true}), 16000);
-    Result r = run("--dot C='" + (dir / "big") + "'");
-    ASSERT_EQ(r.status, 0) << r.err;
+    Result whole = run("--dot C='" + (dir / "big") + "'");
+    ASSERT_EQ(whole.status, 0) << whole.err;
     Result refs = run("--refs C='" + (dir / "big") + "'");
     ASSERT_EQ(refs.status, 0) << refs.err;
     std::vector<std::string> rows = lines_of(refs.out);
     size_t blank = std::find(rows.begin(), rows.end(), "") - rows.begin();
     ASSERT_LT(blank, rows.size());
-    DotGraph g = read_dot(r.out);
+    DotGraph g = read_dot(whole.out);
     EXPECT_EQ(g.edges.size(), rows.size() - blank - 1);  // the engine keeps at most 16,384 pairs
     // Every file, and NOWHERE when a pair for it still fitted.
     bool nowhere = std::any_of(rows.begin() + blank, rows.end(),
@@ -406,22 +406,33 @@ TEST_F(ReportTest, GeneratedTreeOfSixteenThousandRecords)
     EXPECT_EQ(g.nodes.size(), blank - 1 + (nowhere ? 1 : 0));
 
     // The System directory's LIB0.DLL has the higher version of its 21 copies.
-    r = run("--duplicates C='" + (dir / "big") + "'");
+    Result r = run("--duplicates C='" + (dir / "big") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string lib0 = line_starting(r.out, "LIB0.DLL\t");
     EXPECT_EQ(std::count(lib0.begin(), lib0.end(), '\t'), 21) << lib0;
     EXPECT_NE(lib0.find("\t* C:\\WINDOWS\\SYSTEM\\LIB0.DLL "), std::string::npos) << lib0;
     EXPECT_EQ(std::count(lib0.begin(), lib0.end(), '*'), 1) << lib0;
 
-    // dot lays out the graph of one library with the programs that need it.
-    r = run("'--dot=C:\\WINDOWS\\SYSTEM\\LIB3.DLL' C='" + (dir / "big") + "'");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(read_dot(r.out).edges.size(), 100u);
+    // The whole graph asks for the grid layout; one library with the programs
+    // that need it (those whose pairs the engine kept) stays in layers.
+    Result lib3 = run("'--dot=C:\\WINDOWS\\SYSTEM\\LIB3.DLL' C='" + (dir / "big") + "'");
+    ASSERT_EQ(lib3.status, 0) << lib3.err;
+    EXPECT_GT(read_dot(lib3.out).edges.size(), 100u);
+    EXPECT_NE(whole.out.find("\n  layout=osage;\n"), std::string::npos);
+    EXPECT_EQ(lib3.out.find("layout="), std::string::npos);
     if (!have_dot())
         GTEST_SKIP() << "dot is not installed";
-    dir.write_file("lib3.dot", r.out);
-    std::string command = "dot -Tsvg '" + (dir / "lib3.dot") + "' -o '" + (dir / "lib3.svg") + "' 2>'" + (dir / "dot.err") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << winplat::testing::TempDir::read_file(dir / "dot.err");
+    for (const Result* graph : {&whole, &lib3}) {
+        dir.write_file("graph.dot", graph->out);
+        std::string command = "dot -Tsvg '" + (dir / "graph.dot") + "' -o '" + (dir / "graph.svg") + "' 2>'" +
+                              (dir / "dot.err") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << winplat::testing::TempDir::read_file(dir / "dot.err");
+        std::string svg = winplat::testing::TempDir::read_file(dir / "graph.svg");
+        size_t edges = 0;
+        for (size_t at = svg.find("class=\"edge\""); at != std::string::npos; at = svg.find("class=\"edge\"", at + 1))
+            ++edges;
+        EXPECT_EQ(edges, read_dot(graph->out).edges.size());
+    }
 }
 
 }  // namespace
