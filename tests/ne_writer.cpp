@@ -2,6 +2,8 @@
 // then the tables in the order the options ask for.
 #include "tests/ne_writer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,50 @@ void write_mz_header(std::vector<uint8_t>& out, uint16_t relocation_offset, uint
     put32(out, 0x3C, ne_offset);
 }
 
+// ---- version resource ------------------------------------------------------
+
+// Zero bytes up to the next multiple of four from the resource's start.
+void pad4(std::vector<uint8_t>& out)
+{
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+
+// One block: length, value length, NUL-terminated key, value, children, each
+// part starting on a four-byte boundary. The length leaves out the padding
+// behind the last part.
+void put_block(std::vector<uint8_t>& out, const std::string& key, const std::vector<uint8_t>& value,
+               const std::vector<std::vector<uint8_t>>& children)
+{
+    const size_t start = out.size();
+    put16(out, start + 2, static_cast<uint32_t>(value.size()));
+    put_bytes(out, start + 4, key);
+    out.push_back(0);
+    pad4(out);
+    out.insert(out.end(), value.begin(), value.end());
+    for (const std::vector<uint8_t>& child : children) {
+        pad4(out);
+        out.insert(out.end(), child.begin(), child.end());
+    }
+    if (out.size() - start > 0xFFFF)
+        bad_layout("a version block beyond 64 KB");
+    put16(out, start, static_cast<uint32_t>(out.size() - start));
+}
+
+std::vector<uint8_t> block(const std::string& key, const std::vector<uint8_t>& value,
+                           const std::vector<std::vector<uint8_t>>& children = {})
+{
+    std::vector<uint8_t> out;
+    put_block(out, key, value, children);
+    return out;
+}
+
+void put_version(std::vector<uint8_t>& out, size_t at, const uint16_t (&parts)[4])
+{
+    put32(out, at, static_cast<uint32_t>(parts[0]) << 16 | parts[1]);
+    put32(out, at + 4, static_cast<uint32_t>(parts[2]) << 16 | parts[3]);
+}
+
 // Resident-name table: the module name with ordinal 0, then the end byte.
 size_t write_resident_names(std::vector<uint8_t>& out, size_t at, const NeFile& file)
 {
@@ -74,9 +120,93 @@ size_t write_resident_names(std::vector<uint8_t>& out, size_t at, const NeFile& 
 
 }  // namespace
 
+std::vector<uint8_t> build_version_resource(const NeVersion& version)
+{
+    std::vector<uint8_t> fixed(52, 0);
+    put32(fixed, 0, 0xFEEF04BD);  // signature
+    put32(fixed, 4, 0x00010000);  // structure version 1.0
+    put_version(fixed, 8, version.file_version);
+    put_version(fixed, 16, version.product_version);
+    put32(fixed, 24, 0x3F);       // flags mask
+    put32(fixed, 32, 0x00000001); // VOS_DOS
+    put32(fixed, 36, 0x00000002); // VFT_DLL
+
+    std::vector<std::vector<uint8_t>> strings;
+    for (const auto& [key, text] : version.strings) {
+        std::vector<uint8_t> value(text.begin(), text.end());
+        value.push_back(0);
+        strings.push_back(block(key, value));
+    }
+    std::vector<uint8_t> translation = {0x09, 0x04, 0xE4, 0x04};
+    return block("VS_VERSION_INFO", fixed,
+                 {block("StringFileInfo", {}, {block(version.language, {}, strings)}),
+                  block("VarFileInfo", {}, {block("Translation", translation)})});
+}
+
+namespace {
+
+struct Resource {
+    uint16_t type;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Resource> resources_of(const NeFile& file)
+{
+    std::vector<Resource> out;
+    for (uint16_t type : file.other_resources)
+        out.push_back({type, {0x42, 0x4D, 0, 0, 0, 0, 0, 0}});
+    if (!file.version_bytes.empty())
+        out.push_back({0x8010, file.version_bytes});
+    else if (file.version)
+        out.push_back({0x8010, build_version_resource(*file.version)});
+    return out;
+}
+
+// Shift word, one type entry of one resource per resource, the type list's end
+// and the (empty) name list's end.
+uint32_t resource_table_size(const NeFile& file)
+{
+    size_t count = resources_of(file).size();
+    return count == 0 ? 0 : static_cast<uint32_t>(2 + count * (8 + 12) + 2 + 1);
+}
+
+// The table at `table` and the data at the end of the file, each resource
+// starting on an alignment unit and its length rounded up to whole units.
+void write_resources(std::vector<uint8_t>& out, size_t table, uint16_t shift, const std::vector<Resource>& resources)
+{
+    if (shift > 15)
+        bad_layout("a resource shift over 15");
+    const size_t unit = size_t{1} << shift;
+    put16(out, table, shift);
+    size_t entry = table + 2;
+    for (const Resource& r : resources) {
+        size_t data = (out.size() + unit - 1) / unit * unit;
+        size_t units = (r.bytes.size() + unit - 1) / unit;
+        if (data / unit > 0xFFFF || units > 0xFFFF)
+            bad_layout("a resource beyond 16 bits of alignment units");
+        out.resize(data + units * unit, 0);
+        std::copy(r.bytes.begin(), r.bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(data));
+        put16(out, entry, r.type);
+        put16(out, entry + 2, 1);  // one resource of this type
+        put16(out, entry + 8, static_cast<uint32_t>(data / unit));
+        put16(out, entry + 10, static_cast<uint32_t>(units));
+        put16(out, entry + 12, 0x0C30);  // moveable, pure, discardable
+        put16(out, entry + 14, 0x8001);  // integer id 1
+        entry += 8 + 12;
+    }
+    // The type list's end and the name list's end stay zero.
+}
+
+}  // namespace
+
+uint32_t resource_table_offset(const NeFile& file)
+{
+    return file.ne_offset + kNeHeaderSize;
+}
+
 uint32_t module_reference_offset(const NeFile& file)
 {
-    uint32_t at = file.ne_offset + kNeHeaderSize;
+    uint32_t at = file.ne_offset + kNeHeaderSize + resource_table_size(file);
     if (!file.resident_names_last) {
         size_t length = file.module_name.size();
         at += static_cast<uint32_t>(1 + length + 3);
@@ -102,13 +232,16 @@ std::vector<uint8_t> build_ne_file(const NeFile& file)
     put16(out, ne + 0x0C, file.library ? 0x8001 : 0x0302);
     put16(out, ne + 0x1E, count);
     put16(out, ne + 0x22, kNeHeaderSize);  // no segments
-    put16(out, ne + 0x24, kNeHeaderSize);  // no resources
+    put16(out, ne + 0x24, kNeHeaderSize);  // the resource table, empty when it ends here
     put16(out, ne + 0x32, 9);              // alignment shift
     out[ne + 0x36] = static_cast<uint8_t>(file.target);
     if (file.target == NeTarget::Windows)
         put16(out, ne + 0x3E, 0x030A);
 
-    size_t at = ne + kNeHeaderSize;
+    const std::vector<Resource> resources = resources_of(file);
+    const size_t resource_table = ne + kNeHeaderSize;
+    size_t at = resource_table + resource_table_size(file);
+    out.resize(at, 0);
     if (!file.resident_names_last) {
         put16(out, ne + 0x26, static_cast<uint32_t>(at - ne));
         at = write_resident_names(out, at, file);
@@ -160,6 +293,11 @@ std::vector<uint8_t> build_ne_file(const NeFile& file)
         put16(out, ne + 0x26, static_cast<uint32_t>(resident - ne));
         next = write_resident_names(out, resident, file);
     }
+
+    if (resources.empty())
+        put16(out, ne + 0x24, out[ne + 0x26] | out[ne + 0x27] << 8);  // no resources: the table ends where it starts
+    else
+        write_resources(out, resource_table, file.resource_shift, resources);
 
     if (file.truncate_at != 0 && file.truncate_at < out.size())
         out.resize(file.truncate_at);

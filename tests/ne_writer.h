@@ -2,14 +2,29 @@
 // chosen target system, library flag, module name and imported modules, with
 // options that lay the tables out the way unusual files do (an imported-names
 // table away from the module-reference table, names far behind the table, a
-// resident-name table beyond the first 512 bytes of the header, a cut-off file).
+// resident-name table beyond the first 512 bytes of the header, a cut-off file),
+// and a resource table with a version resource and other resources.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace winplat::testing {
+
+// A VERSIONINFO resource in the 16-bit layout: the fixed file information,
+// one string block of one language, and the translation entry.
+struct NeVersion {
+    uint16_t file_version[4] = {1, 0, 0, 0};
+    uint16_t product_version[4] = {1, 0, 0, 0};
+    std::string language = "040904E4";  // the string block's key
+    std::vector<std::pair<std::string, std::string>> strings;
+};
+
+// The bytes of a version resource, as they lie in the file.
+std::vector<uint8_t> build_version_resource(const NeVersion& version);
 
 enum class NeTarget : uint8_t {
     Unknown = 0,
@@ -47,6 +62,17 @@ struct NeFile {
     uint16_t relocation_offset = 0x40;  // MZ field at 0x18; below 0x40 means a DOS program
     bool ne_signature = true;        // false writes "NX" where "NE" belongs
 
+    // Resources, in a resource table directly behind the NE header, their data
+    // at the end of the file in units of 1 << resource_shift bytes. The version
+    // resource is written from version, or as version_bytes when those are
+    // given (damaged resources); other_resources adds, before it, resources of
+    // these integer types (0x8002 a bitmap, ...) with a few bytes each. Each
+    // resource has a type entry of its own, 20 bytes behind the shift word.
+    std::optional<NeVersion> version;
+    std::vector<uint8_t> version_bytes;
+    std::vector<uint16_t> other_resources;
+    uint16_t resource_shift = 4;
+
     // Cut the file to this many bytes; 0 keeps it whole.
     uint32_t truncate_at = 0;
 };
@@ -60,6 +86,10 @@ std::vector<uint8_t> build_dos_program();
 
 // Where the module-reference table starts in a file built from this description.
 uint32_t module_reference_offset(const NeFile& file);
+
+// Where the resource table starts in a file built from this description (at
+// the NE header's end; an empty table when the file has no resources).
+uint32_t resource_table_offset(const NeFile& file);
 
 // Writes bytes to a host path, creating its folders. False on any failure.
 bool write_binary_file(const std::string& host_path, const std::vector<uint8_t>& bytes);

@@ -27,8 +27,8 @@
 #include "engine/disk_walk.h"
 #include "engine/screening.h"
 #include "kelvane_state.h"
+#include "tests/generated_tree.h"
 #include "tests/plain_walk.h"
-#include "tests/record_tree.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -36,7 +36,11 @@ namespace {
 using winplat::testing::plain_walk;
 using winplat::testing::plain_walk_reading;
 
-// The generated tree (tests/record_tree.h) in a drive folder of its own.
+constexpr int kRecords = 16000;  // root and drive included
+
+// The generated tree of tests/generated_tree.h: the core modules and 20 shared
+// libraries, then 20 application folders of 10 subfolders each, whose programs
+// import KERNEL, USER, two of the libraries and, every tenth, a module found nowhere.
 struct Tree {
     winplat::testing::TempDir home;
     winplat::testing::TempDir drive;
@@ -45,7 +49,9 @@ struct Tree {
     Tree()
     {
         setenv("WINPLAT_HOME", home.path().c_str(), 1);
-        records = winplat::testing::write_record_tree(drive.path());
+        records = winplat::testing::write_generated_tree(drive.path(), {kRecords});
+        if (records < 0)
+            std::abort();
         // Let the directories' time stamps age past the listing cache's doubt.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

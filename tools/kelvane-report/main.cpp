@@ -1,11 +1,15 @@
-// kelvane-report [--refs] [--json] [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]
+// kelvane-report [--refs] [--json] [--versions] [--verbose]
+//                [--missing | --duplicates | --dot[=PATH]]
+//                [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]
 //
 // Runs Kelvane's engine (the walk of every fixed drive, then the screening)
-// without a window and prints the inventory. Drives given as arguments are
-// mapped as fixed drives in place of the configured ones: a folder, or a disk
-// image or archive file read-only, with ",expand" showing its files compressed
-// for setup (COMMDLG.DL_) expanded. The status texts the engine shows go to
-// standard error, as a progress bar on a terminal.
+// without a window and prints the inventory: the file records (with --versions
+// their version and description), or the modules found nowhere, or the names
+// found more than once, or the reference graph in DOT. Drives given as
+// arguments are mapped as fixed drives in place of the configured ones: a
+// folder, or a disk image or archive file read-only, with ",expand" showing its
+// files compressed for setup (COMMDLG.DL_) expanded. The status texts the
+// engine shows go to standard error, as a progress bar on a terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,26 +25,46 @@
 
 #include "common/standard_options.h"
 #include "console_status.h"
+#include "dot_graph.h"
 #include "engine/scan_run.h"
 #include "kelvane_state.h"
 #include "report.h"
 
 namespace {
 
+#define KELVANE_REPORT_USAGE                                                                  \
+    "usage: kelvane-report [--refs] [--json] [--versions] [--verbose]\n"                      \
+    "                      [--missing | --duplicates | --dot[=PATH]]\n"                       \
+    "                      [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]\n"
+
 constexpr winplat_tools::ToolAbout kAbout = {
     "kelvane-report",
-    "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY ...]\n"
+    KELVANE_REPORT_USAGE
     "Takes Kelvane's inventory of the Windows executables on the fixed drives and prints it.\n"
     "\n"
     "  --refs             print the references between files too\n"
     "  --json             print one JSON document instead of tab-separated rows\n"
+    "  --versions         add each file's version and description from its version resource\n"
+    "  --verbose          note damaged version resources on standard error\n"
+    "  --missing          print the modules found nowhere, with the files that import them\n"
+    "  --duplicates       print the file names found more than once, the newest copy marked\n"
+    "  --dot[=PATH]       print the reference graph in Graphviz DOT, or only what PATH needs\n"
+    "                     and what needs it\n"
     "  LETTER=DIRECTORY   map DIRECTORY as a fixed drive, in place of the configured drives\n"
+    "  LETTER=FILE        map a disk image or archive read-only; ,expand shows files\n"
+    "                     compressed for setup under their expanded names\n"
     "  --help             print this text\n"
     "  --version          print the version\n"};
+
+enum class Output { kInventory, kMissing, kDuplicates, kDot };
 
 struct Options {
     bool refs = false;
     bool json = false;
+    bool versions = false;
+    bool verbose = false;
+    Output output = Output::kInventory;
+    std::string dot_focus;  // --dot=PATH: the file the graph is restricted to
     struct Drive {
         char letter;
         std::string path;
@@ -51,6 +75,15 @@ struct Options {
 
 constexpr std::string_view kExpandOption = ",expand";
 
+// Sets the one output other than the inventory; false when one was set already.
+bool choose_output(Options* options, Output output)
+{
+    if (options->output != Output::kInventory)
+        return false;
+    options->output = output;
+    return true;
+}
+
 bool parse_arguments(int argc, char** argv, Options* options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -59,6 +92,20 @@ bool parse_arguments(int argc, char** argv, Options* options)
             options->refs = true;
         } else if (a == "--json") {
             options->json = true;
+        } else if (a == "--versions") {
+            options->versions = true;
+        } else if (a == "--verbose") {
+            options->verbose = true;
+        } else if (a == "--missing") {
+            if (!choose_output(options, Output::kMissing))
+                return false;
+        } else if (a == "--duplicates") {
+            if (!choose_output(options, Output::kDuplicates))
+                return false;
+        } else if (a == "--dot" || (a.rfind("--dot=", 0) == 0 && a.size() > 6)) {
+            if (!choose_output(options, Output::kDot))
+                return false;
+            options->dot_focus = a.size() > 6 ? a.substr(6) : std::string();
         } else if (a.size() > 2 && a[1] == '=' && ((a[0] | 0x20) >= 'a' && (a[0] | 0x20) <= 'z')) {
             std::string path = a.substr(2);
             auto expand = winplat::host::Expand::kNo;
@@ -75,6 +122,33 @@ bool parse_arguments(int argc, char** argv, Options* options)
     return true;
 }
 
+// The chosen output of the scanned inventory; false with *error set when the
+// focus of --dot names no file.
+bool write_output(const Options& options, std::string* out, std::string* error)
+{
+    using namespace kelvane_report;
+    const Format format = options.json ? Format::kJson : Format::kTable;
+    const Notes notes = options.verbose ? Notes::kVerbose : Notes::kQuiet;
+    switch (options.output) {
+    case Output::kMissing:
+        *out = format_missing(format);
+        return true;
+    case Output::kDuplicates:
+        *out = format_duplicates(format, read_versions(notes, stderr));
+        return true;
+    case Output::kDot:
+        return format_dot(options.dot_focus, out, error);
+    case Output::kInventory:
+        break;
+    }
+    FileVersions versions;
+    if (options.versions)
+        versions = read_versions(notes, stderr);
+    *out = format_inventory(format, options.refs ? References::kInclude : References::kLeaveOut,
+                            options.versions ? &versions : nullptr);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -83,7 +157,7 @@ int main(int argc, char** argv)
         return 0;
     Options options;
     if (!parse_arguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: kelvane-report [--refs] [--json] [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]\n");
+        std::fputs(KELVANE_REPORT_USAGE, stderr);
         return 2;
     }
     // No window is made; the headless backend keeps the message calls away from any display.
@@ -115,9 +189,13 @@ int main(int argc, char** argv)
         ReleaseEngineMemory();
         return 1;
     }
-    std::string out = kelvane_report::format_inventory(
-        options.json ? kelvane_report::Format::kJson : kelvane_report::Format::kTable,
-        options.refs ? kelvane_report::References::kInclude : kelvane_report::References::kLeaveOut);
+    std::string out;
+    std::string error;
+    if (!write_output(options, &out, &error)) {
+        std::fprintf(stderr, "kelvane-report: %s\n", error.c_str());
+        ReleaseEngineMemory();
+        return 2;
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     ReleaseEngineMemory();
     return 0;

@@ -1,153 +1,259 @@
 #include "report.h"
 
-#include <cstdio>
-#include <vector>
+#include <algorithm>
+#include <tuple>
 
 #include <windows.h>
 
-#include "engine/module_refs.h"
 #include "engine/record_store.h"
+#include "inventory_view.h"
 
 namespace kelvane_report {
 namespace {
 
-struct Row {
-    std::string path;
-    unsigned kind;
-    std::string module;
-    unsigned long refs;
-    unsigned missing;
-    unsigned long size;
-};
+using kelvane_versions::format_version;
+using kelvane_versions::VersionInfo;
 
-struct Pair {
-    std::string from;
-    std::string to;       // the referenced path, or empty
-    std::string missing;  // the missing module's name when to is empty
-};
-
-std::string path_of(WORD record)
+const VersionInfo* version_of(const FileVersions* versions, WORD record)
 {
-    char buffer[256];
-    WORD length = BuildPath(RecordAt(record), buffer, sizeof buffer);
-    return std::string(buffer, length);
+    if (!versions || record >= versions->size() || !(*versions)[record])
+        return nullptr;
+    return &*(*versions)[record];
 }
 
-std::vector<Row> file_rows()
+std::string file_version(const VersionInfo* v)
 {
-    std::vector<Row> rows;
-    for (WORD i = 0; i < recordCount; ++i) {
-        const FileRecord* r = RecordAt(i);
-        if (r->attrib & _A_SUBDIR)
-            continue;
-        char module[sizeof r->moduleName + 1] = {};
-        for (size_t k = 0; k < sizeof r->moduleName && r->moduleName[k]; ++k)
-            module[k] = r->moduleName[k];
-        rows.push_back({path_of(i), r->kind, module, r->refCount, r->missingCount, r->size});
-    }
-    return rows;
+    return v ? format_version(v->file_version_ms, v->file_version_ls) : std::string();
 }
 
-// The name of a missing-name code, read inside the store's bytes in use.
-std::string missing_name(WORD code)
+std::string json_version(const VersionInfo* v)
 {
-    DWORD offset = code & ~MISSING_NAME_FLAG;
-    std::string name;
-    if (!MissingNameStore)
-        return name;
-    for (DWORD at = offset; at < missingUsed && at < MISSING_STORE_BYTES && MissingNameStore[at]; ++at)
-        name += MissingNameStore[at];
-    return name;
+    if (!v)
+        return "null";
+    return "{\"file_version\": " + json_string(file_version(v)) +
+           ", \"product_version\": " + json_string(format_version(v->product_version_ms, v->product_version_ls)) +
+           ", \"CompanyName\": " + json_string(v->company_name) +
+           ", \"FileDescription\": " + json_string(v->file_description) +
+           ", \"FileVersion\": " + json_string(v->file_version) +
+           ", \"ProductName\": " + json_string(v->product_name) + "}";
 }
 
-std::vector<Pair> reference_pairs()
+// The DOS packed date as YYYY-MM-DD.
+std::string dos_date(WORD date)
 {
-    std::vector<Pair> pairs;
-    if (!ReferenceTable)
-        return pairs;
-    for (DWORD i = 0; i < referenceCount && i < MAX_REFERENCES; ++i) {
-        const ReferencePair& p = ReferenceTable[i];
-        if (p.fromRecord >= recordCount)
-            continue;
-        Pair out{path_of(p.fromRecord), {}, {}};
-        if (p.toValue & MISSING_NAME_FLAG)
-            out.missing = missing_name(p.toValue);
-        else if (p.toValue < recordCount)
-            out.to = path_of(p.toValue);
-        pairs.push_back(out);
-    }
-    return pairs;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u);
+    return text;
 }
 
-std::string json_string(const std::string& s)
+std::string dos_time(WORD time)
 {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            // Names come from 8.3 directory entries of the ANSI code page; the
-            // bytes above 0x7E are written as their code points.
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
+    return text;
+}
+
+// Opens a JSON array member: "name": [ ... ] is closed by close_array.
+void open_array(std::string& out, const char* name)
+{
+    out += std::string("{\n  \"") + name + "\": [";
+}
+void next_item(std::string& out, size_t i)
+{
+    out += i ? ",\n    " : "\n    ";
+}
+void close_array(std::string& out, bool empty)
+{
+    out += empty ? "]" : "\n  ]";
+}
+
+std::string table(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
+{
+    std::string out = versions ? "path\tkind\tmodule\trefs\tmissing\tsize\tversion\tdescription\n"
+                               : "path\tkind\tmodule\trefs\tmissing\tsize\n";
+    for (WORD record : files) {
+        const FileRecord* r = RecordAt(record);
+        out += path_of(record) + "\t" + std::to_string(r->kind) + "\t" + module_of(r) + "\t" +
+               std::to_string(r->refCount) + "\t" + std::to_string(r->missingCount) + "\t" + std::to_string(r->size);
+        if (versions) {
+            const VersionInfo* v = version_of(versions, record);
+            out += "\t" + file_version(v) + "\t" + (v ? v->file_description : std::string());
         }
+        out += "\n";
     }
-    return out + "\"";
-}
-
-std::string table(const std::vector<Row>& rows, const std::vector<Pair>* pairs)
-{
-    std::string out = "path\tkind\tmodule\trefs\tmissing\tsize\n";
-    for (const Row& r : rows)
-        out += r.path + "\t" + std::to_string(r.kind) + "\t" + r.module + "\t" + std::to_string(r.refs) + "\t" +
-               std::to_string(r.missing) + "\t" + std::to_string(r.size) + "\n";
     if (pairs) {
         out += "\n";
-        for (const Pair& p : *pairs)
-            out += p.from + "\t" + (p.to.empty() ? "!" + p.missing : p.to) + "\n";
+        for (const Reference& p : *pairs)
+            out += path_of(p.from) + "\t" + (p.to == kNoRecord ? "!" + p.missing : path_of(p.to)) + "\n";
     }
     return out;
 }
 
-std::string json(const std::vector<Row>& rows, const std::vector<Pair>* pairs)
+std::string json(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
-    std::string out = "{\n  \"files\": [";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        out += i ? ",\n    " : "\n    ";
-        out += "{\"path\": " + json_string(r.path) + ", \"kind\": " + std::to_string(r.kind) +
-               ", \"module\": " + json_string(r.module) + ", \"refs\": " + std::to_string(r.refs) +
-               ", \"missing\": " + std::to_string(r.missing) + ", \"size\": " + std::to_string(r.size) + "}";
+    std::string out;
+    open_array(out, "files");
+    for (size_t i = 0; i < files.size(); ++i) {
+        const FileRecord* r = RecordAt(files[i]);
+        next_item(out, i);
+        out += "{\"path\": " + json_string(path_of(files[i])) + ", \"kind\": " + std::to_string(r->kind) +
+               ", \"module\": " + json_string(module_of(r)) + ", \"refs\": " + std::to_string(r->refCount) +
+               ", \"missing\": " + std::to_string(r->missingCount) + ", \"size\": " + std::to_string(r->size);
+        if (versions)
+            out += ", \"version\": " + json_version(version_of(versions, files[i]));
+        out += "}";
     }
-    out += rows.empty() ? "]" : "\n  ]";
+    close_array(out, files.empty());
     if (pairs) {
         out += ",\n  \"references\": [";
         for (size_t i = 0; i < pairs->size(); ++i) {
-            const Pair& p = (*pairs)[i];
-            out += i ? ",\n    " : "\n    ";
-            out += "{\"from\": " + json_string(p.from) + ", ";
-            out += p.to.empty() ? "\"missing\": " + json_string(p.missing) : "\"to\": " + json_string(p.to);
+            const Reference& p = (*pairs)[i];
+            next_item(out, i);
+            out += "{\"from\": " + json_string(path_of(p.from)) + ", ";
+            out += p.to == kNoRecord ? "\"missing\": " + json_string(p.missing) : "\"to\": " + json_string(path_of(p.to));
             out += "}";
         }
-        out += pairs->empty() ? "]" : "\n  ]";
+        close_array(out, pairs->empty());
     }
     return out + "\n}\n";
 }
 
+// The copy that is newest: the highest file version (a copy with a version
+// resource above one without), then the latest date and time. -1 when the
+// best two are equal, so that no copy is marked.
+int newest_copy(const std::vector<WORD>& copies, const FileVersions& versions)
+{
+    using Key = std::tuple<bool, uint64_t, WORD, WORD>;
+    auto key = [&](WORD record) {
+        const VersionInfo* v = version_of(&versions, record);
+        const FileRecord* r = RecordAt(record);
+        uint64_t version = v ? (uint64_t{v->file_version_ms} << 32 | v->file_version_ls) : 0;
+        return Key{v != nullptr, version, r->date, r->time};
+    };
+    int best = 0;
+    bool tie = false;
+    for (size_t i = 1; i < copies.size(); ++i) {
+        Key k = key(copies[i]);
+        Key b = key(copies[best]);
+        if (k > b) {
+            best = static_cast<int>(i);
+            tie = false;
+        } else if (k == b) {
+            tie = true;
+        }
+    }
+    return tie ? -1 : best;
+}
+
+// Missing module names with their importers, each importer once.
+std::vector<std::pair<std::string, std::vector<WORD>>> missing_modules()
+{
+    std::vector<std::pair<std::string, std::vector<WORD>>> modules;
+    for (const Reference& p : references()) {
+        if (p.to != kNoRecord)
+            continue;
+        auto at = std::find_if(modules.begin(), modules.end(), [&](const auto& m) { return m.first == p.missing; });
+        if (at == modules.end()) {
+            modules.push_back({p.missing, {}});
+            at = modules.end() - 1;
+        }
+        if (std::find(at->second.begin(), at->second.end(), p.from) == at->second.end())
+            at->second.push_back(p.from);
+    }
+    return modules;
+}
+
 }  // namespace
 
-std::string format_inventory(Format format, References references)
+FileVersions read_versions(Notes verbosity, std::FILE* notes)
 {
-    std::vector<Row> rows = file_rows();
-    std::vector<Pair> pairs;
-    if (references == References::kInclude)
-        pairs = reference_pairs();
-    const std::vector<Pair>* with = references == References::kInclude ? &pairs : nullptr;
-    return format == Format::kJson ? json(rows, with) : table(rows, with);
+    FileVersions versions(recordCount);
+    for (WORD record : file_records()) {
+        std::string path = path_of(record);
+        auto result = kelvane_versions::read_file_version(path.c_str());
+        if (result.ok())
+            versions[record] = result.value();
+        else if (verbosity == Notes::kVerbose)
+            std::fprintf(notes, "kelvane-report: %s: %s\n", path.c_str(), result.error().message.c_str());
+    }
+    return versions;
+}
+
+std::string format_inventory(Format format, References references_wanted, const FileVersions* versions)
+{
+    std::vector<WORD> files = file_records();
+    std::vector<Reference> pairs;
+    if (references_wanted == References::kInclude)
+        pairs = references();
+    const std::vector<Reference>* with = references_wanted == References::kInclude ? &pairs : nullptr;
+    return format == Format::kJson ? json(files, with, versions) : table(files, with, versions);
+}
+
+std::string format_missing(Format format)
+{
+    auto modules = missing_modules();
+    std::string out;
+    if (format == Format::kTable) {
+        out = "module\tfiles\n";
+        for (const auto& [name, importers] : modules) {
+            out += name;
+            for (WORD from : importers)
+                out += "\t" + path_of(from);
+            out += "\n";
+        }
+        return out;
+    }
+    open_array(out, "missing");
+    for (size_t i = 0; i < modules.size(); ++i) {
+        next_item(out, i);
+        out += "{\"module\": " + json_string(modules[i].first) + ", \"files\": [";
+        for (size_t k = 0; k < modules[i].second.size(); ++k)
+            out += (k ? ", " : "") + json_string(path_of(modules[i].second[k]));
+        out += "]}";
+    }
+    close_array(out, modules.empty());
+    return out + "\n}\n";
+}
+
+std::string format_duplicates(Format format, const FileVersions& versions)
+{
+    auto names = duplicate_names();
+    std::string out;
+    if (format == Format::kTable) {
+        // Each copy is one field "PATH SIZE DATE VERSION" (no 8.3 name holds a
+        // blank), the newest led by "* "; "-" for no version.
+        out = "name\tcopies\n";
+        for (const auto& [name, copies] : names) {
+            int newest = newest_copy(copies, versions);
+            out += name;
+            for (size_t i = 0; i < copies.size(); ++i) {
+                const FileRecord* r = RecordAt(copies[i]);
+                std::string version = file_version(version_of(&versions, copies[i]));
+                out += std::string("\t") + (static_cast<int>(i) == newest ? "* " : "") + path_of(copies[i]) + " " +
+                       std::to_string(r->size) + " " + dos_date(r->date) + " " + (version.empty() ? "-" : version);
+            }
+            out += "\n";
+        }
+        return out;
+    }
+    open_array(out, "duplicates");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto& [name, copies] = names[i];
+        int newest = newest_copy(copies, versions);
+        next_item(out, i);
+        out += "{\"name\": " + json_string(name) + ", \"copies\": [";
+        for (size_t k = 0; k < copies.size(); ++k) {
+            const FileRecord* r = RecordAt(copies[k]);
+            out += k ? ", " : "";
+            out += "{\"path\": " + json_string(path_of(copies[k])) + ", \"size\": " + std::to_string(r->size) +
+                   ", \"date\": " + json_string(dos_date(r->date)) + ", \"time\": " + json_string(dos_time(r->time)) +
+                   ", \"version\": " + json_version(version_of(&versions, copies[k])) +
+                   ", \"newest\": " + (static_cast<int>(k) == newest ? "true" : "false") + "}";
+        }
+        out += "]}";
+    }
+    close_array(out, names.empty());
+    return out + "\n}\n";
 }
 
 }  // namespace kelvane_report

@@ -1,16 +1,40 @@
 // The inventory report: the engine's result after a scan, as tab-separated
-// rows or as one JSON document.
+// rows or as one JSON document: the file records (with their version
+// resources when asked for), the modules found nowhere, the names found more
+// than once.
 #pragma once
 
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "versions/version_resource.h"
 
 namespace kelvane_report {
 
 enum class Format { kTable, kJson };
 enum class References { kLeaveOut, kInclude };
+enum class Notes { kQuiet, kVerbose };
 
-// The file records of the store in record order and, when asked for, the
-// ReferencePairs in table order.
-std::string format_inventory(Format format, References references);
+// The version resource of each record, by record number; no value for a
+// folder, a file without one or a damaged one.
+using FileVersions = std::vector<std::optional<kelvane_versions::VersionInfo>>;
+
+// Reads every file's version resource; with kVerbose a damaged one is noted
+// on `notes` with the file's path.
+FileVersions read_versions(Notes verbosity, std::FILE* notes);
+
+// The file records of the store in record order (with the version columns
+// when versions are given) and, when asked for, the ReferencePairs in table order.
+std::string format_inventory(Format format, References references, const FileVersions* versions);
+
+// One row per missing module name, in the order the names were recorded,
+// with the files that import it.
+std::string format_missing(Format format);
+
+// One row per 8.3 name found more than once, with each copy's path, size,
+// date and version; the newest copy is marked.
+std::string format_duplicates(Format format, const FileVersions& versions);
 
 }  // namespace kelvane_report

@@ -10,7 +10,8 @@
 //                           the drivers, DLGKIT.DLL (shared by several
 //                           programs) and VID.DLL, whose module name is VIDEO
 //   LEDGER\LEDGER.EXE       uses DLGKIT and its own LEDGCALC.DLL
-//   LEDGER\DLGKIT.DLL       an older copy: the System directory's copy wins
+//   LEDGER\DLGKIT.DLL       an older, smaller copy (version 3.0, the System directory's
+//                           3.10): the System directory's copy wins
 //   LEDGER\SETUP.EXE        and PAINTER\SETUP.EXE: two files of one name
 //   PAINTER\PAINTER.EXE     imports VIDEO, found only by module name
 //   PAINTER\PALETTE.DLL     a data file with an executable extension
@@ -19,11 +20,16 @@
 //   UTIL\TOOLS.DLL          import TOOLS takes the library
 //   UTIL\TOOLRUN.EXE
 //   OS2APP\OS2APP.EXE       an OS/2 program: kind 11, its imports not read
+//
+// The core modules, both DLGKIT.DLL copies and LEDGER's two files carry
+// version resources; the rest have none.
 #include "tools/sample-disk/sample_disk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -35,6 +41,7 @@ namespace {
 
 using winplat::testing::NeFile;
 using winplat::testing::NeTarget;
+using winplat::testing::NeVersion;
 
 struct Executable {
     const char* path;  // relative to the disk's root, with '/'
@@ -72,6 +79,43 @@ const std::vector<Executable>& executables()
         {"OS2APP/OS2APP.EXE", NeTarget::Os2, false, "OS2APP", {"DOSCALLS", "VIOCALLS"}},
     };
     return kFiles;
+}
+
+struct Version {
+    const char* path;
+    uint16_t major, minor, build;
+    const char* company;
+    const char* description;
+    const char* product;
+};
+
+const Version kVersions[] = {
+    {"WINDOWS/SYSTEM/KRNL386.EXE", 3, 10, 0, "Orrin Systems", "Kernel for enhanced mode", "Orrin Windowing"},
+    {"WINDOWS/SYSTEM/USER.EXE", 3, 10, 0, "Orrin Systems", "Windows and messages", "Orrin Windowing"},
+    {"WINDOWS/SYSTEM/GDI.EXE", 3, 10, 0, "Orrin Systems", "Graphics device interface", "Orrin Windowing"},
+    {"WINDOWS/SYSTEM/DLGKIT.DLL", 3, 10, 103, "Kestrel Softworks", "Common dialog kit", "Kestrel Dialogs"},
+    {"LEDGER/DLGKIT.DLL", 3, 0, 50, "Kestrel", "Dialogs", "Dialogs"},
+    {"LEDGER/LEDGER.EXE", 1, 2, 0, "Hearth Accounts", "Household ledger", "Ledger"},
+    {"LEDGER/LEDGCALC.DLL", 1, 2, 0, "Hearth Accounts", "Ledger calculations", "Ledger"},
+};
+
+std::optional<NeVersion> version_of(const char* path)
+{
+    for (const Version& v : kVersions) {
+        if (std::strcmp(v.path, path) != 0)
+            continue;
+        NeVersion version;
+        const uint16_t parts[4] = {v.major, v.minor, v.build, 0};
+        std::copy(parts, parts + 4, version.file_version);
+        std::copy(parts, parts + 4, version.product_version);
+        version.strings = {{"CompanyName", v.company},
+                           {"FileDescription", v.description},
+                           {"FileVersion", std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                                               std::to_string(v.build)},
+                           {"ProductName", v.product}};
+        return version;
+    }
+    return std::nullopt;
 }
 
 struct TextFile {
@@ -128,6 +172,7 @@ bool build_sample_disk(const std::string& root, std::string* error)
         file.library = e.library;
         file.module_name = e.module;
         file.imports = e.imports;
+        file.version = version_of(e.path);
         if (!write_file(root + "/" + e.path, winplat::testing::build_ne_file(file), error))
             return false;
     }

@@ -1,4 +1,4 @@
-// kelvane-report on the 16,000-record tree (tests/record_tree.h) as a folder,
+// kelvane-report on the 16,000-record tree (tests/generated_tree.h) as a folder,
 // as an ISO 9660 image and as a ZIP file, each a run of the program, in one
 // benchmark run:
 //
@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/images/disk_images.h"
-#include "tests/record_tree.h"
+#include "tests/generated_tree.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -25,7 +25,10 @@ struct Images {
 
     Images()
     {
-        winplat::testing::write_record_tree(folder);
+        if (winplat::testing::write_generated_tree(folder, winplat::testing::GeneratedTree{}) < 0) {
+            error = "the tree could not be written";
+            return;
+        }
         auto files = winplat::testing::files_below(folder);
         if (!winplat::testing::write_archive(iso, winplat::testing::ArchiveKind::kIso, files, &error) ||
             !winplat::testing::write_archive(zip, winplat::testing::ArchiveKind::kZip, files, &error))
