@@ -336,11 +336,16 @@ bool dos_read_host_file(const std::string& host_path, size_t limit, std::string*
         out->resize(done);
         return true;
     }
-    std::ifstream in(host_path, std::ios::binary);
+    // Sized by the file, not by the limit: settings files are read often, and
+    // a buffer of the limit's size would be cleared each time.
+    std::ifstream in(host_path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    out->resize(limit);
-    in.read(out->data(), static_cast<std::streamsize>(limit));
+    std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return false;
+    out->resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(size), limit)));
+    in.read(out->data(), static_cast<std::streamsize>(out->size()));
     out->resize(static_cast<size_t>(in.gcount()));
     return true;
 }
