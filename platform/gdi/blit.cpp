@@ -161,13 +161,29 @@ BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs,
     BlitSource source;
     std::vector<uint32_t> copy;
     double sx = 0, sy = 0, sw = 0, sh = 0;
+    DeviceContext* src = needs_source ? get_dc(hdc_src) : nullptr;
     if (needs_source) {
-        DeviceContext* src = get_dc(hdc_src);
         if (!src || !dc_source(*src, *dst, &copy, &source))
             return FALSE;
         source_rect(*src, xs, ys, ws, hs, &sx, &sy, &sw, &sh);
         if (rule.mode != BlitMode::Rop && !source_inside(source, sx, sy, sw, sh))
             return FALSE;
+    }
+    // FIXME: a MaskBlt with a mask is not recorded.
+    if (dst->recorder && !rule.mask) {
+        Affine to_pixels = src ? src->to_device : Affine{};
+        to_pixels.dx -= src ? src->origin.x : 0;
+        to_pixels.dy -= src ? src->origin.y : 0;
+        DWORD type = EMR_STRETCHBLT, op = rule.rop;
+        if (rule.mode == BlitMode::Alpha) {
+            type = EMR_ALPHABLEND;
+            std::memcpy(&op, &rule.blend, sizeof(op));
+        } else if (rule.mode == BlitMode::Transparent) {
+            type = EMR_TRANSPARENTBLT;
+            op = rule.transparent;
+        }
+        record_blit(*dst, type, x, y, w, h, op, src ? &source : nullptr, to_pixels,
+                    src ? src->state.bk_color : 0, xs, ys, ws, hs);
     }
     run_blit(*dst, logical_area(*dst, x, y, w, h), needs_source ? &source : nullptr, sx, sy, sw, sh, rule);
     return TRUE;
@@ -414,6 +430,8 @@ int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || iStretchMode < BLACKONWHITE || iStretchMode > HALFTONE)
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETSTRETCHBLTMODE, {iStretchMode});
     int old = dc->state.stretch_mode;
     dc->state.stretch_mode = iStretchMode;
     return old;
@@ -558,6 +576,9 @@ int WINAPI StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDes
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !lpBitsInfo || (iUsage != DIB_RGB_COLORS && iUsage != DIB_PAL_COLORS))
         return 0;
+    if (dc->recorder)
+        record_stretch_dibits(*dc, XDest, YDest, nDestWidth, nDestHeight, XSrc, YSrc, nSrcWidth, nSrcHeight, lpBits,
+                              lpBitsInfo, iUsage, dwRop);
     BlitRule rule;
     rule.rop = dwRop;
     BlitArea area = logical_area(*dc, XDest, YDest, nDestWidth, nDestHeight);
@@ -592,6 +613,9 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int XDest, int YDest, DWORD dwWidth, DWORD
     if (!dc || !lpbmi || !lpvBits || cScanLines == 0 || cScanLines > 0x7FFFFFFF || dwWidth > 0x7FFFFFFF ||
         dwHeight > 0x7FFFFFFF || uStartScan > 0x7FFFFFFF)
         return 0;
+    if (dc->recorder)
+        record_set_dibits(*dc, XDest, YDest, dwWidth, dwHeight, XSrc, YSrc, uStartScan, cScanLines, lpvBits, lpbmi,
+                          fuColorUse);
     // The bits hold only the scan lines uStartScan .. uStartScan + cScanLines.
     std::vector<uint8_t> info = info_bytes(lpbmi, fuColorUse);
     if (info.size() < sizeof(BITMAPCOREHEADER))

@@ -616,6 +616,18 @@ void record_select(DeviceContext& dc, uint32_t value);
 void record_clip_region(DeviceContext& dc, uint32_t region, int mode);
 void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
                    const INT* dx);
+void record_text_w(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                   const INT* dx);
+// STRETCHBLT, ALPHABLEND, TRANSPARENTBLT (op: the raster operation, blend function
+// or transparent colour): src, when there is one, goes into the record as a 32-bit
+// DIB, with the source DC's transform to its pixels.
+struct BlitSource;
+void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const BlitSource* src,
+                 const Affine& src_xform, COLORREF src_bk, int xs, int ys, int ws, int hs);
+void record_stretch_dibits(DeviceContext& dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                           const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+void record_set_dibits(DeviceContext& dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,
+                       const void* bits, const BITMAPINFO* info, UINT usage);
 // An object went away: every recorder that holds it records its deletion.
 void record_deleted(uint32_t value);
 
