@@ -343,8 +343,8 @@ bool play_create_brush(Player& p, const Record& rec)
 // EXTCREATEPEN: the index, the offsets and sizes of a pattern bitmap, then the
 // extended pen: style, width, brush style, colour, hatch, the number of style
 // entries and the entries.
-// FIXME: pens with a pattern bitmap are drawn in their colour until the platform
-// has DIB pattern brushes.
+// FIXME: pens with a pattern bitmap are drawn in their colour: the platform's
+// extended pens draw solid, hatched or not at all.
 bool play_create_ext_pen(Player& p, const Record& rec)
 {
     uint32_t index;
