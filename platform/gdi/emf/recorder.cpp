@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
 #include "gdi/blit.h"
 #include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
@@ -622,9 +623,25 @@ void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWOR
         rec.put32(uint32_t(hs));
     }
     if (src) {
+        // A monochrome source is recorded in the colours it draws in here: black as
+        // the text colour, white as the background colour.
+        uint32_t fg = 0, bg = 0;
+        if (src->mono) {
+            COLORREF text = resolve_color(dc, dc.state.text_color), back = resolve_color(dc, dc.state.bk_color);
+            fg = (uint32_t(GetRValue(text)) << 16) | (uint32_t(GetGValue(text)) << 8) | GetBValue(text);
+            bg = (uint32_t(GetRValue(back)) << 16) | (uint32_t(GetGValue(back)) << 8) | GetBValue(back);
+        }
         rec.put_dib_header(src->width, src->height, 32, 0);
-        for (int row = 0; row < src->height; ++row)
-            put_bytes(rec, src->pixels + size_t(row) * src->stride, size_t(src->width) * 4);
+        std::vector<uint32_t> line(size_t(src->width));
+        for (int row = 0; row < src->height; ++row) {
+            const uint32_t* px = src->pixels + size_t(row) * src->stride;
+            for (size_t i = 0; i < line.size(); ++i) {
+                uint32_t c = px[i];
+                line[i] = !src->mono ? c
+                          : ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128 ? bg : fg;
+            }
+            put_bytes(rec, line.data(), line.size() * 4);
+        }
     }
     rec.finish(at);
     rec.widen(box);

@@ -160,6 +160,15 @@ std::vector<DamageCase> cases()
         {"a pattern brush's bits past the record",
          red_square().record(EMR_CREATEDIBPATTERNBRUSHPT, {1, DIB_RGB_COLORS, 32, 48, 80, 8}).eof().bytes(),
          Outcome::PlaysFalse},
+        {"a palette created, selected and realized",
+         red_square()
+             .record(EMR_CREATEPALETTE, {1, 0x0300 | (1u << 16), 0x00FF0000})
+             .record(EMR_SELECTPALETTE, {1})
+             .record(EMR_REALIZEPALETTE, {})
+             .record(EMR_SELECTPALETTE, {kStock | DEFAULT_PALETTE})
+             .eof()
+             .bytes(),
+         Outcome::Plays},
         {"a palette counting more entries than it holds",
          red_square().record(EMR_CREATEPALETTE, {1, 0x0300 | (100u << 16), 0x00FF0000}).eof().bytes(),
          Outcome::PlaysFalse},

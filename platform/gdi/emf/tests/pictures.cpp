@@ -309,9 +309,26 @@ void dib_pattern_brush(HDC dc)
     HGDIOBJ old_brush = SelectObject(dc, brush);
     HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
     Rectangle(dc, 0, 0, 49, 49);
+    // A mono pattern draws in the text and background colours; a mono bitmap
+    // copied by BitBlt does too.
+    // The left half of the first two rows white, the rest black; rows of 16 bits.
+    const BYTE rows[16] = {0xF0, 0, 0xF0, 0};
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH mono_brush = CreatePatternBrush(mono);
+    SetTextColor(dc, kBlue);
+    SetBkColor(dc, RGB(255, 255, 0));
+    SelectObject(dc, mono_brush);
+    Rectangle(dc, 48, 0, 65, 65);
+    HDC mem = CreateCompatibleDC(0);
+    HGDIOBJ old_bitmap = SelectObject(mem, mono);
+    BitBlt(dc, 0, 52, 8, 8, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old_bitmap);
+    DeleteDC(mem);
     SelectObject(dc, old_pen);
     SelectObject(dc, old_brush);
     DeleteObject(brush);
+    DeleteObject(mono_brush);
+    DeleteObject(mono);
 }
 
 void wide_text(HDC dc)

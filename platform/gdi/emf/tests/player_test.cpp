@@ -108,6 +108,12 @@ TEST_F(EmfTest, ChosenPixelsOfPlayedRecords)
         {dib_pattern_brush, 1, 11, kRed, "and down"},
         {dib_pattern_brush, 10, 8, kWhite, "and stays 2 pixels wide"},
         {dib_pattern_brush, 41, 43, kRed, "at the far end of the fill"},
+        {dib_pattern_brush, 59, 1, RGB(255, 255, 0), "a mono pattern's white in the background colour"},
+        {dib_pattern_brush, 60, 1, kBlue, "its black in the text colour"},
+        {dib_pattern_brush, 59, 2, kBlue, "its next row"},
+        {dib_pattern_brush, 59, 9, RGB(255, 255, 0), "its period of 8"},
+        {dib_pattern_brush, 0, 52, RGB(255, 255, 0), "a mono bitmap's white in the background colour"},
+        {dib_pattern_brush, 4, 52, kBlue, "and its black in the text colour"},
         {wide_text, 3, 3, RGB(255, 255, 0), "the wide text's opaque box"},
     };
     for (const Probe& p : probes) {
