@@ -152,6 +152,15 @@ bool source_inside(const BlitSource& src, double sx, double sy, double sw, doubl
     return x0 >= 0 && y0 >= 0 && x1 <= src.width && y1 <= src.height;
 }
 
+// A source DC's transform to its surface pixels, for the blit records.
+Affine source_xform(const DeviceContext* src)
+{
+    Affine a = src ? src->to_device : Affine{};
+    a.dx -= src ? src->origin.x : 0;
+    a.dy -= src ? src->origin.y : 0;
+    return a;
+}
+
 BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs, int ys, int ws, int hs,
                   const BlitRule& rule, bool needs_source)
 {
@@ -169,11 +178,14 @@ BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs,
         if (rule.mode != BlitMode::Rop && !source_inside(source, sx, sy, sw, sh))
             return FALSE;
     }
-    // FIXME: a MaskBlt with a mask is not recorded.
-    if (dst->recorder && !rule.mask) {
-        Affine to_pixels = src ? src->to_device : Affine{};
-        to_pixels.dx -= src ? src->origin.x : 0;
-        to_pixels.dy -= src ? src->origin.y : 0;
+    if (dst->recorder) {
+        RecordedSource from;
+        from.pixels = src ? &source : nullptr;
+        from.xform = source_xform(src);
+        from.bk = src ? src->state.bk_color : 0;
+        from.mask = rule.mask;
+        from.mask_x = rule.mask_x;
+        from.mask_y = rule.mask_y;
         DWORD type = EMR_STRETCHBLT, op = rule.rop;
         if (rule.mode == BlitMode::Alpha) {
             type = EMR_ALPHABLEND;
@@ -182,8 +194,7 @@ BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs,
             type = EMR_TRANSPARENTBLT;
             op = rule.transparent;
         }
-        record_blit(*dst, type, x, y, w, h, op, src ? &source : nullptr, to_pixels,
-                    src ? src->state.bk_color : 0, xs, ys, ws, hs);
+        record_blit(*dst, type, x, y, w, h, op, from, xs, ys, ws, hs);
     }
     run_blit(*dst, logical_area(*dst, x, y, w, h), needs_source ? &source : nullptr, sx, sy, sw, sh, rule);
     return TRUE;
@@ -530,6 +541,16 @@ BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int nXSrc, int
     std::vector<uint32_t> copy;
     if (!dc_source(*src, *dst, &copy, &source))
         return FALSE;
+    if (dst->recorder) {
+        RecordedSource from;
+        from.pixels = &source;
+        from.xform = source_xform(src);
+        from.bk = src->state.bk_color;
+        from.mask = rule.mask;
+        from.mask_x = xMask;
+        from.mask_y = yMask;
+        record_plg_blt(*dst, lpPoint, from, nXSrc, nYSrc, nWidth, nHeight);
+    }
     double sx, sy, sw, sh;
     source_rect(*src, nXSrc, nYSrc, nWidth, nHeight, &sx, &sy, &sw, &sh);
     BlitArea area;

@@ -618,12 +618,22 @@ void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* re
                    const INT* dx);
 void record_text_w(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
                    const INT* dx);
-// STRETCHBLT, ALPHABLEND, TRANSPARENTBLT (op: the raster operation, blend function
-// or transparent colour): src, when there is one, goes into the record as a 32-bit
-// DIB, with the source DC's transform to its pixels.
+// The source side of a recorded blit: its pixels (nullptr for none), which go into
+// the record as a 32-bit DIB, the source DC's transform to them, its background
+// colour, and a monochrome mask (nullptr for none) with its corner.
 struct BlitSource;
-void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const BlitSource* src,
-                 const Affine& src_xform, COLORREF src_bk, int xs, int ys, int ws, int hs);
+struct RecordedSource {
+    const BlitSource* pixels = nullptr;
+    Affine xform;
+    COLORREF bk = 0;
+    const BlitSource* mask = nullptr;
+    int mask_x = 0, mask_y = 0;
+};
+// STRETCHBLT, ALPHABLEND, TRANSPARENTBLT (op: the raster operation, blend function
+// or transparent colour); MASKBLT when there is a mask.
+void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const RecordedSource& from,
+                 int xs, int ys, int ws, int hs);
+void record_plg_blt(DeviceContext& dc, const POINT* corners, const RecordedSource& from, int xs, int ys, int w, int h);
 void record_stretch_dibits(DeviceContext& dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
                            const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 void record_set_dibits(DeviceContext& dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,

@@ -595,17 +595,79 @@ void record_text_w(DeviceContext& dc, int x, int y, UINT options, const RECT* re
     put_text(dc, EMR_EXTTEXTOUTW, x, y, options, rect, units.data(), count, 2, text_width(dc, advances, dx), dx);
 }
 
-void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const BlitSource* src,
-                 const Affine& src_xform, COLORREF src_bk, int xs, int ys, int ws, int hs)
+namespace {
+
+size_t pixels_size(const BlitSource* s) { return s ? size_t(s->width) * size_t(s->height) * 4 : 0; }
+
+// Pixels as a top-down 32-bit DIB. as_drawn: a monochrome source in the colours it
+// draws in on dc, black as the text colour, white as the background colour.
+void put_pixels(Recorder& rec, const DeviceContext& dc, const BlitSource& src, bool as_drawn)
+{
+    bool mono = as_drawn && src.mono;
+    uint32_t fg = 0, bg = 0;
+    if (mono) {
+        COLORREF text = resolve_color(dc, dc.state.text_color), back = resolve_color(dc, dc.state.bk_color);
+        fg = (uint32_t(GetRValue(text)) << 16) | (uint32_t(GetGValue(text)) << 8) | GetBValue(text);
+        bg = (uint32_t(GetRValue(back)) << 16) | (uint32_t(GetGValue(back)) << 8) | GetBValue(back);
+    }
+    rec.put_dib_header(src.width, src.height, 32, 0);
+    std::vector<uint32_t> line(size_t(src.width));
+    for (int row = 0; row < src.height; ++row) {
+        const uint32_t* px = src.pixels + size_t(row) * src.stride;
+        for (size_t i = 0; i < line.size(); ++i) {
+            uint32_t c = px[i];
+            line[i] = !mono ? c : ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128 ? bg : fg;
+        }
+        put_bytes(rec, line.data(), line.size() * 4);
+    }
+}
+
+// The source transform, background colour, usage and bitmap fields, the source's
+// DIB going to offset dib_at of the record.
+void put_source_fields(Recorder& rec, const RecordedSource& from, size_t dib_at)
+{
+    const Affine& a = from.xform;
+    for (double v : {a.m11, a.m12, a.m21, a.m22, a.dx, a.dy})
+        rec.putf(float(v));
+    rec.put32(from.bk);
+    rec.put32(DIB_RGB_COLORS);
+    size_t bits = pixels_size(from.pixels);
+    put_dib_fields(rec, dib_at, DibPlacement{bits ? sizeof(BITMAPINFOHEADER) : 0, bits});
+}
+
+// The mask's corner, usage and bitmap fields; its DIB follows the source's.
+void put_mask_fields(Recorder& rec, const RecordedSource& from, size_t dib_at)
+{
+    rec.put32(uint32_t(from.mask_x));
+    rec.put32(uint32_t(from.mask_y));
+    rec.put32(DIB_RGB_COLORS);
+    size_t bits = pixels_size(from.mask);
+    put_dib_fields(rec, dib_at, DibPlacement{bits ? sizeof(BITMAPINFOHEADER) : 0, bits});
+}
+
+void put_source_dibs(Recorder& rec, const DeviceContext& dc, const RecordedSource& from)
+{
+    if (from.pixels)
+        put_pixels(rec, dc, *from.pixels, true);
+    if (from.mask)
+        put_pixels(rec, dc, *from.mask, false);
+}
+
+size_t source_dib_size(const RecordedSource& from)
+{
+    return from.pixels ? sizeof(BITMAPINFOHEADER) + pixels_size(from.pixels) : 0;
+}
+
+}  // namespace
+
+void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const RecordedSource& from,
+                 int xs, int ys, int ws, int hs)
 {
     Recorder& rec = *dc.recorder;
+    if (from.mask)
+        type = EMR_MASKBLT;
     RECT box = device_box_of(dc, x, y, w, h);
-    size_t fixed = type == EMR_BITBLT ? 100 : 108;
-    DibPlacement dib;
-    if (src) {
-        dib.info_size = sizeof(BITMAPINFOHEADER);
-        dib.bits_size = size_t(src->width) * size_t(src->height) * 4;
-    }
+    size_t fixed = type == EMR_BITBLT ? 100 : type == EMR_MASKBLT ? 128 : 108;
     size_t at = rec.start(type);
     rec.put_rect(box);
     for (int32_t v : {x, y, w, h})
@@ -613,36 +675,37 @@ void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWOR
     rec.put32(op);
     rec.put32(uint32_t(xs));
     rec.put32(uint32_t(ys));
-    for (double v : {src_xform.m11, src_xform.m12, src_xform.m21, src_xform.m22, src_xform.dx, src_xform.dy})
-        rec.putf(float(v));
-    rec.put32(src_bk);
-    rec.put32(DIB_RGB_COLORS);
-    put_dib_fields(rec, fixed, dib);
-    if (type != EMR_BITBLT) {
+    put_source_fields(rec, from, fixed);
+    if (type == EMR_MASKBLT) {
+        put_mask_fields(rec, from, fixed + source_dib_size(from));
+    } else if (type != EMR_BITBLT) {
         rec.put32(uint32_t(ws));
         rec.put32(uint32_t(hs));
     }
-    if (src) {
-        // A monochrome source is recorded in the colours it draws in here: black as
-        // the text colour, white as the background colour.
-        uint32_t fg = 0, bg = 0;
-        if (src->mono) {
-            COLORREF text = resolve_color(dc, dc.state.text_color), back = resolve_color(dc, dc.state.bk_color);
-            fg = (uint32_t(GetRValue(text)) << 16) | (uint32_t(GetGValue(text)) << 8) | GetBValue(text);
-            bg = (uint32_t(GetRValue(back)) << 16) | (uint32_t(GetGValue(back)) << 8) | GetBValue(back);
-        }
-        rec.put_dib_header(src->width, src->height, 32, 0);
-        std::vector<uint32_t> line(size_t(src->width));
-        for (int row = 0; row < src->height; ++row) {
-            const uint32_t* px = src->pixels + size_t(row) * src->stride;
-            for (size_t i = 0; i < line.size(); ++i) {
-                uint32_t c = px[i];
-                line[i] = !src->mono ? c
-                          : ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128 ? bg : fg;
-            }
-            put_bytes(rec, line.data(), line.size() * 4);
-        }
+    put_source_dibs(rec, dc, from);
+    rec.finish(at);
+    rec.widen(box);
+}
+
+void record_plg_blt(DeviceContext& dc, const POINT* corners, const RecordedSource& from, int xs, int ys, int w, int h)
+{
+    Recorder& rec = *dc.recorder;
+    POINT all[4] = {corners[0], corners[1], corners[2],
+                    {LONG(long(corners[1].x) + corners[2].x - corners[0].x),
+                     LONG(long(corners[1].y) + corners[2].y - corners[0].y)}};
+    RECT box = device_box(dc, all, 4, 0);
+    const size_t fixed = 140;
+    size_t at = rec.start(EMR_PLGBLT);
+    rec.put_rect(box);
+    for (int i = 0; i < 3; ++i) {
+        rec.put32(uint32_t(corners[i].x));
+        rec.put32(uint32_t(corners[i].y));
     }
+    for (int32_t v : {xs, ys, w, h})
+        rec.put32(uint32_t(v));
+    put_source_fields(rec, from, fixed);
+    put_mask_fields(rec, from, fixed + source_dib_size(from));
+    put_source_dibs(rec, dc, from);
     rec.finish(at);
     rec.widen(box);
 }

@@ -296,6 +296,26 @@ void blends(HDC dc)
     free_halves(green_red, bm);
 }
 
+void masks(HDC dc)
+{
+    HBITMAP bm;
+    HDC red_blue = halves(0xFF0000, 0x0000FF, &bm);
+    // The mask's top half white (the source is copied), its bottom half black (the
+    // destination stays).
+    BYTE rows[32] = {};
+    for (int i = 0; i < 16; ++i)
+        rows[i] = 0xFF;
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
+    MaskBlt(dc, 4, 4, 16, 16, red_blue, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+    const POINT square[3] = {{40, 4}, {56, 4}, {40, 20}};
+    PlgBlt(dc, square, red_blue, 0, 0, 16, 16, 0, 0, 0);
+    // Turned a quarter: the source's rows run down, its columns to the left.
+    const POINT turned[3] = {{56, 30}, {56, 46}, {40, 30}};
+    PlgBlt(dc, turned, red_blue, 0, 0, 16, 16, mask, 0, 0);
+    DeleteObject(mask);
+    free_halves(red_blue, bm);
+}
+
 void dib_pattern_brush(HDC dc)
 {
     struct {
@@ -364,6 +384,7 @@ const Picture kAll[] = {
     {"dib_bottom_up", dib_bottom_up},
     {"dib_stretched", dib_stretched},
     {"blends", blends},
+    {"masks", masks},
     {"dib_pattern_brush", dib_pattern_brush},
     {"wide_text", wide_text},
 };

@@ -31,6 +31,8 @@ void dib_bottom_up(HDC dc);
 void dib_stretched(HDC dc);
 // AlphaBlend of red at half strength on blue; TransparentBlt, BitBlt and PatBlt.
 void blends(HDC dc);
+// MaskBlt through a mask of two halves, PlgBlt straight and turned.
+void masks(HDC dc);
 // A rectangle filled with an 8 x 8 DIB pattern brush.
 void dib_pattern_brush(HDC dc);
 // ExtTextOutW beyond Latin-1, and glyph indexes.
