@@ -264,8 +264,11 @@ void dib_bottom_up(HDC dc)
            {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}}};
     // Rows as stored: red, green, blue, then black ending in red.
     const BYTE bits[16] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 0};
-    StretchDIBits(dc, 8, 8, 32, 32, 0, 0, 4, 4, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                  SRCCOPY);
+    const BITMAPINFO* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
+    StretchDIBits(dc, 8, 8, 32, 32, 0, 0, 4, 4, bits, bmi, DIB_RGB_COLORS, SRCCOPY);
+    // The same pixels at their own size, and a band of its upper two rows only.
+    SetDIBitsToDevice(dc, 48, 4, 4, 4, 0, 0, 0, 4, bits, bmi, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 48, 12, 4, 4, 0, 0, 2, 2, bits + 8, bmi, DIB_RGB_COLORS);
 }
 
 void dib_stretched(HDC dc)

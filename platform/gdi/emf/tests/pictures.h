@@ -25,7 +25,8 @@ void figures(HDC dc);
 void hatch_and_rop(HDC dc);
 void paths_and_regions(HDC dc);
 void ext_pens(HDC dc);
-// A 4 x 4 bottom-up 8-bit DIB stretched to 32 x 32 at (8, 8).
+// A 4 x 4 bottom-up 8-bit DIB stretched to 32 x 32 at (8, 8), and set at its own
+// size at (48, 4), whole and as a band of two rows at (48, 12).
 void dib_bottom_up(HDC dc);
 // A 2 x 2 top-down 24-bit DIB stretched to 56 x 48 at (4, 4).
 void dib_stretched(HDC dc);
