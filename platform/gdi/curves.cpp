@@ -70,8 +70,8 @@ EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box)
     }
     const Affine& m = dc.to_device;
     double cx, cy;
-    m.apply((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, &cx, &cy);
-    double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+    m.apply((double(box.left) + box.right) / 2.0, (double(box.top) + box.bottom) / 2.0, &cx, &cy);
+    double rx = (double(box.right) - box.left) / 2.0, ry = (double(box.bottom) - box.top) / 2.0;
     return EllipseFrame{cx, cy, rx * m.m11, rx * m.m12, ry * m.m21, ry * m.m22};
 }
 

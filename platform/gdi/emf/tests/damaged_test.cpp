@@ -172,6 +172,16 @@ std::vector<DamageCase> cases()
         {"a palette counting more entries than it holds",
          red_square().record(EMR_CREATEPALETTE, {1, 0x0300 | (100u << 16), 0x00FF0000}).eof().bytes(),
          Outcome::PlaysFalse},
+        // Found by the fuzzer: the turned ellipse's centre and radii once summed the
+        // box's edges as ints.
+        {"a turned ellipse whose edges sum past the int range",
+         red_square()
+             .record(EMR_SETWORLDTRANSFORM, {EmfBytes::f32(0.6f), EmfBytes::f32(0.8f), EmfBytes::f32(-0.8f),
+                                             EmfBytes::f32(0.6f), 0, 0})
+             .record(EMR_ELLIPSE, {1112747375, uint32_t(-1162167622), 1262896152, uint32_t(-1162167622)})
+             .eof()
+             .bytes(),
+         Outcome::Plays},
         {"a header claiming more bytes than there are", red_square().eof().bytes(100000), Outcome::Plays},
         // Nothing past the header's own claim is read.
         {"a header claiming fewer bytes than its records", red_square().eof().bytes(120), Outcome::PlaysFalse,
