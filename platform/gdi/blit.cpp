@@ -152,6 +152,15 @@ bool source_inside(const BlitSource& src, double sx, double sy, double sw, doubl
     return x0 >= 0 && y0 >= 0 && x1 <= src.width && y1 <= src.height;
 }
 
+// A source DC's transform to its surface pixels, for the blit records.
+Affine source_xform(const DeviceContext* src)
+{
+    Affine a = src ? src->to_device : Affine{};
+    a.dx -= src ? src->origin.x : 0;
+    a.dy -= src ? src->origin.y : 0;
+    return a;
+}
+
 BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs, int ys, int ws, int hs,
                   const BlitRule& rule, bool needs_source)
 {
@@ -161,13 +170,31 @@ BOOL blit_from_dc(HDC hdc_dest, int x, int y, int w, int h, HDC hdc_src, int xs,
     BlitSource source;
     std::vector<uint32_t> copy;
     double sx = 0, sy = 0, sw = 0, sh = 0;
+    DeviceContext* src = needs_source ? get_dc(hdc_src) : nullptr;
     if (needs_source) {
-        DeviceContext* src = get_dc(hdc_src);
         if (!src || !dc_source(*src, *dst, &copy, &source))
             return FALSE;
         source_rect(*src, xs, ys, ws, hs, &sx, &sy, &sw, &sh);
         if (rule.mode != BlitMode::Rop && !source_inside(source, sx, sy, sw, sh))
             return FALSE;
+    }
+    if (dst->recorder) {
+        RecordedSource from;
+        from.pixels = src ? &source : nullptr;
+        from.xform = source_xform(src);
+        from.bk = src ? src->state.bk_color : 0;
+        from.mask = rule.mask;
+        from.mask_x = rule.mask_x;
+        from.mask_y = rule.mask_y;
+        DWORD type = EMR_STRETCHBLT, op = rule.rop;
+        if (rule.mode == BlitMode::Alpha) {
+            type = EMR_ALPHABLEND;
+            std::memcpy(&op, &rule.blend, sizeof(op));
+        } else if (rule.mode == BlitMode::Transparent) {
+            type = EMR_TRANSPARENTBLT;
+            op = rule.transparent;
+        }
+        record_blit(*dst, type, x, y, w, h, op, from, xs, ys, ws, hs);
     }
     run_blit(*dst, logical_area(*dst, x, y, w, h), needs_source ? &source : nullptr, sx, sy, sw, sh, rule);
     return TRUE;
@@ -414,6 +441,8 @@ int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode)
     DeviceContext* dc = get_dc(hdc);
     if (!dc || iStretchMode < BLACKONWHITE || iStretchMode > HALFTONE)
         return 0;
+    if (dc->recorder)
+        record_words(*dc, EMR_SETSTRETCHBLTMODE, {iStretchMode});
     int old = dc->state.stretch_mode;
     dc->state.stretch_mode = iStretchMode;
     return old;
@@ -512,6 +541,16 @@ BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int nXSrc, int
     std::vector<uint32_t> copy;
     if (!dc_source(*src, *dst, &copy, &source))
         return FALSE;
+    if (dst->recorder) {
+        RecordedSource from;
+        from.pixels = &source;
+        from.xform = source_xform(src);
+        from.bk = src->state.bk_color;
+        from.mask = rule.mask;
+        from.mask_x = xMask;
+        from.mask_y = yMask;
+        record_plg_blt(*dst, lpPoint, from, nXSrc, nYSrc, nWidth, nHeight);
+    }
     double sx, sy, sw, sh;
     source_rect(*src, nXSrc, nYSrc, nWidth, nHeight, &sx, &sy, &sw, &sh);
     BlitArea area;
@@ -558,6 +597,9 @@ int WINAPI StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDes
     DeviceContext* dc = get_dc(hdc);
     if (!dc || !lpBitsInfo || (iUsage != DIB_RGB_COLORS && iUsage != DIB_PAL_COLORS))
         return 0;
+    if (dc->recorder)
+        record_stretch_dibits(*dc, XDest, YDest, nDestWidth, nDestHeight, XSrc, YSrc, nSrcWidth, nSrcHeight, lpBits,
+                              lpBitsInfo, iUsage, dwRop);
     BlitRule rule;
     rule.rop = dwRop;
     BlitArea area = logical_area(*dc, XDest, YDest, nDestWidth, nDestHeight);
@@ -592,6 +634,9 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int XDest, int YDest, DWORD dwWidth, DWORD
     if (!dc || !lpbmi || !lpvBits || cScanLines == 0 || cScanLines > 0x7FFFFFFF || dwWidth > 0x7FFFFFFF ||
         dwHeight > 0x7FFFFFFF || uStartScan > 0x7FFFFFFF)
         return 0;
+    if (dc->recorder)
+        record_set_dibits(*dc, XDest, YDest, dwWidth, dwHeight, XSrc, YSrc, uStartScan, cScanLines, lpvBits, lpbmi,
+                          fuColorUse);
     // The bits hold only the scan lines uStartScan .. uStartScan + cScanLines.
     std::vector<uint8_t> info = info_bytes(lpbmi, fuColorUse);
     if (info.size() < sizeof(BITMAPCOREHEADER))

@@ -17,7 +17,8 @@ int segments_for(double length, int most)
 {
     if (!std::isfinite(length))
         return 1;
-    return std::clamp(int(std::ceil(length / 1.5)), 1, most);
+    // Clamped as a double: a huge length does not fit an int.
+    return int(std::clamp(std::ceil(length / 1.5), 1.0, double(most)));
 }
 
 }  // namespace
@@ -54,8 +55,9 @@ EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box)
     box = normalized(box);
     if (dc.to_device.axis_aligned()) {
         RECT r = figure_box(dc, box);
-        double rx = std::max(0.0, (r.right - r.left - 1) / 2.0), ry = std::max(0.0, (r.bottom - r.top - 1) / 2.0);
-        double cx = r.left + rx, cy = r.top + ry;
+        double rx = std::max(0.0, (double(r.right) - r.left - 1) / 2.0);
+        double ry = std::max(0.0, (double(r.bottom) - r.top - 1) / 2.0);
+        double cx = double(r.left) + rx, cy = double(r.top) + ry;
         // A wide PS_INSIDEFRAME pen keeps the whole stroke inside the box.
         const PenObj* pen = lookup<PenObj>(dc.state.pen);
         int width = pen_device_width(dc);
@@ -68,8 +70,8 @@ EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box)
     }
     const Affine& m = dc.to_device;
     double cx, cy;
-    m.apply((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, &cx, &cy);
-    double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+    m.apply((double(box.left) + box.right) / 2.0, (double(box.top) + box.bottom) / 2.0, &cx, &cy);
+    double rx = (double(box.right) - box.left) / 2.0, ry = (double(box.bottom) - box.top) / 2.0;
     return EllipseFrame{cx, cy, rx * m.m11, rx * m.m12, ry * m.m21, ry * m.m22};
 }
 

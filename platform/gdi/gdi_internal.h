@@ -616,6 +616,28 @@ void record_select(DeviceContext& dc, uint32_t value);
 void record_clip_region(DeviceContext& dc, uint32_t region, int mode);
 void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
                    const INT* dx);
+void record_text_w(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                   const INT* dx);
+// The source side of a recorded blit: its pixels (nullptr for none), which go into
+// the record as a 32-bit DIB, the source DC's transform to them, its background
+// colour, and a monochrome mask (nullptr for none) with its corner.
+struct BlitSource;
+struct RecordedSource {
+    const BlitSource* pixels = nullptr;
+    Affine xform;
+    COLORREF bk = 0;
+    const BlitSource* mask = nullptr;
+    int mask_x = 0, mask_y = 0;
+};
+// STRETCHBLT, ALPHABLEND, TRANSPARENTBLT (op: the raster operation, blend function
+// or transparent colour); MASKBLT when there is a mask.
+void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const RecordedSource& from,
+                 int xs, int ys, int ws, int hs);
+void record_plg_blt(DeviceContext& dc, const POINT* corners, const RecordedSource& from, int xs, int ys, int w, int h);
+void record_stretch_dibits(DeviceContext& dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                           const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+void record_set_dibits(DeviceContext& dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,
+                       const void* bits, const BITMAPINFO* info, UINT usage);
 // An object went away: every recorder that holds it records its deletion.
 void record_deleted(uint32_t value);
 

@@ -161,6 +161,8 @@ BOOL wide_text_out(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWST
     DeviceContext* dc = get_dc(hdc);
     if (!dc || count > 0x7FFFFFFF || (count > 0 && !text))
         return FALSE;
+    if (dc->recorder)
+        record_text_w(*dc, x, y, options, rect, text, count, dx);
     return text_out(*dc, x, y, options, rect, wide_items(dc_font(*dc), text, int(count), options & ETO_GLYPH_INDEX),
                     dx);
 }

@@ -110,15 +110,25 @@ void DrawFills(HDC hdc)
     DeleteObject(green);
 }
 
-// A small chequer of 8 x 8 teal and white cells, drawn cell by cell: the recording
-// DC records no bitmaps yet.
+// A small bitmap: a 16 x 16 8-bit DIB of teal and white cells crossed by two navy
+// diagonals, stretched onto the picture's 11.2 mm square.
 void DrawBitmap(HDC hdc)
 {
-    const int left = 3400, top = -5300, cell = 140;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            Fill(hdc, left + x * cell, top - y * cell, left + (x + 1) * cell, top - (y + 1) * cell,
-                 (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 128, 128));
+    const int left = PELLUM_BITMAP_LEFT, top = -PELLUM_BITMAP_TOP, side = PELLUM_BITMAP_SIDE;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[3];
+    } info = {{sizeof(BITMAPINFOHEADER), 16, 16, 1, 8, BI_RGB, 0, 0, 0, 3, 0},
+              {{128, 128, 0, 0},
+               {255, 255, 255, 0},
+               {GetBValue(PELLUM_BITMAP_NAVY), GetGValue(PELLUM_BITMAP_NAVY), GetRValue(PELLUM_BITMAP_NAVY), 0}}};
+    BYTE bits[16 * 16];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            bits[y * 16 + x] = BYTE(x == y || x == 15 - y ? 2 : (x / 2 + y / 2) % 2);
+    // MM_HIMETRIC grows upward: the destination runs down from its top.
+    StretchDIBits(hdc, left, top, side, -side, 0, 0, 16, 16, bits, (const BITMAPINFO*)&info, DIB_RGB_COLORS,
+                  SRCCOPY);
 }
 
 void DrawTitle(HDC hdc)

@@ -1,7 +1,7 @@
 // The bundled picture pellum.emf, drawn by our own code with the recording DC: a
 // frame of 120 x 80 mm with a black border on its edges and a red square marking
 // its top-left corner, a title, lines, curves, fills, a gradient of rectangles and
-// a small chequer of cells.
+// a small bitmap.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,12 @@
 #define PELLUM_MARK_INSET 300
 #define PELLUM_MARK_SIDE 1200
 #define PELLUM_MARK_COLOR RGB(220, 0, 0)
+// The small bitmap: a square of this side with its top-left corner here, its
+// diagonals in navy.
+#define PELLUM_BITMAP_LEFT 3400
+#define PELLUM_BITMAP_TOP 5300
+#define PELLUM_BITMAP_SIDE 1120
+#define PELLUM_BITMAP_NAVY RGB(16, 32, 112)
 
 // Draws the picture into a DC whose mapping is MM_HIMETRIC with the frame's top-left
 // corner at the logical origin (y grows upward, so the picture lies below it).

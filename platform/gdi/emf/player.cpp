@@ -22,6 +22,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "gdi/bitmaps.h"
+#include "gdi/blit.h"
+#include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
 
 namespace winplat::gdi::emf {
@@ -340,8 +343,8 @@ bool play_create_brush(Player& p, const Record& rec)
 // EXTCREATEPEN: the index, the offsets and sizes of a pattern bitmap, then the
 // extended pen: style, width, brush style, colour, hatch, the number of style
 // entries and the entries.
-// FIXME: pens with a pattern bitmap are drawn in their colour until the platform
-// has DIB pattern brushes.
+// FIXME: pens with a pattern bitmap are drawn in their colour: the platform's
+// extended pens draw solid, hatched or not at all.
 bool play_create_ext_pen(Player& p, const Record& rec)
 {
     uint32_t index;
@@ -393,16 +396,20 @@ bool play_create_font(Player& p, const Record& rec)
     return keep_object(p, index, CreateFontIndirectA(&lf));
 }
 
-bool play_select_object(Player& p, const Record& rec)
+// The object a record names at offset 8: a stock object or a table entry; 0 when none.
+HGDIOBJ named_object(const Player& p, const Record& rec)
 {
     uint32_t index;
     if (!rec.r.u32_at(8, &index))
-        return false;
-    HGDIOBJ obj;
+        return 0;
     if (index & ENHMETA_STOCK_OBJECT)
-        obj = GetStockObject(int(index & ~ENHMETA_STOCK_OBJECT));
-    else
-        obj = index < p.table_size ? p.table[index] : 0;
+        return GetStockObject(int(index & ~ENHMETA_STOCK_OBJECT));
+    return index < p.table_size ? p.table[index] : 0;
+}
+
+bool play_select_object(Player& p, const Record& rec)
+{
+    HGDIOBJ obj = named_object(p, rec);
     return obj && SelectObject(p.hdc, obj) != 0;
 }
 
@@ -784,10 +791,330 @@ bool play_region(Player& p, const Record& rec)
     return ok;
 }
 
+// -- bitmaps --
+
+// A bitmap a record carries: the BITMAPINFO and the bits, each given by an offset
+// and a size (four words from at: offBmi, cbBmi, offBits, cbBits) that must lie
+// inside the record, with the header's own sizes inside those. The bytes are
+// copied out so that the GDI calls see them aligned.
+struct RecordDib {
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> bits;
+    const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+};
+
+// SETDIBITSTODEVICE carries only a band of scan lines: band_lines, when not 0, is
+// the height the bits are checked against, as that call reads them.
+bool record_dib(const Record& rec, size_t at, UINT usage, RecordDib* out, uint32_t band_lines = 0)
+{
+    std::array<uint32_t, 4> v;  // offBmi, cbBmi, offBits, cbBits
+    ByteReader info, bits;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!rec.r.u32_at(at + 4 * i, &v[i]))
+            return false;
+    if (!rec.r.sub_at(v[0], v[1], &info) || !rec.r.sub_at(v[2], v[3], &bits))
+        return false;
+    // Room for a whole BITMAPINFOHEADER, so that no reader of the copy runs past it.
+    out->info.assign(std::max<size_t>(v[1], sizeof(BITMAPINFOHEADER)), 0);
+    std::memcpy(out->info.data(), info.data(), v[1]);
+    out->bits.assign(bits.data(), bits.data() + v[3]);
+    std::vector<uint8_t> checked = out->info;
+    uint32_t header_size = 0;
+    info.u32_at(0, &header_size);
+    if (band_lines != 0 && header_size == sizeof(BITMAPCOREHEADER)) {
+        if (band_lines > 0xFFFF)
+            return false;
+        uint16_t lines = uint16_t(band_lines);
+        std::memcpy(&checked[6], &lines, 2);
+    } else if (band_lines != 0) {
+        int32_t height = 0;
+        info.i32_at(8, &height);
+        if (band_lines > 0x7FFFFFFF)
+            return false;
+        int32_t lines = height < 0 ? -int32_t(band_lines) : int32_t(band_lines);
+        std::memcpy(&checked[8], &lines, 4);
+    }
+    ParseResult<DibHeader> header = read_dib_header(ByteReader(checked.data(), v[1]), usage);
+    return header && header.value().bits_offset <= v[1] && header.value().bits_size <= v[3];
+}
+
+// The bitmap decoded against the destination's palette.
+ParseResult<DecodedDib> decode_record_dib(const Player& p, const RecordDib& dib, UINT usage)
+{
+    return decode_dib(ByteReader(dib.info.data(), dib.info.size()), ByteReader(dib.bits.data(), dib.bits.size()),
+                      usage, dc_palette_colors(*get_dc(p.hdc)));
+}
+
+bool play_stretch_dibits(Player& p, const Record& rec)
+{
+    std::array<int32_t, 6> v;  // x, y, source x, y, width, height
+    std::array<uint32_t, 2> w;  // usage, raster operation
+    std::array<int32_t, 2> d;  // destination width, height
+    if (!ints(rec, &v, 24) || !rec.r.u32_at(64, &w[0]) || !rec.r.u32_at(68, &w[1]) || !ints(rec, &d, 72))
+        return false;
+    RecordDib dib;
+    if (!rop_uses_source(w[1]))
+        return PatBlt(p.hdc, v[0], v[1], d[0], d[1], w[1]);
+    if (!record_dib(rec, 48, w[0], &dib))
+        return false;
+    return StretchDIBits(p.hdc, v[0], v[1], d[0], d[1], v[2], v[3], v[4], v[5], dib.bits.data(), dib.bmi(), w[0],
+                         w[1]) != 0;
+}
+
+bool play_set_dibits(Player& p, const Record& rec)
+{
+    std::array<int32_t, 6> v;  // x, y, source x, y, width, height
+    std::array<uint32_t, 3> w;  // usage, first scan line, scan lines
+    for (size_t i = 0; i < w.size(); ++i)
+        if (!rec.r.u32_at(64 + 4 * i, &w[i]))
+            return false;
+    RecordDib dib;
+    if (!ints(rec, &v, 24) || v[4] < 0 || v[5] < 0 || !record_dib(rec, 48, w[0], &dib, w[2]))
+        return false;
+    return SetDIBitsToDevice(p.hdc, v[0], v[1], DWORD(v[4]), DWORD(v[5]), v[2], v[3], w[1], w[2], dib.bits.data(),
+                             dib.bmi(), w[0]) != 0;
+}
+
+// The source of a blit record: its bitmap decoded, and the source rectangle
+// through the record's source transform.
+struct BlitFrom {
+    DecodedDib dib;
+    double sx = 0, sy = 0, sw = 0, sh = 0;
+};
+
+// at: the source transform, followed by the background colour, the usage and the
+// bitmap's offsets and sizes.
+bool blit_from(const Player& p, const Record& rec, size_t at, int xs, int ys, int ws, int hs, BlitFrom* out)
+{
+    float f[6];
+    for (int i = 0; i < 6; ++i)
+        if (!rec.r.f32_at(at + 4 * size_t(i), &f[i]) || !std::isfinite(f[i]))
+            return false;
+    uint32_t usage;
+    RecordDib dib;
+    if (!rec.r.u32_at(at + 28, &usage) || !record_dib(rec, at + 32, usage, &dib))
+        return false;
+    ParseResult<DecodedDib> decoded = decode_record_dib(p, dib, usage);
+    if (!decoded)
+        return false;
+    out->dib = std::move(decoded.value());
+    Affine a{f[0], f[1], f[2], f[3], f[4], f[5]};
+    double x1, y1;
+    a.apply(xs, ys, &out->sx, &out->sy);
+    a.apply(double(xs) + ws, double(ys) + hs, &x1, &y1);
+    out->sw = x1 - out->sx;
+    out->sh = y1 - out->sy;
+    // A negative extent starts one pixel on, as a destination does.
+    if (out->sw < 0)
+        out->sx += 1;
+    if (out->sh < 0)
+        out->sy += 1;
+    return true;
+}
+
+bool inside_source(const BlitFrom& from)
+{
+    double x0 = std::min(from.sx, from.sx + from.sw), x1 = std::max(from.sx, from.sx + from.sw);
+    double y0 = std::min(from.sy, from.sy + from.sh), y1 = std::max(from.sy, from.sy + from.sh);
+    return x0 >= 0 && y0 >= 0 && x1 <= from.dib.width && y1 <= from.dib.height;
+}
+
+// BITBLT, STRETCHBLT, ALPHABLEND and TRANSPARENTBLT share one layout: the
+// destination, an operation word, the source corner, transform, background
+// colour, usage and bitmap, and (all but BITBLT) the source extent.
+bool play_blit(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> dst;
+    std::array<int32_t, 2> src, ext;
+    uint32_t op, cb_bmi;
+    if (!ints(rec, &dst, 24) || !rec.r.u32_at(40, &op) || !ints(rec, &src, 44) || !rec.r.u32_at(88, &cb_bmi))
+        return false;
+    if (rec.type == EMR_BITBLT)
+        ext = {dst[2], dst[3]};
+    else if (!ints(rec, &ext, 100))
+        return false;
+    BlitRule rule;
+    switch (rec.type) {
+    case EMR_ALPHABLEND:
+        rule.mode = BlitMode::Alpha;
+        std::memcpy(&rule.blend, &op, sizeof(rule.blend));
+        if (rule.blend.BlendOp != AC_SRC_OVER)
+            return false;
+        break;
+    case EMR_TRANSPARENTBLT:
+        rule.mode = BlitMode::Transparent;
+        rule.transparent = op;
+        break;
+    default:
+        rule.rop = op;
+        // A blit without a source bitmap fills with the brush.
+        if (cb_bmi == 0 && !rop_uses_source(op))
+            return PatBlt(p.hdc, dst[0], dst[1], dst[2], dst[3], op);
+        break;
+    }
+    BlitFrom from;
+    if (!blit_from(p, rec, 52, src[0], src[1], ext[0], ext[1], &from))
+        return false;
+    if (rule.mode != BlitMode::Rop && (dst[2] < 0 || dst[3] < 0 || !inside_source(from)))
+        return false;
+    DeviceContext& dc = *get_dc(p.hdc);
+    BlitSource source = source_of(from.dib);
+    run_blit(dc, logical_area(dc, dst[0], dst[1], dst[2], dst[3]), &source, from.sx, from.sy, from.sw, from.sh, rule);
+    return true;
+}
+
+// The mask of MASKBLT and PLGBLT: its corner, usage and bitmap from at; none when
+// its BITMAPINFO is empty.
+bool read_mask(const Player& p, const Record& rec, size_t at, BlitRule* rule, DecodedDib* dib, BlitSource* mask)
+{
+    int32_t mx, my;
+    uint32_t usage, cb_bmi;
+    if (!rec.r.i32_at(at, &mx) || !rec.r.i32_at(at + 4, &my) || !rec.r.u32_at(at + 8, &usage) ||
+        !rec.r.u32_at(at + 16, &cb_bmi))
+        return false;
+    if (cb_bmi == 0)
+        return true;
+    RecordDib raw;
+    if (!record_dib(rec, at + 12, usage, &raw))
+        return false;
+    ParseResult<DecodedDib> decoded = decode_record_dib(p, raw, usage);
+    if (!decoded)
+        return false;
+    *dib = std::move(decoded.value());
+    *mask = source_of(*dib);
+    mask->mono = true;
+    rule->mask = mask;
+    rule->mask_x = mx;
+    rule->mask_y = my;
+    return true;
+}
+
+bool play_mask_blt(Player& p, const Record& rec)
+{
+    std::array<int32_t, 4> dst;
+    std::array<int32_t, 2> src;
+    uint32_t rop;
+    if (!ints(rec, &dst, 24) || !rec.r.u32_at(40, &rop) || !ints(rec, &src, 44))
+        return false;
+    BlitRule rule;
+    DecodedDib mask_dib;
+    BlitSource mask;
+    BlitFrom from;
+    if (!read_mask(p, rec, 100, &rule, &mask_dib, &mask) ||
+        !blit_from(p, rec, 52, src[0], src[1], dst[2], dst[3], &from))
+        return false;
+    rule.rop = rule.mask ? rop : rop & 0x00FFFFFF;
+    DeviceContext& dc = *get_dc(p.hdc);
+    BlitSource source = source_of(from.dib);
+    run_blit(dc, logical_area(dc, dst[0], dst[1], dst[2], dst[3]), &source, from.sx, from.sy, from.sw, from.sh, rule);
+    return true;
+}
+
+// PLGBLT: the source rectangle onto the parallelogram of three corners.
+bool play_plg_blt(Player& p, const Record& rec)
+{
+    std::array<int32_t, 6> corners;
+    std::array<int32_t, 4> src;
+    if (!ints(rec, &corners, 24) || !ints(rec, &src, 48))
+        return false;
+    BlitRule rule;
+    DecodedDib mask_dib;
+    BlitSource mask;
+    BlitFrom from;
+    if (!read_mask(p, rec, 112, &rule, &mask_dib, &mask) ||
+        !blit_from(p, rec, 64, src[0], src[1], src[2], src[3], &from))
+        return false;
+    rule.rop = rule.mask ? MAKEROP4(SRCCOPY, 0x00AA0029) : SRCCOPY;
+    DeviceContext& dc = *get_dc(p.hdc);
+    BlitArea area;
+    double x1, y1, x2, y2;
+    dc.to_device.apply(corners[0], corners[1], &area.x, &area.y);
+    dc.to_device.apply(corners[2], corners[3], &x1, &y1);
+    dc.to_device.apply(corners[4], corners[5], &x2, &y2);
+    area.ux = x1 - area.x;
+    area.uy = y1 - area.y;
+    area.vx = x2 - area.x;
+    area.vy = y2 - area.y;
+    BlitSource source = source_of(from.dib);
+    run_blit(dc, area, &source, from.sx, from.sy, from.sw, from.sh, rule);
+    return true;
+}
+
+bool play_stretch_mode(Player& p, const Record& rec)
+{
+    std::array<int32_t, 1> v;
+    return ints(rec, &v) && SetStretchBltMode(p.hdc, v[0]) != 0;
+}
+
+// CREATEDIBPATTERNBRUSHPT and CREATEMONOBRUSH: the index, the usage, the bitmap.
+// A mono brush shows its black and white in the text and background colours.
+bool play_create_dib_brush(Player& p, const Record& rec)
+{
+    uint32_t index, usage;
+    RecordDib dib;
+    if (!rec.r.u32_at(12, &usage) || !record_dib(rec, 16, usage, &dib) || !new_slot(p, rec, &index))
+        return false;
+    if (rec.type == EMR_CREATEDIBPATTERNBRUSHPT) {
+        size_t header = dib_info_size(dib.bmi(), usage);
+        std::vector<uint8_t> packed(dib.info.begin(), dib.info.begin() + std::ptrdiff_t(header));
+        packed.insert(packed.end(), dib.bits.begin(), dib.bits.end());
+        return keep_object(p, index, CreateDIBPatternBrushPt(packed.data(), usage));
+    }
+    ParseResult<DecodedDib> decoded = decode_record_dib(p, dib, usage);
+    if (!decoded)
+        return false;
+    const DecodedDib& d = decoded.value();
+    // Rows of a device bitmap are padded to 16 bits, top row first.
+    size_t row = (size_t(d.width) + 15) / 16 * 2;
+    std::vector<uint8_t> bits(row * size_t(d.height), 0);
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x)
+            if (((d.at(x, y) >> 16) & 0xFF) + ((d.at(x, y) >> 8) & 0xFF) + (d.at(x, y) & 0xFF) >= 3 * 128)
+                bits[size_t(y) * row + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    HBITMAP bm = CreateBitmap(d.width, d.height, 1, 1, bits.data());
+    HBRUSH brush = bm ? CreatePatternBrush(bm) : 0;
+    DeleteObject(bm);
+    return keep_object(p, index, brush);
+}
+
+// -- palettes --
+
+// CREATEPALETTE: the index, then a LOGPALETTE (version, count, entries).
+bool play_create_palette(Player& p, const Record& rec)
+{
+    uint32_t index;
+    uint16_t version, count;
+    const uint8_t* raw;
+    if (!rec.r.u16_at(12, &version) || !rec.r.u16_at(14, &count) || !rec.r.array_at(16, count, 4, &raw) ||
+        !new_slot(p, rec, &index))
+        return false;
+    std::vector<PALETTEENTRY> storage(size_t(count) + 1);
+    auto* log = reinterpret_cast<LOGPALETTE*>(storage.data());
+    log->palVersion = version;
+    log->palNumEntries = count;
+    std::memcpy(log->palPalEntry, raw, size_t(count) * 4);
+    return keep_object(p, index, CreatePalette(log));
+}
+
+bool play_select_palette(Player& p, const Record& rec)
+{
+    HGDIOBJ obj = named_object(p, rec);
+    return obj && SelectPalette(p.hdc, static_cast<HPALETTE>(obj), FALSE) != 0;
+}
+
+bool play_realize_palette(Player& p, const Record&) { return RealizePalette(p.hdc) != GDI_ERROR; }
+
+bool play_text_justification(Player& p, const Record& rec)
+{
+    std::array<int32_t, 2> v;
+    return ints(rec, &v) && SetTextJustification(p.hdc, v[0], v[1]);
+}
+
 // -- text --
 
 // The EMRTEXT at offset: reference point, characters, options, rectangle, advances;
-// plays it with the characters as given (8-bit) or converted (16-bit).
+// 8-bit characters through ExtTextOutA, 16-bit ones (or glyph indexes) through
+// ExtTextOutW.
 bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
 {
     int32_t x, y, rc[4];
@@ -800,20 +1127,10 @@ bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
     const uint8_t* chars;
     if (count > INT_MAX || !rec.r.array_at(off_string, count, wide ? 2 : 1, &chars))
         return false;
-    std::string text;
-    if (wide) {
-        std::u16string w(count, 0);
-        for (uint32_t i = 0; i < count; ++i)
-            w[i] = char16_t(chars[2 * i] | (chars[2 * i + 1] << 8));
-        text = ansi_from_wide(w.data(), long(count));
-    } else {
-        text.assign(reinterpret_cast<const char*>(chars), count);
-    }
     // With ETO_PDY the advances come in x, y pairs; this platform steps along x only.
-    constexpr uint32_t kGlyphIndex = 0x0010, kPdy = 0x2000;
     std::vector<INT> dx;
     if (off_dx != 0 && count != 0) {
-        size_t step = options & kPdy ? 2 : 1;
+        size_t step = options & ETO_PDY ? 2 : 1;
         const uint8_t* raw;
         if (!rec.r.array_at(off_dx, size_t(count) * step, 4, &raw))
             return false;
@@ -822,13 +1139,16 @@ bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
         for (uint32_t i = 0; i < count; ++i)
             advances.i32_at(size_t(i) * step * 4, &dx[i]);
     }
-    // FIXME: glyph indexes need the wide text calls; until then such text is left out.
-    if (options & kGlyphIndex)
-        return true;
     RECT r{rc[0], rc[1], rc[2], rc[3]};
-    constexpr UINT kKnown = ETO_OPAQUE | ETO_CLIPPED;
-    return ExtTextOutA(p.hdc, x, y, options & kKnown, (options & kKnown) ? &r : nullptr, text.data(), count,
-                       dx.empty() ? nullptr : dx.data());
+    constexpr UINT kBoxed = ETO_OPAQUE | ETO_CLIPPED;
+    const RECT* box = (options & kBoxed) ? &r : nullptr;
+    const INT* advances = dx.empty() ? nullptr : dx.data();
+    if (!wide)
+        return ExtTextOutA(p.hdc, x, y, options & kBoxed, box, reinterpret_cast<const char*>(chars), count, advances);
+    std::u16string w(count, 0);
+    for (uint32_t i = 0; i < count; ++i)
+        w[i] = char16_t(chars[2 * i] | (chars[2 * i + 1] << 8));
+    return ExtTextOutW(p.hdc, x, y, options & (kBoxed | ETO_GLYPH_INDEX), box, w.data(), count, advances);
 }
 
 // EXTTEXTOUTA/W: bounds, graphics mode, two scales, then the text.
@@ -865,15 +1185,13 @@ bool play_small_text_out(Player& p, const Record& rec)
     const uint8_t* chars;
     if (count > INT_MAX || !rec.r.array_at(at, count, wide ? 2 : 1, &chars))
         return false;
-    std::string text;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t c = wide ? uint32_t(chars[2 * i] | (chars[2 * i + 1] << 8)) : chars[i];
-        text += c < 256 ? char(c) : '?';
-    }
-    constexpr UINT kKnown = ETO_OPAQUE | ETO_CLIPPED;
-    bool with_rect = !(options & kNoRect) && (options & kKnown);
-    return ExtTextOutA(p.hdc, x, y, with_rect ? options & kKnown : 0, with_rect ? &r : nullptr, text.data(), count,
-                       nullptr);
+    std::u16string text(count, 0);
+    for (uint32_t i = 0; i < count; ++i)
+        text[i] = wide ? char16_t(chars[2 * i] | (chars[2 * i + 1] << 8)) : char16_t(chars[i]);
+    constexpr UINT kBoxed = ETO_OPAQUE | ETO_CLIPPED;
+    bool with_rect = !(options & kNoRect) && (options & kBoxed);
+    return ExtTextOutW(p.hdc, x, y, (with_rect ? options & kBoxed : 0) | (options & ETO_GLYPH_INDEX),
+                       with_rect ? &r : nullptr, text.data(), count, nullptr);
 }
 
 // ---- The record table --------------------------------------------------------------
@@ -965,6 +1283,21 @@ constexpr Row kRecords[] = {
     {EMR_POLYTEXTOUTA, play_poly_text_out},
     {EMR_POLYTEXTOUTW, play_poly_text_out},
     {EMR_SMALLTEXTOUT, play_small_text_out},
+    {EMR_SETTEXTJUSTIFICATION, play_text_justification},
+    {EMR_SETSTRETCHBLTMODE, play_stretch_mode},
+    {EMR_STRETCHDIBITS, play_stretch_dibits},
+    {EMR_SETDIBITSTODEVICE, play_set_dibits},
+    {EMR_BITBLT, play_blit},
+    {EMR_STRETCHBLT, play_blit},
+    {EMR_ALPHABLEND, play_blit},
+    {EMR_TRANSPARENTBLT, play_blit},
+    {EMR_MASKBLT, play_mask_blt},
+    {EMR_PLGBLT, play_plg_blt},
+    {EMR_CREATEDIBPATTERNBRUSHPT, play_create_dib_brush},
+    {EMR_CREATEMONOBRUSH, play_create_dib_brush},
+    {EMR_CREATEPALETTE, play_create_palette},
+    {EMR_SELECTPALETTE, play_select_palette},
+    {EMR_REALIZEPALETTE, play_realize_palette},
 };
 
 // The table by record type, built once from kRecords.

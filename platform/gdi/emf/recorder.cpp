@@ -7,7 +7,11 @@
 
 #include <cairo.h>
 
+#include "gdi/bitmaps.h"
+#include "gdi/blit.h"
+#include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
+#include "gdi/text_items.h"
 
 namespace winplat::gdi {
 
@@ -67,6 +71,21 @@ public:
         put32(uint32_t(r.right));
         put32(uint32_t(r.bottom));
     }
+    // A BITMAPINFOHEADER of an uncompressed DIB, rows top-down, with colours table entries.
+    void put_dib_header(int width, int height, int bit_count, uint32_t colors)
+    {
+        put32(sizeof(BITMAPINFOHEADER));
+        put32(uint32_t(width));
+        put32(uint32_t(-height));
+        put16(1);
+        put16(uint16_t(bit_count));
+        put32(BI_RGB);
+        put32(0);
+        put32(0);
+        put32(0);
+        put32(colors);
+        put32(0);
+    }
     void widen(const RECT& r)
     {
         if (r.left > r.right)
@@ -125,6 +144,83 @@ uint32_t stock_index(uint32_t value)
     return 0;
 }
 
+
+// Where the BITMAPINFO and bits of a record go: the offsets and sizes, then the
+// bytes themselves at the end of the record.
+struct DibPlacement {
+    size_t info_size = 0;
+    size_t bits_size = 0;
+};
+
+void put_dib_fields(Recorder& rec, size_t fixed, const DibPlacement& d)
+{
+    rec.put32(d.info_size ? uint32_t(fixed) : 0);
+    rec.put32(uint32_t(d.info_size));
+    rec.put32(d.info_size ? uint32_t(fixed + d.info_size) : 0);
+    rec.put32(uint32_t(d.bits_size));
+}
+
+void put_bytes(Recorder& rec, const void* data, size_t n)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    rec.bytes.insert(rec.bytes.end(), b, b + n);
+}
+
+// The device box of a logical rectangle given as a corner and extents.
+RECT device_box_of(const DeviceContext& dc, int x, int y, int w, int h)
+{
+    POINT corners[4] = {{x, y}, {LONG(long(x) + w), y}, {x, LONG(long(y) + h)}, {LONG(long(x) + w), LONG(long(y) + h)}};
+    return device_box(dc, corners, 4, 0);
+}
+
+// The text records: bounds, graphics mode, two scales, an EMRTEXT and the
+// characters of unit bytes each, then the advances. width is the text's advance
+// in logical units.
+void put_text(DeviceContext& dc, DWORD type, int x, int y, UINT options, const RECT* rect, const void* text,
+              UINT count, size_t unit, long width, const INT* dx)
+{
+    Recorder& rec = *dc.recorder;
+    // Bounds: the text's cell around the reference point, whatever the alignment.
+    const RealizedFont& font = dc_font(dc);
+    double sy = logical_scale_y(dc);
+    long height = long(std::lround(font.tm.tmHeight / (sy ? sy : 1)));
+    POINT corners[2] = {{LONG(x - width), LONG(y - height)}, {LONG(x + width), LONG(y + height)}};
+    RECT box = device_box(dc, corners, 2, 0);
+
+    size_t at = rec.start(type);
+    rec.put_rect(box);
+    rec.put32(uint32_t(dc.state.graphics_mode));
+    rec.putf(0);
+    rec.putf(0);
+    const size_t text_at = 8 + 16 + 12 + 40;  // the characters follow the EMRTEXT
+    size_t padded = (count * unit + 3) / 4 * 4;
+    rec.put32(uint32_t(x));
+    rec.put32(uint32_t(y));
+    rec.put32(count);
+    rec.put32(uint32_t(text_at));
+    rec.put32(options);
+    rec.put_rect(rect ? *rect : RECT{0, 0, -1, -1});
+    rec.put32(dx ? uint32_t(text_at + padded) : 0);
+    put_bytes(rec, text, size_t(count) * unit);
+    while ((rec.bytes.size() - at) % 4)
+        rec.bytes.push_back(0);
+    for (UINT i = 0; dx && i < count; ++i)
+        rec.put32(uint32_t(dx[i]));
+    rec.finish(at);
+    rec.widen(box);
+}
+
+// The logical width of text whose device advances are given, or of its dx steps.
+long text_width(const DeviceContext& dc, const std::vector<int>& advances, const INT* dx)
+{
+    double sx = logical_scale_x(dc);
+    long width = 0;
+    for (size_t i = 0; i < advances.size(); ++i)
+        width += dx ? dx[i] : long(std::lround(advances[i] / (sx ? sx : 1)));
+    return width;
+}
+
+
 // Writes the creation record of an object into a free slot; its index, or 0.
 uint32_t create_object(Recorder& rec, uint32_t value)
 {
@@ -160,6 +256,34 @@ uint32_t create_object(Recorder& rec, uint32_t value)
         rec.put32(0);
         rec.put32(pen->log.lopnColor);
         rec.finish(at);
+    } else if (const BrushObj* brush = std::get_if<BrushObj>(&obj->data); brush && brush->pattern) {
+        // A pattern brush is recorded with its tile: a mono brush as one bit per
+        // pixel, any other as 32-bit pixels.
+        const DecodedDib& tile = *brush->pattern;
+        bool mono = brush->mono_pattern;
+        size_t row = mono ? (size_t(tile.width) + 31) / 32 * 4 : size_t(tile.width) * 4;
+        size_t info = sizeof(BITMAPINFOHEADER) + (mono ? 8 : 0);
+        size_t at = rec.start(mono ? EMR_CREATEMONOBRUSH : EMR_CREATEDIBPATTERNBRUSHPT);
+        rec.put32(index);
+        rec.put32(DIB_RGB_COLORS);
+        put_dib_fields(rec, 32, DibPlacement{info, row * size_t(tile.height)});
+        rec.put_dib_header(tile.width, tile.height, mono ? 1 : 32, mono ? 2 : 0);
+        if (mono) {
+            rec.put32(0);
+            rec.put32(0x00FFFFFF);
+        }
+        for (int y = 0; y < tile.height; ++y) {
+            std::vector<uint8_t> line(row, 0);
+            for (int x = 0; x < tile.width; ++x) {
+                uint32_t px = tile.at(x, y);
+                if (!mono)
+                    std::memcpy(&line[size_t(x) * 4], &px, 4);
+                else if (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF) >= 3 * 128)
+                    line[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+            put_bytes(rec, line.data(), line.size());
+        }
+        rec.finish(at);
     } else if (const BrushObj* brush = std::get_if<BrushObj>(&obj->data)) {
         size_t at = rec.start(EMR_CREATEBRUSHINDIRECT);
         rec.put32(index);
@@ -188,6 +312,7 @@ uint32_t create_object(Recorder& rec, uint32_t value)
     rec.slots[index] = value;
     return index;
 }
+
 
 }  // namespace
 
@@ -448,36 +573,204 @@ void record_clip_region(DeviceContext& dc, uint32_t region, int mode)
 void record_text_a(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
                    const INT* dx)
 {
-    Recorder& rec = *dc.recorder;
-    // Bounds: the text's cell around the reference point, whatever the alignment.
     const RealizedFont& font = dc_font(dc);
-    double sx = logical_scale_x(dc), sy = logical_scale_y(dc);
-    long width = 0;
+    std::vector<int> advances(count);
     for (UINT i = 0; i < count; ++i)
-        width += dx ? dx[i] : long(std::lround(font.advance[static_cast<unsigned char>(text[i])] / (sx ? sx : 1)));
-    long height = long(std::lround(font.tm.tmHeight / (sy ? sy : 1)));
-    POINT corners[2] = {{LONG(x - width), LONG(y - height)}, {LONG(x + width), LONG(y + height)}};
-    RECT box = device_box(dc, corners, 2, 0);
+        advances[i] = font.advance[static_cast<unsigned char>(text[i])];
+    put_text(dc, EMR_EXTTEXTOUTA, x, y, options, rect, text, count, 1, text_width(dc, advances, dx), dx);
+}
 
-    size_t at = rec.start(EMR_EXTTEXTOUTA);
+void record_text_w(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                   const INT* dx)
+{
+    std::vector<TextItem> items = wide_items(dc_font(dc), text, int(count), options & ETO_GLYPH_INDEX);
+    std::vector<int> advances(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        advances[i] = items[i].advance;
+    std::vector<uint8_t> units(size_t(count) * 2);
+    for (UINT i = 0; i < count; ++i) {
+        units[2 * i] = uint8_t(text[i]);
+        units[2 * i + 1] = uint8_t(text[i] >> 8);
+    }
+    put_text(dc, EMR_EXTTEXTOUTW, x, y, options, rect, units.data(), count, 2, text_width(dc, advances, dx), dx);
+}
+
+namespace {
+
+size_t pixels_size(const BlitSource* s) { return s ? size_t(s->width) * size_t(s->height) * 4 : 0; }
+
+// Pixels as a top-down 32-bit DIB. as_drawn: a monochrome source in the colours it
+// draws in on dc, black as the text colour, white as the background colour.
+void put_pixels(Recorder& rec, const DeviceContext& dc, const BlitSource& src, bool as_drawn)
+{
+    bool mono = as_drawn && src.mono;
+    uint32_t fg = 0, bg = 0;
+    if (mono) {
+        COLORREF text = resolve_color(dc, dc.state.text_color), back = resolve_color(dc, dc.state.bk_color);
+        fg = (uint32_t(GetRValue(text)) << 16) | (uint32_t(GetGValue(text)) << 8) | GetBValue(text);
+        bg = (uint32_t(GetRValue(back)) << 16) | (uint32_t(GetGValue(back)) << 8) | GetBValue(back);
+    }
+    rec.put_dib_header(src.width, src.height, 32, 0);
+    std::vector<uint32_t> line(size_t(src.width));
+    for (int row = 0; row < src.height; ++row) {
+        const uint32_t* px = src.pixels + size_t(row) * src.stride;
+        for (size_t i = 0; i < line.size(); ++i) {
+            uint32_t c = px[i];
+            line[i] = !mono ? c : ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128 ? bg : fg;
+        }
+        put_bytes(rec, line.data(), line.size() * 4);
+    }
+}
+
+// The source transform, background colour, usage and bitmap fields, the source's
+// DIB going to offset dib_at of the record.
+void put_source_fields(Recorder& rec, const RecordedSource& from, size_t dib_at)
+{
+    const Affine& a = from.xform;
+    for (double v : {a.m11, a.m12, a.m21, a.m22, a.dx, a.dy})
+        rec.putf(float(v));
+    rec.put32(from.bk);
+    rec.put32(DIB_RGB_COLORS);
+    size_t bits = pixels_size(from.pixels);
+    put_dib_fields(rec, dib_at, DibPlacement{bits ? sizeof(BITMAPINFOHEADER) : 0, bits});
+}
+
+// The mask's corner, usage and bitmap fields; its DIB follows the source's.
+void put_mask_fields(Recorder& rec, const RecordedSource& from, size_t dib_at)
+{
+    rec.put32(uint32_t(from.mask_x));
+    rec.put32(uint32_t(from.mask_y));
+    rec.put32(DIB_RGB_COLORS);
+    size_t bits = pixels_size(from.mask);
+    put_dib_fields(rec, dib_at, DibPlacement{bits ? sizeof(BITMAPINFOHEADER) : 0, bits});
+}
+
+void put_source_dibs(Recorder& rec, const DeviceContext& dc, const RecordedSource& from)
+{
+    if (from.pixels)
+        put_pixels(rec, dc, *from.pixels, true);
+    if (from.mask)
+        put_pixels(rec, dc, *from.mask, false);
+}
+
+size_t source_dib_size(const RecordedSource& from)
+{
+    return from.pixels ? sizeof(BITMAPINFOHEADER) + pixels_size(from.pixels) : 0;
+}
+
+}  // namespace
+
+void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWORD op, const RecordedSource& from,
+                 int xs, int ys, int ws, int hs)
+{
+    Recorder& rec = *dc.recorder;
+    if (from.mask)
+        type = EMR_MASKBLT;
+    RECT box = device_box_of(dc, x, y, w, h);
+    size_t fixed = type == EMR_BITBLT ? 100 : type == EMR_MASKBLT ? 128 : 108;
+    size_t at = rec.start(type);
     rec.put_rect(box);
-    rec.put32(uint32_t(dc.state.graphics_mode));
-    rec.putf(0);
-    rec.putf(0);
-    const size_t text_at = 8 + 16 + 12 + 40;  // the characters follow the EMRTEXT
-    size_t padded = (count + 3) / 4 * 4;
-    rec.put32(uint32_t(x));
-    rec.put32(uint32_t(y));
-    rec.put32(count);
-    rec.put32(uint32_t(text_at));
-    rec.put32(options);
-    rec.put_rect(rect ? *rect : RECT{0, 0, -1, -1});
-    rec.put32(dx ? uint32_t(text_at + padded) : 0);
-    rec.bytes.insert(rec.bytes.end(), text, text + count);
-    while ((rec.bytes.size() - at) % 4)
-        rec.bytes.push_back(0);
-    for (UINT i = 0; dx && i < count; ++i)
-        rec.put32(uint32_t(dx[i]));
+    for (int32_t v : {x, y, w, h})
+        rec.put32(uint32_t(v));
+    rec.put32(op);
+    rec.put32(uint32_t(xs));
+    rec.put32(uint32_t(ys));
+    put_source_fields(rec, from, fixed);
+    if (type == EMR_MASKBLT) {
+        put_mask_fields(rec, from, fixed + source_dib_size(from));
+    } else if (type != EMR_BITBLT) {
+        rec.put32(uint32_t(ws));
+        rec.put32(uint32_t(hs));
+    }
+    put_source_dibs(rec, dc, from);
+    rec.finish(at);
+    rec.widen(box);
+}
+
+void record_plg_blt(DeviceContext& dc, const POINT* corners, const RecordedSource& from, int xs, int ys, int w, int h)
+{
+    Recorder& rec = *dc.recorder;
+    POINT all[4] = {corners[0], corners[1], corners[2],
+                    {LONG(long(corners[1].x) + corners[2].x - corners[0].x),
+                     LONG(long(corners[1].y) + corners[2].y - corners[0].y)}};
+    RECT box = device_box(dc, all, 4, 0);
+    const size_t fixed = 140;
+    size_t at = rec.start(EMR_PLGBLT);
+    rec.put_rect(box);
+    for (int i = 0; i < 3; ++i) {
+        rec.put32(uint32_t(corners[i].x));
+        rec.put32(uint32_t(corners[i].y));
+    }
+    for (int32_t v : {xs, ys, w, h})
+        rec.put32(uint32_t(v));
+    put_source_fields(rec, from, fixed);
+    put_mask_fields(rec, from, fixed + source_dib_size(from));
+    put_source_dibs(rec, dc, from);
+    rec.finish(at);
+    rec.widen(box);
+}
+
+void record_stretch_dibits(DeviceContext& dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                           const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    Recorder& rec = *dc.recorder;
+    DibPlacement dib;
+    if (rop_uses_source(rop) && bits) {
+        dib.info_size = dib_info_size(info, usage);
+        dib.bits_size = dib.info_size ? dib_bits_size(info, usage) : 0;
+        if (!dib.info_size)
+            return;
+    }
+    RECT box = device_box_of(dc, x, y, w, h);
+    size_t at = rec.start(EMR_STRETCHDIBITS);
+    rec.put_rect(box);
+    for (int32_t v : {x, y, xs, ys, ws, hs})
+        rec.put32(uint32_t(v));
+    put_dib_fields(rec, 80, dib);
+    rec.put32(usage);
+    rec.put32(rop);
+    rec.put32(uint32_t(w));
+    rec.put32(uint32_t(h));
+    put_bytes(rec, info, dib.info_size);
+    put_bytes(rec, bits, dib.bits_size);
+    rec.finish(at);
+    rec.widen(box);
+}
+
+void record_set_dibits(DeviceContext& dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,
+                       const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    Recorder& rec = *dc.recorder;
+    DibPlacement dib;
+    dib.info_size = dib_info_size(info, usage);
+    if (!dib.info_size || lines == 0 || lines > 0x7FFFFFFF)
+        return;
+    // The bits hold the band of lines only: their size is that of a DIB of that height.
+    std::vector<uint8_t> band(reinterpret_cast<const uint8_t*>(info), reinterpret_cast<const uint8_t*>(info) + dib.info_size);
+    if (info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER)) {
+        if (lines > 0xFFFF)
+            return;
+        uint16_t n = uint16_t(lines);
+        std::memcpy(&band[6], &n, 2);
+    } else {
+        int32_t n = info->bmiHeader.biHeight < 0 ? -int32_t(lines) : int32_t(lines);
+        std::memcpy(&band[8], &n, 4);
+    }
+    ParseResult<DibHeader> header = read_dib_header(ByteReader(band.data(), band.size()), usage);
+    if (!header)
+        return;
+    dib.bits_size = header.value().bits_size;
+    RECT box = device_box_of(dc, x, y, int(w), int(h));
+    size_t at = rec.start(EMR_SETDIBITSTODEVICE);
+    rec.put_rect(box);
+    for (int32_t v : {x, y, xs, ys, int32_t(w), int32_t(h)})
+        rec.put32(uint32_t(v));
+    put_dib_fields(rec, 76, dib);
+    rec.put32(usage);
+    rec.put32(start);
+    rec.put32(lines);
+    put_bytes(rec, info, dib.info_size);
+    put_bytes(rec, bits, dib.bits_size);
     rec.finish(at);
     rec.widen(box);
 }

@@ -41,6 +41,7 @@ Box find_pixels(const ClientPixels& p, Pred pred)
 
 bool black(int r, int g, int b) { return r < 80 && g < 80 && b < 80; }
 bool mark_red(int r, int g, int b) { return r > 170 && g < 70 && b < 70; }
+bool bitmap_navy(int r, int g, int b) { return RGB(r, g, b) == PELLUM_BITMAP_NAVY; }
 
 // Where a point of the picture (0.01 mm from the frame's centre, y upward) lands on
 // the screen, for a client area cx by cy at dpi.
@@ -96,6 +97,23 @@ void expect_picture(HWND hwnd, int dpi, const std::string& what)
     ASSERT_GT(mark.count, 0) << what;
     EXPECT_NEAR(mark.sx / mark.count, ex, 1.5) << what << ": the mark across";
     EXPECT_NEAR(mark.sy / mark.count, ey, 1.5) << what << ": the mark down";
+
+    // The small bitmap: its navy diagonals cross at its centre.
+    double bx = PELLUM_BITMAP_LEFT + PELLUM_BITMAP_SIDE / 2.0 - PELLUM_WIDTH / 2.0;
+    double by = PELLUM_HEIGHT / 2.0 - (PELLUM_BITMAP_TOP + PELLUM_BITMAP_SIDE / 2.0);
+    on_screen(bx, by, p.width, p.height, dpi, &ex, &ey);
+    Box navy = find_pixels(p, bitmap_navy);
+    ASSERT_GT(navy.count, 0) << what;
+    EXPECT_NEAR(navy.sx / navy.count, ex, 1.5) << what << ": the bitmap across";
+    EXPECT_NEAR(navy.sy / navy.count, ey, 1.5) << what << ": the bitmap down";
+    // Turned, the square's box grows by |cos| + |sin| of the angle.
+#ifdef VIEWER_ROTATED
+    double grow = std::fabs(std::cos(VIEWER_ANGLE)) + std::fabs(std::sin(VIEWER_ANGLE));
+#else
+    double grow = 1;
+#endif
+    EXPECT_NEAR(navy.right - navy.left, PELLUM_BITMAP_SIDE * dpi / 2540.0 * grow, 2.0) << what << ": the bitmap's width";
+    EXPECT_NEAR(navy.bottom - navy.top, PELLUM_BITMAP_SIDE * dpi / 2540.0 * grow, 2.0) << what << ": its height";
 }
 
 TEST_F(ViewerPictureTest, TrueSizeCentredAtTwoResolutionsAndAfterAResize)

@@ -23,6 +23,28 @@ EmfBytes red_square()
     return b;
 }
 
+// The square, then a STRETCHDIBITS of a 2 x 2 8-bit DIB (info 48 bytes at 80, bits 8
+// bytes at 128 when intact) with the offsets, sizes and dimensions given.
+EmfBytes stretch_dibits(uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits, uint32_t cb_bits, uint32_t width = 2,
+                        uint32_t height = 2)
+{
+    return red_square().record(EMR_STRETCHDIBITS,
+                               {0, 0, 0, 0, 40, 40, 0, 0, 2, 2, off_bmi, cb_bmi, off_bits, cb_bits, DIB_RGB_COLORS,
+                                SRCCOPY, 8, 8,
+                                // BITMAPINFOHEADER: 8 bits, one plane, two colours
+                                40, width, height, 0x00080001, BI_RGB, 0, 0, 0, 2, 0, 0x00FF0000, 0x0000FF00,
+                                // two rows of indexes 0, 1
+                                0x00000100, 0x00000100});
+}
+
+// The square, then a BITBLT of 2 x 2 pixels whose record ends after its fields.
+EmfBytes bitblt(uint32_t rop, uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits, uint32_t cb_bits)
+{
+    return red_square().record(EMR_BITBLT, {0, 0, 0, 0, 40, 40, 2, 2, rop, 0, 0, EmfBytes::f32(1), 0, 0,
+                                            EmfBytes::f32(1), 0, 0, 0, DIB_RGB_COLORS, off_bmi, cb_bmi, off_bits,
+                                            cb_bits});
+}
+
 enum class Outcome { Plays, PlaysFalse };
 
 struct DamageCase {
@@ -116,6 +138,50 @@ std::vector<DamageCase> cases()
         {"a world transform that is not finite",
          red_square().record(EMR_SETWORLDTRANSFORM, {EmfBytes::f32(1), 0, 0, 0x7FC00000, 0, 0}).eof().bytes(),
          Outcome::PlaysFalse},
+        {"a DIB inside its record", stretch_dibits(80, 48, 128, 8).eof().bytes(), Outcome::Plays},
+        {"DIB bits past the record", stretch_dibits(80, 48, 128, 800).eof().bytes(), Outcome::PlaysFalse},
+        {"a bits offset past the record", stretch_dibits(80, 48, 4000, 8).eof().bytes(), Outcome::PlaysFalse},
+        {"an info offset that overflows", stretch_dibits(0xFFFFFFF0, 48, 128, 8).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"bits shorter than the header needs", stretch_dibits(80, 48, 128, 4).eof().bytes(), Outcome::PlaysFalse},
+        {"a colour table past the info size", stretch_dibits(80, 40, 128, 8).eof().bytes(), Outcome::PlaysFalse},
+        {"DIB dimensions whose size overflows", stretch_dibits(80, 48, 128, 8, 0x7FFFFFFF, 0x7FFFFFFF).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a negative DIB width", stretch_dibits(80, 48, 128, 8, uint32_t(-2), 2).eof().bytes(), Outcome::PlaysFalse},
+        {"a blit's bitmap outside its record", bitblt(SRCCOPY, 100, 48, 148, 8).eof().bytes(), Outcome::PlaysFalse},
+        {"a blit without a bitmap fills with the brush", bitblt(PATCOPY, 0, 0, 0, 0).eof().bytes(), Outcome::Plays},
+        {"a mask blit's mask outside its record",
+         red_square()
+             .record(EMR_MASKBLT, {0, 0, 0, 0, 40, 40, 2, 2, SRCCOPY, 0, 0, EmfBytes::f32(1), 0, 0, EmfBytes::f32(1),
+                                   0, 0, 0, DIB_RGB_COLORS, 0, 0, 0, 0, 0, 0, DIB_RGB_COLORS, 128, 48, 176, 8})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
+        {"a pattern brush's bits past the record",
+         red_square().record(EMR_CREATEDIBPATTERNBRUSHPT, {1, DIB_RGB_COLORS, 32, 48, 80, 8}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a palette created, selected and realized",
+         red_square()
+             .record(EMR_CREATEPALETTE, {1, 0x0300 | (1u << 16), 0x00FF0000})
+             .record(EMR_SELECTPALETTE, {1})
+             .record(EMR_REALIZEPALETTE, {})
+             .record(EMR_SELECTPALETTE, {kStock | DEFAULT_PALETTE})
+             .eof()
+             .bytes(),
+         Outcome::Plays},
+        {"a palette counting more entries than it holds",
+         red_square().record(EMR_CREATEPALETTE, {1, 0x0300 | (100u << 16), 0x00FF0000}).eof().bytes(),
+         Outcome::PlaysFalse},
+        // Found by the fuzzer: the turned ellipse's centre and radii once summed the
+        // box's edges as ints.
+        {"a turned ellipse whose edges sum past the int range",
+         red_square()
+             .record(EMR_SETWORLDTRANSFORM, {EmfBytes::f32(0.6f), EmfBytes::f32(0.8f), EmfBytes::f32(-0.8f),
+                                             EmfBytes::f32(0.6f), 0, 0})
+             .record(EMR_ELLIPSE, {1112747375, uint32_t(-1162167622), 1262896152, uint32_t(-1162167622)})
+             .eof()
+             .bytes(),
+         Outcome::Plays},
         {"a header claiming more bytes than there are", red_square().eof().bytes(100000), Outcome::Plays},
         // Nothing past the header's own claim is read.
         {"a header claiming fewer bytes than its records", red_square().eof().bytes(120), Outcome::PlaysFalse,

@@ -8,6 +8,39 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A memory DC holding a 16 x 16 32-bit DIB section: left half one colour, right
+// half another (0x00RRGGBB). free_halves releases it.
+HDC halves(uint32_t left, uint32_t right, HBITMAP* bitmap)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    *bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    auto* px = static_cast<uint32_t*>(bits);
+    for (int i = 0; px && i < 16 * 16; ++i)
+        px[i] = i % 16 < 8 ? left : right;
+    HDC mem = CreateCompatibleDC(0);
+    SelectObject(mem, *bitmap);
+    return mem;
+}
+
+void free_halves(HDC mem, HBITMAP bitmap)
+{
+    DeleteDC(mem);
+    DeleteObject(bitmap);
+}
+
+void fill(HDC dc, const RECT& r, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(brush);
+}
+
 }  // namespace
 
 void lines(HDC dc)
@@ -222,6 +255,122 @@ void ext_pens(HDC dc)
     DeleteObject(user);
 }
 
+void dib_bottom_up(HDC dc)
+{
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[4];
+    } info{{sizeof(BITMAPINFOHEADER), 4, 4, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+           {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}}};
+    // Rows as stored: red, green, blue, then black ending in red.
+    const BYTE bits[16] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 0};
+    const BITMAPINFO* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
+    StretchDIBits(dc, 8, 8, 32, 32, 0, 0, 4, 4, bits, bmi, DIB_RGB_COLORS, SRCCOPY);
+    // The same pixels at their own size, and a band of its upper two rows only.
+    SetDIBitsToDevice(dc, 48, 4, 4, 4, 0, 0, 0, 4, bits, bmi, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 48, 12, 4, 4, 0, 0, 2, 2, bits + 8, bmi, DIB_RGB_COLORS);
+}
+
+void dib_stretched(HDC dc)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    // Top row red, green; bottom row blue, black; rows padded to 8 bytes.
+    const BYTE bits[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0};
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 4, 4, 56, 48, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void blends(HDC dc)
+{
+    fill(dc, RECT{8, 8, 40, 40}, kBlue);
+    HBITMAP bm;
+    HDC red = halves(0xFF0000, 0xFF0000, &bm);
+    BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    AlphaBlend(dc, 16, 16, 16, 16, red, 0, 0, 16, 16, half);
+    free_halves(red, bm);
+    // Green is the transparent colour: the blue shows through the left half.
+    fill(dc, RECT{40, 44, 63, 63}, kBlue);
+    HDC green_red = halves(0x00FF00, 0xFF0000, &bm);
+    TransparentBlt(dc, 44, 46, 16, 16, green_red, 0, 0, 16, 16, RGB(0, 255, 0));
+    // A plain copy from a memory DC, and a pattern fill without a source.
+    BitBlt(dc, 0, 44, 16, 16, green_red, 0, 0, SRCCOPY);
+    PatBlt(dc, 20, 44, 8, 8, BLACKNESS);
+    free_halves(green_red, bm);
+}
+
+void masks(HDC dc)
+{
+    HBITMAP bm;
+    HDC red_blue = halves(0xFF0000, 0x0000FF, &bm);
+    // The mask's top half white (the source is copied), its bottom half black (the
+    // destination stays).
+    BYTE rows[32] = {};
+    for (int i = 0; i < 16; ++i)
+        rows[i] = 0xFF;
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
+    MaskBlt(dc, 4, 4, 16, 16, red_blue, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+    const POINT square[3] = {{40, 4}, {56, 4}, {40, 20}};
+    PlgBlt(dc, square, red_blue, 0, 0, 16, 16, 0, 0, 0);
+    // Turned a quarter: the source's rows run down, its columns to the left.
+    const POINT turned[3] = {{56, 30}, {56, 46}, {40, 30}};
+    PlgBlt(dc, turned, red_blue, 0, 0, 16, 16, mask, 0, 0);
+    DeleteObject(mask);
+    free_halves(red_blue, bm);
+}
+
+void dib_pattern_brush(HDC dc)
+{
+    struct {
+        BITMAPINFOHEADER h;
+        uint32_t px[64];
+    } packed{{sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    // Red in the first two columns of the first four rows, white elsewhere.
+    for (int i = 0; i < 64; ++i)
+        packed.px[i] = i % 8 < 2 && i / 8 < 4 ? 0xFF0000 : 0xFFFFFF;
+    HBRUSH brush = CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 49, 49);
+    // A mono pattern draws in the text and background colours; a mono bitmap
+    // copied by BitBlt does too.
+    // The left half of the first two rows white, the rest black; rows of 16 bits.
+    const BYTE rows[16] = {0xF0, 0, 0xF0, 0};
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH mono_brush = CreatePatternBrush(mono);
+    SetTextColor(dc, kBlue);
+    SetBkColor(dc, RGB(255, 255, 0));
+    SelectObject(dc, mono_brush);
+    Rectangle(dc, 48, 0, 65, 65);
+    HDC mem = CreateCompatibleDC(0);
+    HGDIOBJ old_bitmap = SelectObject(mem, mono);
+    BitBlt(dc, 0, 52, 8, 8, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old_bitmap);
+    DeleteDC(mem);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(brush);
+    DeleteObject(mono_brush);
+    DeleteObject(mono);
+}
+
+void wide_text(HDC dc)
+{
+    HFONT font = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, kBlue);
+    SetBkColor(dc, RGB(255, 255, 0));
+    RECT box{2, 2, 60, 22};
+    // Characters beyond Latin-1, then glyph indexes.
+    const WCHAR cyrillic[] = {0x0416, 0x0414, 0x042F};
+    ExtTextOutW(dc, 4, 4, ETO_OPAQUE, &box, cyrillic, 3, nullptr);
+    const WCHAR glyphs[] = {36, 37, 38};
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutW(dc, 4, 40, ETO_GLYPH_INDEX, nullptr, glyphs, 3, nullptr);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
 const Picture kAll[] = {
     {"lines", lines},
     {"filled_rectangle", filled_rectangle},
@@ -235,6 +384,12 @@ const Picture kAll[] = {
     {"hatch_and_rop", hatch_and_rop},
     {"paths_and_regions", paths_and_regions},
     {"ext_pens", ext_pens},
+    {"dib_bottom_up", dib_bottom_up},
+    {"dib_stretched", dib_stretched},
+    {"blends", blends},
+    {"masks", masks},
+    {"dib_pattern_brush", dib_pattern_brush},
+    {"wide_text", wide_text},
 };
 const size_t kCount = sizeof kAll / sizeof kAll[0];
 

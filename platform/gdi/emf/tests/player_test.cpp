@@ -83,6 +83,53 @@ TEST_F(EmfTest, ChosenPixelsOfPlayedRecords)
         {paths_and_regions, 35, 45, kWhite, "the excluded rectangle"},
         {paths_and_regions, 21, 31, kWhite, "outside the clip path"},
         {saved_state, 29, 10, kBlack, "the black pen after RestoreDC"},
+        {dib_bottom_up, 10, 38, kRed, "a bottom-up DIB's first row lands at the bottom"},
+        {dib_bottom_up, 10, 30, kGreen, "its second row above it"},
+        {dib_bottom_up, 10, 10, kBlack, "its last row at the top"},
+        {dib_bottom_up, 38, 10, kRed, "the last row's last pixel"},
+        {dib_bottom_up, 40, 20, kWhite, "nothing beyond the destination"},
+        {dib_bottom_up, 48, 7, kRed, "SetDIBitsToDevice: the first row at the bottom"},
+        {dib_bottom_up, 48, 4, kBlack, "the last row at the top"},
+        {dib_bottom_up, 51, 4, kRed, "the last row's last pixel"},
+        {dib_bottom_up, 48, 13, kBlue, "a band of the upper rows: the third row"},
+        {dib_bottom_up, 48, 12, kBlack, "the fourth above it"},
+        {dib_bottom_up, 48, 14, kWhite, "the rows outside the band stay"},
+        {dib_stretched, 4, 4, kRed, "a top-down DIB's first row at the top"},
+        {dib_stretched, 31, 27, kRed, "each source pixel stretched to 28 x 24"},
+        {dib_stretched, 32, 4, kGreen, "the next column"},
+        {dib_stretched, 4, 28, kBlue, "the next row"},
+        {dib_stretched, 59, 51, kBlack, "the last pixel"},
+        {dib_stretched, 60, 51, kWhite, "and nothing beyond it"},
+        {blends, 24, 24, RGB(128, 0, 127), "half red over blue"},
+        {blends, 12, 12, kBlue, "blue outside the blended square"},
+        {blends, 48, 50, kBlue, "the transparent colour is left out"},
+        {blends, 56, 50, kRed, "the other colour is copied"},
+        {blends, 4, 50, kGreen, "BitBlt from a memory DC"},
+        {blends, 22, 46, kBlack, "PatBlt without a source"},
+        {masks, 6, 6, kRed, "MaskBlt copies where the mask is white"},
+        {masks, 18, 6, kBlue, "the source's other half"},
+        {masks, 6, 18, kWhite, "and leaves the destination where it is black"},
+        {masks, 42, 6, kRed, "PlgBlt onto a square"},
+        {masks, 54, 18, kBlue, "its far corner"},
+        {masks, 50, 31, kRed, "PlgBlt turned: the source's first columns at the top"},
+        {masks, 50, 37, kRed, "down to the middle"},
+        {masks, 50, 39, kBlue, "the source's other half below"},
+        {masks, 47, 31, kWhite, "the mask's black half keeps the destination, to the left"},
+        {dib_pattern_brush, 0, 0, kRed, "the pattern's first pixel"},
+        {dib_pattern_brush, 1, 3, kRed, "the corner of its red part"},
+        {dib_pattern_brush, 2, 0, kWhite, "right of it"},
+        {dib_pattern_brush, 0, 4, kWhite, "below it"},
+        {dib_pattern_brush, 9, 3, kRed, "the pattern repeats after 8 pixels across"},
+        {dib_pattern_brush, 1, 11, kRed, "and down"},
+        {dib_pattern_brush, 10, 8, kWhite, "and stays 2 pixels wide"},
+        {dib_pattern_brush, 41, 43, kRed, "at the far end of the fill"},
+        {dib_pattern_brush, 59, 1, RGB(255, 255, 0), "a mono pattern's white in the background colour"},
+        {dib_pattern_brush, 60, 1, kBlue, "its black in the text colour"},
+        {dib_pattern_brush, 59, 2, kBlue, "its next row"},
+        {dib_pattern_brush, 59, 9, RGB(255, 255, 0), "its period of 8"},
+        {dib_pattern_brush, 0, 52, RGB(255, 255, 0), "a mono bitmap's white in the background colour"},
+        {dib_pattern_brush, 4, 52, kBlue, "and its black in the text colour"},
+        {wide_text, 3, 3, RGB(255, 255, 0), "the wide text's opaque box"},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.what);
@@ -110,6 +157,21 @@ TEST_F(EmfTest, HatchedBrushRepeatsEveryEightPixels)
     EXPECT_EQ(canvas.count(kBlue, RECT{8, 8, 16, 16}), 15);
     for (int y = 0; y < 24; ++y)
         EXPECT_EQ(canvas.row(y, 0, 8, kBlue), canvas.row(y + 8, 8, 16, kBlue)) << "row " << y;
+}
+
+TEST_F(EmfTest, WideTextIsPlacedAtItsReferencePoint)
+{
+    HENHMETAFILE mf = record(wide_text);
+    Canvas canvas(kPx, kPx);
+    ASSERT_TRUE(play(canvas, mf));
+    DeleteEnhMetaFile(mf);
+    // The three letters: blue ink inside the opaque box, right of and below (4, 4).
+    EXPECT_GE(canvas.count(kBlue, RECT{4, 4, 60, 22}), 20);
+    EXPECT_EQ(canvas.count(kBlue, RECT{0, 0, 4, 64}), 0);
+    EXPECT_EQ(canvas.count(kBlue, RECT{0, 0, 64, 4}), 0);
+    // The glyph indexes are drawn too, below y = 40.
+    EXPECT_GT(ink(canvas, RECT{4, 40, 64, 64}), 0);
+    EXPECT_EQ(ink(canvas, RECT{0, 24, 64, 40}), 0);
 }
 
 TEST_F(EmfTest, TextIsPlacedByEachAlignment)
