@@ -205,8 +205,13 @@ public:
             const char* path = la().entry_pathname_utf8(e);
             if (!path)
                 path = la().entry_pathname(e);
-            if (!split_member_path(path, &names))
+            if (!split_member_path(path, &names)) {
+                // An entry for the root itself ("./") is no member to speak of.
+                if (path && std::strspn(path, "./") != std::strlen(path))
+                    notes_.push_back(std::string("member ") + path +
+                                     " is left out: its path is absolute or leads out of the archive");
                 continue;
+            }
             mode_t type = la().entry_filetype(e);
             bool is_dir = type == AE_IFDIR;
             if (!is_dir && type != AE_IFREG)
@@ -217,8 +222,10 @@ public:
             if (is_dir)
                 continue;
             std::string full = join(names, names.size());
-            if (!taken.insert(full).second || dirs_.count(full))
+            if (!taken.insert(full).second || dirs_.count(full)) {
+                notes_.push_back("member " + full + " is left out: an earlier member has its path");
                 continue;
+            }
             VolumeEntry v;
             v.name = names.back();
             v.attrib = 0x21;  // read-only, archive
@@ -252,6 +259,7 @@ public:
     }
 
     int open(const std::string& path, std::unique_ptr<VolumeFile>* out) override;
+    std::vector<std::string> notes() const override { return notes_; }
 
     // Reads member ordinal's data at offset, at most want bytes, with the
     // reader that stands nearest before it. 0 or 30.
@@ -358,6 +366,7 @@ private:
     std::string path_;
     std::map<std::string, std::vector<VolumeEntry>> dirs_;  // by path, "" the root
     std::map<std::string, Member> members_;                 // files by path
+    std::vector<std::string> notes_;                        // members left out, and why
     Cursor cursors_[kCursors];  // started when data is first read
     uint64_t clock_ = 0;        // counts reads, for the least recently used cursor
 };

@@ -230,6 +230,8 @@ class ExpandVolume final : public Volume {
 public:
     explicit ExpandVolume(std::shared_ptr<Volume> inner) : inner_(std::move(inner)) {}
 
+    std::vector<std::string> notes() const override { return inner_->notes(); }
+
     int list(const std::string& dir, std::vector<VolumeEntry>* out) override
     {
         int rc = inner_->list(dir, out);

@@ -63,6 +63,12 @@ std::string settings_directory() { return kernel::settings_directory(); }
 
 std::string drive_host_folder(int drive) { return kernel::drive_host_root(drive); }
 
+std::vector<std::string> drive_notes(int drive)
+{
+    const kernel::DosDrive* d = drive >= 0 && drive < kernel::kDriveCount ? kernel::dos_drive(drive) : nullptr;
+    return d && d->volume ? d->volume->notes() : std::vector<std::string>{};
+}
+
 WindowsDirectories windows_directories()
 {
     kernel::WindowsDirectories dirs = kernel::windows_directories();

@@ -49,6 +49,8 @@ public:
     virtual int list(const std::string& dir, std::vector<VolumeEntry>* out) = 0;
     // Opens a file by its path as list names it. 0, 2, 5 or 30.
     virtual int open(const std::string& path, std::unique_ptr<VolumeFile>* out) = 0;
+    // What the volume holds but does not show, one line each, for the user.
+    virtual std::vector<std::string> notes() const { return {}; }
 };
 
 // Reads a host file's bytes at an offset; what the FAT reader reads an image through.

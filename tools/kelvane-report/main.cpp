@@ -173,6 +173,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kelvane-report: %c: %s: %s\n", letter, path.c_str(), error.c_str());
                 return 2;
             }
+            for (const std::string& note : winplat::host::drive_notes(letter - 'A'))
+                std::fprintf(stderr, "kelvane-report: %c: %s\n", letter, note.c_str());
         }
     }
     FillDriveList();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <winplat/types.h>
 
@@ -27,6 +28,11 @@ std::string settings_directory();
 
 // The host folder drive (0 = A:) shows; empty when the drive is not mapped.
 std::string drive_host_folder(int drive);
+
+// What an image or archive drive holds but does not show (a member whose path
+// leads out of the archive, a second member of one path), one line each;
+// empty for a folder or an unmapped drive.
+std::vector<std::string> drive_notes(int drive);
 
 // Where a Windows directory came from.
 enum class DirectorySource {

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winplat/host.h>
 
 #include "kernel/dos_internal.h"
 #include "kernel/volume.h"
@@ -331,6 +333,15 @@ TEST_F(ImageDrives, ArchiveMembersThatDosCannotShowAreLeftOut)
     EXPECT_NE(seen.find("D:\\SAME.EXE 3\n  head on"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("D:\\SAME~1.EXE"), std::string::npos) << seen;
     EXPECT_NE(seen.find("D:\\DOT\\IN.EXE 2"), std::string::npos) << seen;
+    // What is left out is said, one line a member.
+    EXPECT_EQ(winplat::host::drive_notes(3),
+              (std::vector<std::string>{
+                  "member ../ESCAPE.EXE is left out: its path is absolute or leads out of the archive",
+                  "member /ABS.EXE is left out: its path is absolute or leads out of the archive",
+                  "member ok/../../UP.EXE is left out: its path is absolute or leads out of the archive",
+                  "member SAME.EXE is left out: an earlier member has its path",
+              }));
+    EXPECT_TRUE(winplat::host::drive_notes(2).empty());
 }
 
 TEST_F(ImageDrives, DamagedArchivesGiveClearErrors)

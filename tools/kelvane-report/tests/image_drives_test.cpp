@@ -118,6 +118,28 @@ TEST_F(ReportOnImages, ExpandInventoriesASetupDiskAsItsInstalledFiles)
     EXPECT_EQ(report(path), "path\tkind\tmodule\trefs\tmissing\tsize\n\n");  // nothing with an executable extension
 }
 
+// Members the drive cannot show are said on standard error, and the rest of
+// the archive is inventoried as the folder is.
+TEST_F(ReportOnImages, MembersLeftOutAreSaid)
+{
+    std::string expected = report(dir / "disk");
+    std::vector<ImageFile> members = tree;
+    members.push_back({"../ESCAPE.EXE", "x"});
+    members.push_back({tree.front().path, "a second copy"});
+    std::string path = dir / "odd.zip", error;
+    ASSERT_TRUE(winplat::testing::write_archive(path, ArchiveKind::kZip, members, &error)) << error;
+    EXPECT_EQ(report(path), expected);
+    std::string err = TempDir::read_file(dir / "err");
+    EXPECT_EQ(err.rfind("kelvane-report: C: member ../ESCAPE.EXE is left out: "
+                        "its path is absolute or leads out of the archive\n",
+                        0),
+              0u)
+        << err;
+    EXPECT_NE(err.find("kelvane-report: C: member " + tree.front().path + " is left out: an earlier member has its path\n"),
+              std::string::npos)
+        << err;
+}
+
 TEST_F(ReportOnImages, AFileThatIsNoImageIsRefusedWithItsReason)
 {
     std::string junk = dir.write_file("junk.img", std::string(2000, 'x'));
