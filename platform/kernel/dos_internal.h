@@ -16,9 +16,9 @@ namespace winplat::kernel {
 
 struct DosDrive {
     std::string host_root;  // host directory of the drive's root, without trailing slash,
-                            // or the image file a volume drive is read from
+                            // or the image file an image or archive drive is read from
     std::string real_root;  // the same with every symbolic link resolved
-    std::shared_ptr<Volume> volume;  // the image or archive the drive shows; nullptr for a folder
+    std::shared_ptr<Volume> volume;  // what the drive shows: its folder, image or archive
     unsigned type = 0;      // DRIVE_FIXED, DRIVE_REMOVABLE, ...
     std::string cwd;        // current directory: "WINDOWS\SYSTEM", "" for the root
 };
@@ -40,9 +40,10 @@ bool dos_inside_drives(const std::string& real_path);
 // cannot be read.
 bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out);
 
-// Maps a drive directly (for the platform's own tests); replaces any mapping
-// read from settings. An empty host_dir unmaps the drive.
-void dos_map_drive(int drive, const std::string& host_dir, unsigned type);
+// Maps a drive to a host folder (for the platform's own tests and map_drive);
+// replaces any mapping read from settings. An empty host_dir unmaps the drive.
+// With Expand::kYes compressed setup files show expanded and the drive is read-only.
+void dos_map_drive(int drive, const std::string& host_dir, unsigned type, Expand expand = Expand::kNo);
 // Maps a drive to an image or archive file, read-only; a type of 0 takes the
 // image's default; with Expand::kYes compressed setup files show expanded. False and the reason in *error when it cannot be read.
 bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error);
@@ -65,7 +66,7 @@ struct DosEntry {
 // entries in ascending byte order of their 8.3 names.
 struct DosListing {
     std::string host_path;
-    int fd = -1;  // the directory, open while the listing is cached (-1 when no descriptor was left)
+    std::unique_ptr<VolumeDirectory> state;  // what the volume keeps while the listing is cached
     bool is_root = false;
     size_t first_named = 0;  // index of the first entry after "." and ".."
     std::vector<DosEntry> entries;
@@ -80,13 +81,14 @@ struct DosListingRef {
 
 enum class DosFreshness { kCachedOk, kReload };
 
-// The listing of a directory of drive, named by its host path (below a volume's
-// file for a volume drive), read when needed (a folder's always with kReload; a
-// volume's once). parent is the listing the directory was reached through,
-// just checked, and via its entry for the directory; both nullptr for a drive's
+// The listing of a directory of drive, named by its host path (below the image
+// file for an image or archive drive) and its path in the drive's volume, read
+// when the volume says the cached one no longer holds (kReload asks it to look
+// again). parent is the listing the directory was reached through, just
+// checked, and via its entry for the directory; both nullptr for a drive's
 // root. Returns nullptr when the directory cannot be read.
-const DosListing* dos_listing(const DosDrive& drive, const std::string& host_path, const DosListing* parent, const DosEntry* via,
-                              DosFreshness freshness, DosListingRef* ref);
+const DosListing* dos_listing(const DosDrive& drive, const std::string& host_path, const std::string& volume_path,
+                              const DosListing* parent, const DosEntry* via, DosFreshness freshness, DosListingRef* ref);
 // The listing a reference names, nullptr when its slot went to another directory.
 const DosListing* dos_listing_at(const DosListingRef& ref);
 // Entry of a listing by its 8.3 name (upper case), or nullptr.
@@ -112,23 +114,25 @@ int dos_split_path(const char* path, DosPathParts* parts);
 // Folds a last name of "." or ".." into the directories. 0, or 3 for ".." at the root.
 int dos_fold_dots(DosPathParts* parts);
 
-// The directory that parts.dirs names: its host path, its canonical DOS path
+// The directory that parts.dirs names: its host path, its canonical DOS path,
+// its path in the drive's volume
 // ("C:\A\B", "C:\" for the root) and its listing; the parents' listings come
 // from the cache, the directory's own with the freshness asked for.
 // 0, or 3 when a name is missing, is no directory or the path is too deep.
 int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
-                  DosListingRef* ref);
+                  DosListingRef* ref, std::string* volume_dir = nullptr);
 
 // A DOS path resolved to the host: the entry it names, or the place where a
 // missing last name would be.
 struct DosResolved {
     int drive = 0;
     std::string host;   // host path
-    int dir_fd = -1;    // the directory holding the entry, owned by the listing cache and
-                        // valid until its next use; -1 for a directory or when none is open
-    Volume* volume = nullptr;  // the drive's volume, nullptr for a folder
+    Volume* volume = nullptr;  // the drive's volume
     std::string volume_path;   // the entry's path in the volume
-    std::string leaf;   // the entry's host name in that directory
+    const VolumeDirectory* dir = nullptr;  // the volume's state of the directory holding the entry,
+                                           // owned by the listing cache and valid until its next
+                                           // use; nullptr for a directory
+    std::string leaf;   // the entry's name in that directory, as the volume stores it
     std::string dos;    // canonical DOS path, upper case, 8.3 names
     bool exists = false;
     bool is_dir = false;
@@ -136,7 +140,7 @@ struct DosResolved {
 };
 
 // 0 (also when only the last name is missing: exists is false), 3, 15, or 5
-// when the missing name is taken on the host by an entry DOS does not show.
+// when the missing name is taken by an entry the volume does not show.
 int dos_resolve(const char* path, DosResolved* out);
 
 // Longest directory path below the root ("A\B\C") that DOS keeps: its current

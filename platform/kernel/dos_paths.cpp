@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include "kernel/dos_internal.h"
 #include "kernel/dos_paths.h"
@@ -112,7 +111,7 @@ int dos_fold_dots(DosPathParts* parts)
 }
 
 int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
-                  DosListingRef* ref)
+                  DosListingRef* ref, std::string* volume_dir)
 {
     const DosDrive* drive = dos_drive(parts.drive);
     if (!drive)
@@ -120,10 +119,11 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     if (joined_length(parts.dirs) > kMaxDirPath)
         return 3;
     std::string host = drive->host_root;
+    std::string path;  // in the volume
     std::string dos = std::string(1, static_cast<char>('A' + parts.drive)) + ":";
     DosFreshness first = parts.dirs.empty() ? last : DosFreshness::kCachedOk;
     DosListingRef r;
-    const DosListing* listing = dos_listing(*drive, host, nullptr, nullptr, first, &r);
+    const DosListing* listing = dos_listing(*drive, host, path, nullptr, nullptr, first, &r);
     if (!listing)
         return 3;
     for (size_t i = 0; i < parts.dirs.size(); ++i) {
@@ -133,9 +133,13 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
         if (host != "/")
             host += '/';
         host += e->host_name;
+        if (!path.empty())
+            path += '/';
+        path += e->host_name;
         dos += '\\';
         dos += e->name;
-        listing = dos_listing(*drive, host, listing, e, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk, &r);
+        listing = dos_listing(*drive, host, path, listing, e, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk,
+                              &r);
         if (!listing)
             return 3;
     }
@@ -143,6 +147,8 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
         dos += '\\';
     if (host_dir)
         *host_dir = std::move(host);
+    if (volume_dir)
+        *volume_dir = std::move(path);
     if (dos_dir)
         *dos_dir = std::move(dos);
     if (ref)
@@ -162,15 +168,17 @@ int dos_resolve(const char* path, DosResolved* out)
     std::string name;
     if (!parts.last.empty() && !dos_parse_name(parts.last, &name))
         return 3;
-    std::string host, dos;
+    std::string host, dos, in_volume;
     DosListingRef ref;
-    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref);
+    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref, &in_volume);
     if (rc != 0)
         return rc;
     out->drive = parts.drive;
     const DosDrive* drive = dos_drive(parts.drive);
+    out->volume = drive->volume.get();
     if (name.empty()) {
         out->host = std::move(host);
+        out->volume_path = std::move(in_volume);
         out->dos = std::move(dos);
         out->exists = true;
         out->is_dir = true;
@@ -179,7 +187,9 @@ int dos_resolve(const char* path, DosResolved* out)
     }
     const DosListing* listing = dos_listing_at(ref);
     const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
-    int dir_fd = listing ? listing->fd : -1;
+    const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
+    if (!in_volume.empty())
+        in_volume += '/';
     if (host != "/")
         host += '/';
     if (dos.back() != '\\')
@@ -191,22 +201,17 @@ int dos_resolve(const char* path, DosResolved* out)
         out->is_dir = e->attrib & 0x10;
         out->attrib = e->attrib;
     } else {
-        // A host entry of exactly this name that the listing does not show (a
-        // link out of the drive, a device) must not be reached by creating it.
-        // A volume shows all it holds.
-        struct stat st;
-        if (!drive->volume && (dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                           : lstat((host + name).c_str(), &st)) == 0)
+        // An entry of exactly this name that the listing does not show (a link
+        // out of the drive, a device) must not be reached by creating it.
+        std::string where = in_volume + name;
+        if (drive->volume->holds_unshown(VolumeItem{where, dir, name}))
             return 5;
         out->leaf = name;
         out->dos = dos + name;
     }
     out->host = host + out->leaf;
-    if (drive->volume) {
-        out->volume = drive->volume.get();
-        out->volume_path = out->host.substr(drive->host_root.size() + 1);
-    }
-    out->dir_fd = out->is_dir ? -1 : dir_fd;
+    out->volume_path = in_volume + out->leaf;
+    out->dir = out->is_dir ? nullptr : dir;
     return 0;
 }
 

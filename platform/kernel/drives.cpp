@@ -59,7 +59,7 @@ std::string real_path_of(const std::string& path)
     return buffer;
 }
 
-bool set_mapping(int drive, const std::string& host_dir, unsigned type)
+bool set_mapping(int drive, const std::string& host_dir, unsigned type, Expand expand = Expand::kNo)
 {
     std::string root = host_dir;
     while (root.size() > 1 && root.back() == '/')
@@ -71,6 +71,9 @@ bool set_mapping(int drive, const std::string& host_dir, unsigned type)
     d = DosDrive{};
     d.host_root = root;
     d.real_root = real;
+    d.volume = open_folder_volume(root);
+    if (expand == Expand::kYes)
+        d.volume = expanding_volume(std::move(d.volume));
     d.type = type;
     g_table.mapped[drive] = true;
     return true;
@@ -137,7 +140,7 @@ bool read_drives_section()
         unsigned type = 0;
         Expand expand = Expand::kNo;
         bool known = true;
-        // The options after the path: a type, and "expand" for an image.
+        // The options after the path: a type, and "expand".
         for (size_t comma; known && (comma = v.rfind(',')) != std::string::npos;) {
             std::string option = trim(v.substr(comma + 1));
             for (char& c : option)
@@ -158,7 +161,7 @@ bool read_drives_section()
             std::string error;
             set_image_mapping(letter - 'A', path, type, expand, &error);
         } else {
-            set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED);
+            set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED, expand);
         }
     }
     return true;
@@ -323,11 +326,13 @@ bool dos_read_host_file(const std::string& host_path, size_t limit, std::string*
     out->clear();
     for (int d = 0; d < kDriveCount; ++d) {
         const DosDrive& drive = g_table.drives[d];
-        if (!g_table.mapped[d] || !drive.volume || host_path.size() <= drive.host_root.size() + 1 ||
+        if (!g_table.mapped[d] || host_path.size() <= drive.host_root.size() + 1 ||
             host_path.compare(0, drive.host_root.size(), drive.host_root) != 0 || host_path[drive.host_root.size()] != '/')
             continue;
         std::unique_ptr<VolumeFile> file;
-        if (drive.volume->open(host_path.substr(drive.host_root.size() + 1), &file) != 0)
+        std::string path = host_path.substr(drive.host_root.size() + 1);
+        std::string leaf = path.substr(path.rfind('/') + 1);
+        if (drive.volume->open_file(VolumeItem{path, nullptr, leaf}, VolumeOpen::kRead, &file) != 0)
             return false;
         out->resize(static_cast<size_t>(std::min<uint64_t>(file->size(), limit)));
         size_t done = 0;
@@ -350,7 +355,7 @@ bool dos_read_host_file(const std::string& host_path, size_t limit, std::string*
     return true;
 }
 
-void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
+void dos_map_drive(int drive, const std::string& host_dir, unsigned type, Expand expand)
 {
     if (!g_table.loaded) {
         g_table = DriveTable{};
@@ -361,7 +366,7 @@ void dos_map_drive(int drive, const std::string& host_dir, unsigned type)
     g_table.mapped[drive] = false;
     g_table.drives[drive] = DosDrive{};
     if (!host_dir.empty())
-        set_mapping(drive, host_dir, type);
+        set_mapping(drive, host_dir, type, expand);
     start_current_drive();
 }
 

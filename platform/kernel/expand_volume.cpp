@@ -226,43 +226,57 @@ private:
     std::string bytes_;
 };
 
+// Shows the inner volume's packed files expanded. Read-only: what it shows
+// under an expanded name is not a file that could be written.
 class ExpandVolume final : public Volume {
 public:
     explicit ExpandVolume(std::shared_ptr<Volume> inner) : inner_(std::move(inner)) {}
 
     std::vector<std::string> notes() const override { return inner_->notes(); }
 
-    int list(const std::string& dir, std::vector<VolumeEntry>* out) override
+    void begin_lookup() override { inner_->begin_lookup(); }
+
+    int read_directory(const VolumePlace& place, VolumeListing* out) override
     {
-        int rc = inner_->list(dir, out);
+        int rc = inner_->read_directory(place, out);
         if (rc != 0)
             return rc;
         std::set<std::string> taken;
-        for (const VolumeEntry& e : *out)
+        for (const VolumeEntry& e : out->entries)
             taken.insert(upper(e.name));
-        std::string prefix = dir.empty() ? "" : dir + "/";
-        for (VolumeEntry& e : *out) {
+        std::string prefix = place.path.empty() ? "" : place.path + "/";
+        for (VolumeEntry& e : out->entries) {
             if (e.is_dir || !packed_name(e.name))
                 continue;
             std::unique_ptr<VolumeFile> file;
             Packed packed;
-            if (inner_->open(prefix + e.name, &file) != 0 || !read_header(file.get(), e.name, &packed) ||
-                !taken.insert(upper(packed.name)).second)
+            std::string path = prefix + e.name;
+            if (inner_->open_file(VolumeItem{path, out->state.get(), e.name}, VolumeOpen::kRead, &file) != 0 ||
+                !read_header(file.get(), e.name, &packed) || !taken.insert(upper(packed.name)).second)
                 continue;
-            expanded_[prefix + packed.name] = {prefix + e.name, packed};
+            expanded_[prefix + packed.name] = {e.name, packed};
             e.name = packed.name;
             e.size = packed.size;
         }
         return 0;
     }
 
-    int open(const std::string& path, std::unique_ptr<VolumeFile>* out) override
+    bool current(const VolumeDirectory* state, const VolumePlace& place, bool recheck) override
     {
-        auto it = expanded_.find(path);
+        return inner_->current(state, place, recheck);
+    }
+
+    int open_file(const VolumeItem& item, VolumeOpen mode, std::unique_ptr<VolumeFile>* out) override
+    {
+        if (mode != VolumeOpen::kRead)
+            return kDosAccessDenied;
+        auto it = expanded_.find(item.path);
         if (it == expanded_.end())
-            return inner_->open(path, out);
+            return inner_->open_file(item, mode, out);
+        const std::string& packed_leaf = it->second.first;
+        std::string packed_path = item.path.substr(0, item.path.size() - item.leaf.size()) + packed_leaf;
         std::unique_ptr<VolumeFile> packed;
-        int rc = inner_->open(it->second.first, &packed);
+        int rc = inner_->open_file(VolumeItem{packed_path, item.dir, packed_leaf}, VolumeOpen::kRead, &packed);
         if (rc != 0)
             return rc;
         std::string bytes;
@@ -272,6 +286,8 @@ public:
         *out = std::make_unique<MemoryFile>(std::move(bytes));
         return 0;
     }
+
+    bool holds_unshown(const VolumeItem& item) override { return inner_->holds_unshown(item); }
 
 private:
     static std::string upper(std::string s)
@@ -283,7 +299,8 @@ private:
     }
 
     std::shared_ptr<Volume> inner_;
-    // Expanded paths of the listed directories: the compressed file's path and header.
+    // Expanded paths of the listed directories: the compressed file's name in
+    // the same directory, and its header.
     std::map<std::string, std::pair<std::string, Packed>> expanded_;
 };
 

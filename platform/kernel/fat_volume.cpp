@@ -321,7 +321,7 @@ int FatVolume::open(const std::string& path, std::unique_ptr<VolumeFile>* out)
     const std::vector<FatEntry>* entries = nullptr;
     int rc = directory(dir, &entries);
     if (rc != 0)
-        return rc == kDosPathNotFound ? kDosPathNotFound : rc;
+        return rc;
     for (const FatEntry& e : *entries) {
         if (e.entry.is_dir || e.entry.name != name)
             continue;

@@ -37,6 +37,7 @@ WindowsDirectory directory(const std::string& dos_path, kernel::WindowsDirSource
 bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error, Expand expand)
 {
     std::string reason;
+    auto inner = expand == Expand::kYes ? kernel::Expand::kYes : kernel::Expand::kNo;
     struct stat st {};
     bool mapped = false;
     if (drive < 0 || drive >= kernel::kDriveCount) {
@@ -44,10 +45,9 @@ bool map_drive(int drive, const std::string& host_path, UINT type, std::string* 
     } else if (host_path.empty() || stat(host_path.c_str(), &st) != 0) {
         reason = "no such directory or file";
     } else if (S_ISREG(st.st_mode)) {
-        mapped = kernel::dos_map_image(drive, host_path, type,
-                                       expand == Expand::kYes ? kernel::Expand::kYes : kernel::Expand::kNo, &reason);
+        mapped = kernel::dos_map_image(drive, host_path, type, inner, &reason);
     } else if (S_ISDIR(st.st_mode)) {
-        kernel::dos_map_drive(drive, host_path, type);
+        kernel::dos_map_drive(drive, host_path, type, inner);
         mapped = kernel::drive_mapped(drive);
         if (!mapped)
             reason = "directory cannot be mapped";

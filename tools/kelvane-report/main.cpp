@@ -1,6 +1,6 @@
 // kelvane-report [--refs] [--json] [--versions] [--verbose]
 //                [--missing | --duplicates | --dot[=PATH]]
-//                [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]
+//                [LETTER=DIRECTORY[,expand]|LETTER=FILE[,expand] ...]
 //
 // Runs Kelvane's engine (the walk of every fixed drive, then the screening)
 // without a window and prints the inventory: the file records (with --versions
@@ -8,7 +8,7 @@
 // found more than once, or the reference graph in DOT. Drives given as
 // arguments are mapped as fixed drives in place of the configured ones: a
 // folder, or a disk image or archive file read-only, with ",expand" showing its
-// files compressed for setup (COMMDLG.DL_) expanded. The status texts the
+// files compressed for setup (COMMDLG.DL_) expanded, read-only. The status texts the
 // engine shows go to standard error, as a progress bar on a terminal.
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,7 @@ namespace {
 #define KELVANE_REPORT_USAGE                                                                  \
     "usage: kelvane-report [--refs] [--json] [--versions] [--verbose]\n"                      \
     "                      [--missing | --duplicates | --dot[=PATH]]\n"                       \
-    "                      [LETTER=DIRECTORY|LETTER=FILE[,expand] ...]\n"
+    "                      [LETTER=DIRECTORY[,expand]|LETTER=FILE[,expand] ...]\n"
 
 constexpr winplat_tools::ToolAbout kAbout = {
     "kelvane-report",
@@ -51,8 +51,9 @@ constexpr winplat_tools::ToolAbout kAbout = {
     "  --dot[=PATH]       print the reference graph in Graphviz DOT, or only what PATH needs\n"
     "                     and what needs it\n"
     "  LETTER=DIRECTORY   map DIRECTORY as a fixed drive, in place of the configured drives\n"
-    "  LETTER=FILE        map a disk image or archive read-only; ,expand shows files\n"
-    "                     compressed for setup under their expanded names\n"
+    "  LETTER=FILE        map a disk image or archive read-only\n"
+    "  ,expand            after either: show files compressed for setup under their\n"
+    "                     expanded names, read-only\n"
     "  --help             print this text\n"
     "  --version          print the version\n"};
 

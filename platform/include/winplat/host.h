@@ -16,8 +16,9 @@ namespace winplat::host {
 // disk image or archive file (FAT12/FAT16 images, ISO 9660 images, ZIP, 7-Zip,
 // cabinet and tar files). False when there is no such directory or the file
 // cannot be read as a drive, with the reason in *error when it is given.
-// With Expand::kYes an image's files compressed for setup (SZDD, KWAJ: COMMDLG.DL_)
-// show under their expanded names with their expanded contents.
+// With Expand::kYes the drive's files compressed for setup (SZDD, KWAJ:
+// COMMDLG.DL_) show under their expanded names with their expanded contents,
+// and the drive, a folder too, is read-only.
 enum class Expand { kNo, kYes };
 bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error = nullptr,
                Expand expand = Expand::kNo);

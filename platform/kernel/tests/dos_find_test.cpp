@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "kernel/volume.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -273,7 +275,21 @@ TEST_F(DosFind, LinksToDirectoriesAndOutOfTheDriveAreLeftOut)
     EXPECT_EQ(find_all("C:\\OUTDIR\\*.*", 0x37).end, 3);
 }
 
-TEST_F(DosFind, ASearchSeesTheDirectoryAsItIsNow)
+// Watched, and as on a network file system, where no change raises an event
+// and a listing is checked by its directory's identity and time.
+class DosFindFreshness : public DosFind, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DosFind::SetUp();
+        winplat::kernel::folder_volumes_watch(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, DosFindFreshness, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Watched" : "Unwatched"; });
+
+TEST_P(DosFindFreshness, ASearchSeesTheDirectoryAsItIsNow)
 {
     disk.write_file("one.txt", "1");
     EXPECT_EQ(find_all("C:\\*.*", 0x37).names, (Names{"ONE.TXT"}));
@@ -286,6 +302,25 @@ TEST_F(DosFind, ASearchSeesTheDirectoryAsItIsNow)
     // A new directory is at once reachable below one that was listed before.
     disk.write_file("New/x", "");
     EXPECT_EQ(find_all("C:\\NEW\\*.*", 0x37).names, (Names{".", "..", "X"}));
+}
+
+// A path lookup (no search) takes a cached listing only while its directory is
+// unchanged, also when the listing is long past the time stamps' granularity.
+TEST_P(DosFindFreshness, APathLookupSeesAFileMadeSinceTheListingWasRead)
+{
+    disk.write_file("Old/a.txt", "a");
+    set_mtime(disk / "Old", 2020, 5, 1, 12, 0, 0);
+    OFSTRUCT ofs;
+    ASSERT_NE(OpenFile("C:\\OLD\\A.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("C:\\OLD\\B.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+    disk.write_file("Old/b.txt", "b");
+    EXPECT_NE(OpenFile("C:\\OLD\\B.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+    // A directory put in the place of the listed one, with the same time.
+    ASSERT_EQ(std::rename((disk / "Old").c_str(), (disk / "Gone").c_str()), 0);
+    disk.write_file("Old/c.txt", "c");
+    set_mtime(disk / "Old", 2020, 5, 1, 12, 0, 0);
+    EXPECT_EQ(OpenFile("C:\\OLD\\A.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+    EXPECT_NE(OpenFile("C:\\OLD\\C.TXT", &ofs, OF_EXIST), HFILE_ERROR);
 }
 
 TEST_F(DosFind, AbandonedSearchesHoldNothingAndEndCleanly)

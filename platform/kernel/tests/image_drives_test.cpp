@@ -1,5 +1,6 @@
 // Drives mapped to disk images and archives: the same tree seen through every
 // kind of volume, and what damaged input gives.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -310,6 +311,26 @@ TEST_F(ImageDrives, DamagedFatImagesGiveClearErrors)
     }
 }
 
+// A directory marked hidden and system on the disk is found only by a search
+// that asks for those, as on DOS.
+TEST_F(ImageDrives, AFatDirectoryKeepsItsHiddenAndSystemBits)
+{
+    FatPlaces places;
+    std::vector<uint8_t> image = winplat::testing::build_fat_image(FatLayout{}, {{"SECRET/A.TXT", "a"}}, &places);
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(image[places.root + 11], 0x10);  // SECRET, the root's first entry
+    image[places.root + 11] |= _A_HIDDEN | _A_SYSTEM;
+    std::string path = files / "hidden.img", error;
+    ASSERT_TRUE(winplat::testing::write_bytes(path, image));
+    ASSERT_TRUE(wk::dos_map_image(0, path, 0, wk::Expand::kNo, &error)) << error;
+    DOSFINDRECORD rec;
+    EXPECT_EQ(DosFindFirst("A:\\*.*", _A_SUBDIR, &rec), 18);
+    ASSERT_EQ(DosFindFirst("A:\\*.*", _A_SUBDIR | _A_HIDDEN | _A_SYSTEM, &rec), 0);
+    EXPECT_STREQ(rec.name, "SECRET");
+    EXPECT_EQ(rec.attrib, _A_SUBDIR | _A_HIDDEN | _A_SYSTEM);
+    EXPECT_EQ(DosFindFirst("A:\\SECRET\\A.TXT", 0, &rec), 0);
+}
+
 // ---------------------------------------------------------------- bad archives
 
 TEST_F(ImageDrives, ArchiveMembersThatDosCannotShowAreLeftOut)
@@ -458,8 +479,10 @@ TEST_F(ImageDrives, ExpandShowsSetupFilesUnderTheirExpandedNames)
     std::vector<uint8_t> image = winplat::testing::build_fat_image(FatLayout{}, disk);
     std::string path = files / "setup.img", error;
     ASSERT_TRUE(winplat::testing::write_bytes(path, image));
-    write_platform_ini("[Drives]\nA=" + path + ",removable,expand\n");
-    ASSERT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
+    // The same files copied from the disk into a folder.
+    TempDir folder;
+    for (const ImageFile& f : disk)
+        folder.write_file(f.path, f.data);
 
     const ExpandCase cases[] = {
         {"COMMDLG.DLL", 3002, 0, dll},
@@ -472,30 +495,52 @@ TEST_F(ImageDrives, ExpandShowsSetupFilesUnderTheirExpandedNames)
         {"NOTPACK.TX_", 9, 0, "just text"},
         {"README.TXT", 7, 0, "read me"},
     };
-    for (const ExpandCase& c : cases) {
-        SCOPED_TRACE(c.listed);
-        DOSFINDRECORD rec;
-        ASSERT_EQ(DosFindFirst((std::string("A:\\") + c.listed).c_str(), 0, &rec), 0);
-        EXPECT_EQ(rec.size, c.size);
-        OFSTRUCT ofs;
-        HFILE h = OpenFile((std::string("A:\\") + c.listed).c_str(), &ofs, OF_READ);
-        if (c.open_error) {
-            EXPECT_EQ(h, HFILE_ERROR);
-            EXPECT_EQ(ofs.nErrCode, c.open_error);
-            continue;
+    for (const std::string& drive : {path, folder.path()}) {
+        SCOPED_TRACE(drive);
+        write_platform_ini("[Drives]\nA=" + drive + ",removable,expand\n");
+        ASSERT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
+        for (const ExpandCase& c : cases) {
+            SCOPED_TRACE(c.listed);
+            DOSFINDRECORD rec;
+            ASSERT_EQ(DosFindFirst((std::string("A:\\") + c.listed).c_str(), 0, &rec), 0);
+            EXPECT_EQ(rec.size, c.size);
+            OFSTRUCT ofs;
+            HFILE h = OpenFile((std::string("A:\\") + c.listed).c_str(), &ofs, OF_READ);
+            if (c.open_error) {
+                EXPECT_EQ(h, HFILE_ERROR);
+                EXPECT_EQ(ofs.nErrCode, c.open_error);
+                continue;
+            }
+            ASSERT_NE(h, HFILE_ERROR);
+            std::string got(c.size + 1, '\0');
+            got.resize(_lread(h, got.data(), static_cast<UINT>(got.size())));
+            EXPECT_EQ(got, c.contents);
+            _lclose(h);
         }
-        ASSERT_NE(h, HFILE_ERROR);
-        std::string got(c.size + 1, '\0');
-        got.resize(_lread(h, got.data(), static_cast<UINT>(got.size())));
-        EXPECT_EQ(got, c.contents);
-        _lclose(h);
-    }
-    DOSFINDRECORD rec;
-    EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DL_", 0, &rec), 18);  // the compressed name is gone
+        DOSFINDRECORD rec;
+        EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DL_", 0, &rec), 18);  // the compressed name is gone
+        // What it shows is not there to be written: the drive is read-only.
+        OFSTRUCT ofs;
+        EXPECT_EQ(OpenFile("A:\\NEW.TXT", &ofs, OF_CREATE), HFILE_ERROR);
+        EXPECT_EQ(ofs.nErrCode, 5);
+        EXPECT_EQ(OpenFile("A:\\README.TXT", &ofs, OF_READWRITE), HFILE_ERROR);
+        EXPECT_EQ(ofs.nErrCode, 5);
 
-    // Without the option the disk shows what it holds.
-    write_platform_ini("[Drives]\nA=" + path + ",removable\n");
-    EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DL_", 0, &rec), 0);
+        // Without the option the drive shows what it holds.
+        write_platform_ini("[Drives]\nA=" + drive + ",removable\n");
+        EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DL_", 0, &rec), 0);
+        EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DLL", 0, &rec), 18);
+    }
+
+    // A folder's listing stays fresh behind the expansion: a packed file put
+    // there later shows expanded, one taken away is gone.
+    write_platform_ini("[Drives]\nA=" + folder.path() + ",removable,expand\n");
+    DOSFINDRECORD rec;
+    ASSERT_EQ(DosFindFirst("A:\\COMMDLG.DLL", 0, &rec), 0);
+    folder.write_file("LATER.EX_", kwaj_file(exe, "LATER", "EXE"));
+    std::remove((folder / "COMMDLG.DL_").c_str());
+    EXPECT_EQ(DosFindFirst("A:\\LATER.EXE", 0, &rec), 0);
+    EXPECT_EQ(rec.size, 8u);
     EXPECT_EQ(DosFindFirst("A:\\COMMDLG.DLL", 0, &rec), 18);
 }
 

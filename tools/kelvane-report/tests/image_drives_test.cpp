@@ -114,8 +114,14 @@ TEST_F(ReportOnImages, ExpandInventoriesASetupDiskAsItsInstalledFiles)
     }
     std::string path = dir / "setup.img";
     ASSERT_TRUE(winplat::testing::write_bytes(path, winplat::testing::build_fat_image({}, packed)));
-    EXPECT_EQ(report(path + ",expand"), expected);
-    EXPECT_EQ(report(path), "path\tkind\tmodule\trefs\tmissing\tsize\n\n");  // nothing with an executable extension
+    // The same disk copied into a folder.
+    std::string folder = dir / "setup";
+    for (const ImageFile& f : packed)
+        dir.write_file("setup/" + f.path, f.data);
+    for (const std::string& drive : {path, folder}) {
+        EXPECT_EQ(report(drive + ",expand"), expected) << drive;
+        EXPECT_EQ(report(drive), "path\tkind\tmodule\trefs\tmissing\tsize\n\n") << drive;  // nothing with an executable extension
+    }
 }
 
 // Members the drive cannot show are said on standard error, and the rest of
