@@ -503,6 +503,9 @@ struct TextDirection;
 struct PlacedGlyph;
 void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
                    const PlacedGlyph* glyphs, int n);
+// Sets the font of cr for glyphs placed in dir: the realized font when upright,
+// else its face turned along the baseline and by the glyphs' own turn (text.cpp).
+void set_glyph_font(cairo_t* cr, const RealizedFont& font, const TextDirection& dir);
 
 // Draws figures: filled with the brush by the fill mode when fill says so (all
 // figures taken as closed), then outlined with the pen. While a path is open they

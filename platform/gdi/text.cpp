@@ -81,6 +81,27 @@ void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     show_glyphs(dc, font, dir, x, y, placed.data(), n, color, clip);
 }
 
+void set_glyph_font(cairo_t* cr, const RealizedFont& font, const TextDirection& dir)
+{
+    if (dir.upright) {
+        cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
+        return;
+    }
+    cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
+    double bx = dir.bx, by = dir.by, dx = dir.dx, dy = dir.dy;
+    if (dir.glyph_turn != 0) {
+        double c = std::cos(dir.glyph_turn), s = std::sin(dir.glyph_turn);
+        bx = dir.bx * c + dir.by * s;
+        by = -dir.bx * s + dir.by * c;
+        dx = dir.dx * c + dir.dy * s;
+        dy = -dir.dx * s + dir.dy * c;
+    }
+    double across = font.ppem * font.x_scale;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, bx * across, by * across, dx * font.ppem, dy * font.ppem, 0, 0);
+    cairo_set_font_matrix(cr, &m);
+}
+
 void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
                  const PlacedGlyph* placed, int n, COLORREF color, RECT clip)
 {
@@ -105,22 +126,8 @@ void show_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirectio
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     cairo_clip(cr);
     clip_cairo_to_region(dc, cr, clip);
-    if (dir.upright) {
-        cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
-    } else {
-        cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
-        cairo_matrix_t m;
-        double across = font.ppem * font.x_scale;
-        double bx = dir.bx, by = dir.by, dx = dir.dx, dy = dir.dy;
-        if (dir.glyph_turn != 0) {
-            double c = std::cos(dir.glyph_turn), s = std::sin(dir.glyph_turn);
-            bx = dir.bx * c + dir.by * s;
-            by = -dir.bx * s + dir.by * c;
-            dx = dir.dx * c + dir.dy * s;
-            dy = -dir.dx * s + dir.dy * c;
-        }
-        cairo_matrix_init(&m, bx * across, by * across, dx * font.ppem, dy * font.ppem, 0, 0);
-        cairo_set_font_matrix(cr, &m);
+    set_glyph_font(cr, font, dir);
+    if (!dir.upright) {
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_scaled_font_get_font_options(static_cast<cairo_scaled_font_t*>(font.scaled_font), options);
         cairo_set_font_options(cr, options);

@@ -25,15 +25,7 @@ void path_add_text(DeviceContext& dc, const RealizedFont& font, const TextDirect
     // A scratch context only to turn glyphs into a path.
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    if (dir.upright) {
-        cairo_set_scaled_font(cr, static_cast<cairo_scaled_font_t*>(font.scaled_font));
-    } else {
-        cairo_set_font_face(cr, static_cast<cairo_font_face_t*>(font.cairo_face));
-        cairo_matrix_t m;
-        double across = font.ppem * font.x_scale;
-        cairo_matrix_init(&m, dir.bx * across, dir.by * across, dir.dx * font.ppem, dir.dy * font.ppem, 0, 0);
-        cairo_set_font_matrix(cr, &m);
-    }
+    set_glyph_font(cr, font, dir);
     cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
     cairo_path_t* path = cairo_copy_path_flat(cr);
     for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data; i += path->data[i].header.length) {

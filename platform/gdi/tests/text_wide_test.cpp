@@ -219,6 +219,33 @@ TEST_F(TextWideTest, OrientationTurnsTheCharactersOnTheirOwnInTheAdvancedMode)
     DeleteObject(font);
 }
 
+TEST_F(TextWideTest, TurnedCharactersInAPathLieAsDrawn)
+{
+    HFONT font = CreateFontW(-32, 0, 0, 900, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+    Canvas drawn(200, 100), filled(200, 100);
+    for (Canvas* c : {&drawn, &filled}) {
+        prepare(*c, font);
+        SetGraphicsMode(c->dc(), GM_ADVANCED);
+        SetTextAlign(c->dc(), TA_BASELINE);
+    }
+    TextOutW(drawn.dc(), 20, 60, u"I", 1);
+    BeginPath(filled.dc());
+    TextOutW(filled.dc(), 20, 60, u"I", 1);
+    EndPath(filled.dc());
+    HGDIOBJ old = SelectObject(filled.dc(), GetStockObject(BLACK_BRUSH));
+    FillPath(filled.dc());
+    RECT a = drawn.ink(), b = filled.ink();
+    EXPECT_GT(b.right - b.left, 3 * (b.bottom - b.top)) << "the I lies on its side";
+    EXPECT_NEAR(a.left, b.left, 1);
+    EXPECT_NEAR(a.right, b.right, 1);
+    EXPECT_NEAR(a.top, b.top, 1);
+    EXPECT_NEAR(a.bottom, b.bottom, 1);
+    SelectObject(filled.dc(), old);
+    release(drawn);
+    release(filled);
+    DeleteObject(font);
+}
+
 TEST_F(TextWideTest, AWidthStretchesTheGlyphsAcross)
 {
     Canvas c(400, 40);
