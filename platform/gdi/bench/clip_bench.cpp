@@ -7,21 +7,11 @@
 
 #include <windows.h>
 
-#include "gdi/surface_dc.h"
+#include "gdi/bench/bench_window.h"
 
 namespace {
 
-using namespace winplat::gdi;
-
-struct Surface {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 600);
-    HDC dc = create_surface_dc(surface, POINT{0, 0}, RECT{0, 0, 800, 600}, 0);
-    ~Surface()
-    {
-        delete_surface_dc(dc);
-        cairo_surface_destroy(surface);
-    }
-};
+using winplat::gdi::bench::Window;
 
 void draw(HDC dc, HBRUSH brush)
 {
@@ -37,7 +27,7 @@ void draw(HDC dc, HBRUSH brush)
 
 void BM_LinesAndFills(benchmark::State& state, bool ring_clip)
 {
-    Surface s;
+    Window s;
     HBRUSH brush = CreateSolidBrush(RGB(200, 30, 60));
     if (ring_clip) {
         // A ring with a round hole: a clip of several hundred bands.
