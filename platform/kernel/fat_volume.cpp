@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,7 +135,7 @@ public:
             *error = at_offset("image ends inside the root directory", g_.root_offset);
             return false;
         }
-        parse_directory(bytes, &dirs_[""]);
+        parse_directory("", bytes, &dirs_[""]);
         return true;
     }
 
@@ -151,6 +152,8 @@ public:
     }
 
     int open(const std::string& path, std::unique_ptr<VolumeFile>* out) override;
+
+    std::vector<std::string> notes() const override { return notes_; }
 
     // The clusters of a chain from first, at most limit of them (the chain may
     // end earlier only at an end mark). 0, or 30 for a broken chain.
@@ -196,8 +199,12 @@ private:
         return v;
     }
 
-    static void parse_directory(const std::vector<uint8_t>& bytes, std::vector<FatEntry>* out)
+    // The entries of directory dir's bytes. Of two entries with one name (a
+    // damaged disk) the first is shown, as DOS finds the first, and the other
+    // is noted.
+    void parse_directory(const std::string& dir, const std::vector<uint8_t>& bytes, std::vector<FatEntry>* out)
     {
+        std::set<std::string> names;
         ByteReader r(bytes.data(), bytes.size());
         for (size_t at = 0; r.has(at, 32); at += 32) {
             const uint8_t* d = nullptr;
@@ -236,6 +243,11 @@ private:
             e.entry.dos_date = date ? date : (1 << 5) | 1;
             e.entry.size = e.entry.is_dir ? 0 : size;
             e.first_cluster = cluster;
+            if (!names.insert(e.entry.name).second) {
+                notes_.push_back("entry " + (dir.empty() ? "" : dir + "/") + e.entry.name +
+                                 " is left out: an earlier entry of its directory has its name");
+                continue;
+            }
             out->push_back(std::move(e));
         }
     }
@@ -270,7 +282,7 @@ private:
             if (!read_cluster_bytes(clusters[i], 0, bytes.data() + i * g_.cluster_bytes, g_.cluster_bytes))
                 return kDosReadFault;
         std::vector<FatEntry> entries;
-        parse_directory(bytes, &entries);
+        parse_directory(dir, bytes, &entries);
         auto placed = dirs_.emplace(dir, std::move(entries)).first;
         *out = &placed->second;
         return 0;
@@ -281,6 +293,7 @@ private:
     Geometry g_;
     std::vector<uint8_t> fat_;
     std::map<std::string, std::vector<FatEntry>> dirs_;  // read directories by path
+    std::vector<std::string> notes_;                     // entries left out, and why
 };
 
 class FatFile final : public VolumeFile {

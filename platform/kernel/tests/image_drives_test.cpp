@@ -331,6 +331,38 @@ TEST_F(ImageDrives, AFatDirectoryKeepsItsHiddenAndSystemBits)
     EXPECT_EQ(DosFindFirst("A:\\SECRET\\A.TXT", 0, &rec), 0);
 }
 
+// A damaged directory that holds a name twice shows the first entry, for
+// listing and opening alike, and says that the second is left out.
+TEST_F(ImageDrives, AFatNameHeldTwiceShowsItsFirstEntry)
+{
+    FatPlaces places;
+    std::vector<uint8_t> image = winplat::testing::build_fat_image(
+        FatLayout{}, {{"AAA/FIRST.TXT", "1"}, {"AAB/SECOND.TXT", "22"}, {"ONE.TXT", "1"}, {"ONF.TXT", "22"}},
+        &places);
+    ASSERT_FALSE(image.empty());
+    // The root holds AAA, AAB, ONE.TXT, ONF.TXT: give the second and the fourth
+    // the name before them.
+    ASSERT_EQ(std::memcmp(&image[places.root + 32], "AAB     ", 8), 0);
+    ASSERT_EQ(std::memcmp(&image[places.root + 96], "ONF     TXT", 11), 0);
+    image[places.root + 32 + 2] = 'A';
+    image[places.root + 96 + 2] = 'E';
+    std::string path = files / "twice.img", error;
+    ASSERT_TRUE(winplat::testing::write_bytes(path, image));
+    ASSERT_TRUE(wk::dos_map_image(0, path, 0, wk::Expand::kNo, &error)) << error;
+    std::string seen = walk("A:");
+    EXPECT_NE(seen.find("A:\\AAA 0 dir\nA:\\AAA\\FIRST.TXT 1\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("A:\\ONE.TXT 1\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("SECOND"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find('~'), std::string::npos) << seen;  // no alias for a second entry
+    DOSFINDRECORD rec;
+    EXPECT_EQ(DosFindFirst("A:\\AAA\\SECOND.TXT", 0, &rec), 18);
+    EXPECT_EQ(winplat::host::drive_notes(0),
+              (std::vector<std::string>{
+                  "entry AAA is left out: an earlier entry of its directory has its name",
+                  "entry ONE.TXT is left out: an earlier entry of its directory has its name",
+              }));
+}
+
 // ---------------------------------------------------------------- bad archives
 
 TEST_F(ImageDrives, ArchiveMembersThatDosCannotShowAreLeftOut)
