@@ -2,7 +2,10 @@
 // table, the settings and the Windows directory search.
 #include <winplat/host.h>
 
+#include <climits>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <windows.h>
 
@@ -34,8 +37,16 @@ WindowsDirectory directory(const std::string& dos_path, kernel::WindowsDirSource
 
 }  // namespace
 
-bool map_drive(int drive, const std::string& host_path, UINT type, std::string* error, Expand expand)
+bool map_drive(int drive, const std::string& given_path, UINT type, std::string* error, Expand expand)
 {
+    // A relative path names a place below the current directory, as a path on
+    // a command line does.
+    std::string host_path = given_path;
+    if (!host_path.empty() && host_path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd))
+            host_path = std::string(cwd) + (cwd[1] ? "/" : "") + host_path;
+    }
     std::string reason;
     auto inner = expand == Expand::kYes ? kernel::Expand::kYes : kernel::Expand::kNo;
     struct stat st {};

@@ -16,6 +16,7 @@ namespace winplat::host {
 // disk image or archive file (FAT12/FAT16 images, ISO 9660 images, ZIP, 7-Zip,
 // cabinet and tar files). False when there is no such directory or the file
 // cannot be read as a drive, with the reason in *error when it is given.
+// A relative path is taken from the current directory.
 // With Expand::kYes the drive's files compressed for setup (SZDD, KWAJ:
 // COMMDLG.DL_) show under their expanded names with their expanded contents,
 // and the drive, a folder too, is read-only.

@@ -39,10 +39,13 @@ protected:
         dir.make_dir("home");
     }
 
-    Result run(const std::string& arguments)
+    Result run(const std::string& arguments) { return run_in(".", arguments); }
+
+    // Runs the report with cwd as its current directory.
+    Result run_in(const std::string& cwd, const std::string& arguments)
     {
-        std::string command = "WINPLAT_HOME='" + (dir / "home") + "' '" KELVANE_REPORT_PATH "' " + arguments +
-                              " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
+        std::string command = "cd '" + cwd + "' && WINPLAT_HOME='" + (dir / "home") + "' '" KELVANE_REPORT_PATH "' " +
+                              arguments + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, winplat::testing::TempDir::read_file(dir / "out"),
                 winplat::testing::TempDir::read_file(dir / "err")};
@@ -145,6 +148,12 @@ TEST_F(ReportTest, SampleDiskInventoryAndReferences)
                         "C:\\SCANNER\\SCANNER.EXE\t!SCANDRV\n"),
               std::string::npos);
     EXPECT_NE(r.err.find("Screening Complete"), std::string::npos);
+
+    // A relative drive path is taken from the current directory, the search
+    // path on it too.
+    Result relative = run_in(dir.path(), "--refs C=disk");
+    EXPECT_EQ(relative.status, 0) << relative.err;
+    EXPECT_EQ(relative.out, r.out);
 }
 
 TEST_F(ReportTest, JsonCarriesTheSameRecords)
