@@ -10,6 +10,7 @@
 #include <archive_entry.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace winplat::testing {
 
@@ -360,7 +361,29 @@ std::string kwaj_file(const std::string& data, const std::string& name, const st
     return head + optional + literals(data);
 }
 
-std::string cab_file(const std::vector<ImageFile>& files)
+namespace {
+
+// One MSZIP block: "CK" and the block deflated on its own, as a complete raw
+// deflate stream (it refers to nothing of the blocks before it).
+std::string mszip_block(const std::string& piece)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&z, static_cast<uLong>(piece.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = static_cast<uInt>(piece.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? "CK" + out : std::string();
+}
+
+}  // namespace
+
+std::string cab_file(const std::vector<ImageFile>& files, CabCompression compression)
 {
     constexpr size_t kHeader = 36, kFolder = 8, kBlock = 32768;
     std::string entries, folder;
@@ -375,13 +398,15 @@ std::string cab_file(const std::vector<ImageFile>& files)
     size_t count = 0;
     for (size_t at = 0; at < folder.size(); at += kBlock, ++count) {
         std::string piece = folder.substr(at, kBlock);
-        blocks += le32(0) + le16(static_cast<uint32_t>(piece.size())) + le16(static_cast<uint32_t>(piece.size())) + piece;
+        std::string data = compression == CabCompression::kMszip ? mszip_block(piece) : piece;
+        blocks += le32(0) + le16(static_cast<uint32_t>(data.size())) + le16(static_cast<uint32_t>(piece.size())) + data;
     }
     size_t data_at = kHeader + kFolder + entries.size();
     std::string header = std::string("MSCF", 4) + le32(0) + le32(static_cast<uint32_t>(data_at + blocks.size())) +
                          le32(0) + le32(kHeader + kFolder) + le32(0) + std::string("\x03\x01", 2) + le16(1) +
                          le16(static_cast<uint32_t>(files.size())) + le16(0) + le16(0) + le16(0);
-    std::string folder_entry = le32(static_cast<uint32_t>(data_at)) + le16(static_cast<uint32_t>(count)) + le16(0);
+    std::string folder_entry = le32(static_cast<uint32_t>(data_at)) + le16(static_cast<uint32_t>(count)) +
+                               le16(compression == CabCompression::kMszip ? 1 : 0);
     return header + folder_entry + entries + blocks;
 }
 

@@ -60,9 +60,10 @@ bool write_archive(const std::string& path, ArchiveKind kind, const std::vector<
 std::string szdd_file(const std::string& data, char missing);
 std::string kwaj_file(const std::string& data, const std::string& name, const std::string& ext);
 
-// A cabinet file holding files, stored without compression in one folder
+// A cabinet file holding files in one folder, stored or MSZIP-compressed
 // (libarchive writes no cabinets).
-std::string cab_file(const std::vector<ImageFile>& files);
+enum class CabCompression { kStored, kMszip };
+std::string cab_file(const std::vector<ImageFile>& files, CabCompression compression = CabCompression::kStored);
 
 // Writes bytes to a host file.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -102,9 +102,19 @@ FatLayout hard_disk()
     return l;
 }
 
-std::function<bool(const std::string&, std::string*)> archive_of(ArchiveKind kind)
+std::function<bool(const std::string&, std::string*)> archive_of(ArchiveKind kind, std::string options = "")
 {
-    return [kind](const std::string& p, std::string* e) { return winplat::testing::write_archive(p, kind, kTree, e); };
+    return [kind, options](const std::string& p, std::string* e) {
+        return winplat::testing::write_archive(p, kind, kTree, e, {options, ""});
+    };
+}
+
+std::function<bool(const std::string&, std::string*)> cabinet_of(winplat::testing::CabCompression compression)
+{
+    return [compression](const std::string& p, std::string*) {
+        std::string cab = winplat::testing::cab_file(kTree, compression);
+        return winplat::testing::write_bytes(p, std::vector<uint8_t>(cab.begin(), cab.end()));
+    };
 }
 
 const VolumeKind kKinds[] = {
@@ -113,15 +123,13 @@ const VolumeKind kKinds[] = {
     {"fat16 partitioned", "hd.img", [](const std::string& p, std::string* e) { return write_fat(p, hard_disk(), e); },
      DRIVE_REMOVABLE},
     {"iso", "cd.iso", archive_of(ArchiveKind::kIso), DRIVE_CDROM},
+    {"iso, Rock Ridge names only", "rr.iso", archive_of(ArchiveKind::kIso, "iso9660:!joliet"), DRIVE_CDROM},
+    {"iso, Joliet names only", "joliet.iso", archive_of(ArchiveKind::kIso, "iso9660:!rockridge"), DRIVE_CDROM},
     {"zip", "files.zip", archive_of(ArchiveKind::kZip), DRIVE_REMOVABLE},
     {"7z", "files.7z", archive_of(ArchiveKind::kSevenZip), DRIVE_REMOVABLE},
     {"tar.gz", "files.tgz", archive_of(ArchiveKind::kTarGzip), DRIVE_REMOVABLE},
-    {"cab", "files.cab",
-     [](const std::string& p, std::string*) {
-         std::string cab = winplat::testing::cab_file(kTree);
-         return winplat::testing::write_bytes(p, std::vector<uint8_t>(cab.begin(), cab.end()));
-     },
-     DRIVE_REMOVABLE},
+    {"cab", "files.cab", cabinet_of(winplat::testing::CabCompression::kStored), DRIVE_REMOVABLE},
+    {"cab, MSZIP", "mszip.cab", cabinet_of(winplat::testing::CabCompression::kMszip), DRIVE_REMOVABLE},
 };
 
 class ImageDrives : public winplat::testing::KernelTest {
