@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +120,25 @@ struct FatEntry {
     VolumeEntry entry;
     uint32_t first_cluster = 0;
 };
+
+// A volume path cut at its last '/': the directory ("" for the root) and the name.
+std::pair<std::string, std::string> split_path(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The entry of a name in a directory, a directory or a file as is_dir says;
+// nullptr when there is none. A directory holds each name once.
+const FatEntry* find_entry(const std::vector<FatEntry>& entries, const std::string& name, bool is_dir)
+{
+    for (const FatEntry& e : entries)
+        if (e.entry.is_dir == is_dir && e.entry.name == name)
+            return &e;
+    return nullptr;
+}
 
 class FatVolume final : public Volume, public std::enable_shared_from_this<FatVolume> {
 public:
@@ -260,17 +280,12 @@ private:
             *out = &it->second;
             return 0;
         }
-        size_t slash = dir.rfind('/');
-        std::string parent = slash == std::string::npos ? "" : dir.substr(0, slash);
-        std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
+        auto [parent, name] = split_path(dir);
         const std::vector<FatEntry>* parent_entries = nullptr;
         int rc = directory(parent, &parent_entries);
         if (rc != 0)
             return rc;
-        const FatEntry* found = nullptr;
-        for (const FatEntry& e : *parent_entries)
-            if (e.entry.is_dir && e.entry.name == name)
-                found = &e;
+        const FatEntry* found = find_entry(*parent_entries, name, true);
         if (!found)
             return kDosPathNotFound;
         std::vector<uint32_t> clusters;
@@ -328,29 +343,25 @@ private:
 
 int FatVolume::open(const std::string& path, std::unique_ptr<VolumeFile>* out)
 {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto [dir, name] = split_path(path);
     const std::vector<FatEntry>* entries = nullptr;
     int rc = directory(dir, &entries);
     if (rc != 0)
         return rc;
-    for (const FatEntry& e : *entries) {
-        if (e.entry.is_dir || e.entry.name != name)
-            continue;
-        uint64_t needed = (e.entry.size + g_.cluster_bytes - 1) / g_.cluster_bytes;
-        std::vector<uint32_t> clusters;
-        if (needed > 0) {
-            rc = chain(e.first_cluster, needed, &clusters);
-            if (rc != 0)
-                return rc;
-            if (clusters.size() < needed)
-                return kDosReadFault;  // the chain ends before the file does
-        }
-        *out = std::make_unique<FatFile>(shared_from_this(), e.entry.size, std::move(clusters));
-        return 0;
+    const FatEntry* e = find_entry(*entries, name, false);
+    if (!e)
+        return kDosFileNotFound;
+    uint64_t needed = (e->entry.size + g_.cluster_bytes - 1) / g_.cluster_bytes;
+    std::vector<uint32_t> clusters;
+    if (needed > 0) {
+        rc = chain(e->first_cluster, needed, &clusters);
+        if (rc != 0)
+            return rc;
+        if (clusters.size() < needed)
+            return kDosReadFault;  // the chain ends before the file does
     }
-    return kDosFileNotFound;
+    *out = std::make_unique<FatFile>(shared_from_this(), e->entry.size, std::move(clusters));
+    return 0;
 }
 
 }  // namespace
