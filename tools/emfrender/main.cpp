@@ -1,7 +1,8 @@
-// emfrender: draws an enhanced metafile at its true physical size into a PNG
-// image, or a PDF or SVG page, through the platform's metafile player.
+// emfrender: draws a metafile (enhanced or Windows, told apart by its bytes) at
+// its true physical size into a PNG image, or a PDF or SVG page, through the
+// platform's metafile players.
 //
-//   emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
+//   emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
 //
 // Exit status: 0 drawn; 1 an error (one line on standard error); 2 the metafile is
 // damaged and what could be read was drawn.
@@ -12,18 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/standard_options.h"
+#include "picture.h"
 
 namespace {
 
 constexpr winplat_tools::ToolAbout kAbout = {
     "emfrender",
-    "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
-    "Draws an enhanced metafile on white at its true physical size.\n"
+    "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
+    "Draws a metafile (EMF or WMF) on white at its true physical size.\n"
     "\n"
     "  --dpi N            resolution of the picture's frame (default 96)\n"
     "  --rotate DEGREES   turn the picture counter-clockwise about its centre\n"
@@ -94,7 +94,7 @@ std::string parse(int argc, char** argv, Options* o)
         }
     }
     if (positional != 2)
-        return "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]";
+        return "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]";
     std::string out = o->output;
     if (ends_with(out, ".png"))
         o->kind = winplat::OutputKind::Png;
@@ -118,20 +118,14 @@ int main(int argc, char** argv)
     if (!error.empty())
         return fail(error);
 
-    if (!std::ifstream(o.input, std::ios::binary))
-        return fail(std::string("cannot read ") + o.input);
-    // The platform reads names that do not start with '/' as DOS paths.
-    std::error_code ec;
-    std::string host = std::filesystem::absolute(o.input, ec).string();
-    HENHMETAFILE mf = GetEnhMetaFileA(host.c_str());
-    if (!mf)
-        return fail(std::string(o.input) + " is not an enhanced metafile");
-    ENHMETAHEADER h{};
-    GetEnhMetaFileHeader(mf, sizeof h, &h);
+    Picture picture;
+    error = load_picture(o.input, &picture);
+    if (!error.empty())
+        return fail(error);
 
     // The frame at the resolution: 0.01 mm to pixels.
-    double w = std::fabs(double(h.rclFrame.right) - h.rclFrame.left) * o.dpi / 2540.0;
-    double hh = std::fabs(double(h.rclFrame.bottom) - h.rclFrame.top) * o.dpi / 2540.0;
+    double w = picture.width * o.dpi / 2540.0;
+    double hh = picture.height * o.dpi / 2540.0;
     double turn = o.rotate * M_PI / 180;
     double c = std::cos(turn), s = std::sin(turn);
     // The turned picture's bounding box.
@@ -144,13 +138,13 @@ int main(int argc, char** argv)
         out_h = o.box_h;
     }
     if (double(out_w) * out_h > 400e6) {
-        DeleteEnhMetaFile(mf);
+        free_picture(&picture);
         return fail("the picture is too large at this resolution");
     }
 
     HDC dc = winplat::create_output_dc(o.kind, o.output, out_w, out_h, o.dpi);
     if (!dc) {
-        DeleteEnhMetaFile(mf);
+        free_picture(&picture);
         return fail(std::string("cannot write ") + o.output);
     }
     // The picture centred on the page, turned about its centre (counter-clockwise).
@@ -162,8 +156,8 @@ int main(int argc, char** argv)
         XFORM x{FLOAT(c), FLOAT(-s), FLOAT(s), FLOAT(c), FLOAT(cx - cx * c - cy * s), FLOAT(cy + cx * s - cy * c)};
         SetWorldTransform(dc, &x);
     }
-    BOOL played = PlayEnhMetaFile(dc, mf, &dest);
-    DeleteEnhMetaFile(mf);
+    BOOL played = play_picture(dc, picture, dest, o.rotate != 0);
+    free_picture(&picture);
     if (!winplat::close_output_dc(dc))
         return fail(std::string("cannot write ") + o.output);
     if (!played) {

@@ -1,0 +1,100 @@
+// SetWinMetaFileBits: a Windows metafile as an enhanced metafile, recorded by
+// playing it onto an enhanced-metafile DC, as Windows converts it. An enhanced
+// metafile carried in the file's comment escapes is the picture itself, and is
+// handed back as it is.
+#include <algorithm>
+#include <cmath>
+
+#include "gdi/wmf/records.h"
+#include "gdi/wmf/wmf_internal.h"
+
+namespace winplat::gdi::wmf {
+
+std::vector<uint8_t> carried_emf(const std::vector<uint8_t>& bytes)
+{
+    ByteReader r(bytes.data(), bytes.size());
+    std::vector<uint8_t> out;
+    uint32_t total = 0;
+    for (size_t at = header::kSize; r.has(at, record::kHeaderSize);) {
+        uint32_t words = 0;
+        uint16_t function = 0, escape = 0, count = 0;
+        r.u32_at(at + record::kSizeAt, &words);
+        r.u16_at(at + record::kFunctionAt, &function);
+        if (words < 3 || !r.has(at, size_t(words) * 2) || function == META_EOF)
+            break;
+        ByteReader rec(bytes.data() + at, size_t(words) * 2), data;
+        uint32_t id = 0, type = 0, this_size = 0, remaining = 0, size = 0;
+        const uint8_t* piece;
+        if (function == META_ESCAPE && rec.u16_at(record::word(escape::kFunction), &escape) && escape == MFCOMMENT &&
+            rec.u16_at(record::word(escape::kCount), &count) &&
+            rec.sub_at(record::word(escape::kData), count, &data) &&
+            data.u32_at(embedded_emf::kIdentifierAt, &id) && id == embedded_emf::kIdentifier &&
+            data.u32_at(embedded_emf::kTypeAt, &type) && type == embedded_emf::kCommentType &&
+            data.u32_at(embedded_emf::kThisSizeAt, &this_size) &&
+            data.u32_at(embedded_emf::kRemainingAt, &remaining) && data.u32_at(embedded_emf::kTotalSizeAt, &size) &&
+            data.bytes_at(embedded_emf::kHeaderSize, this_size, &piece)) {
+            if (out.empty())
+                total = size;
+            if (size != total || out.size() + this_size > total)
+                return {};
+            out.insert(out.end(), piece, piece + this_size);
+            if (remaining == 0)
+                return out.size() == total ? out : std::vector<uint8_t>{};
+        }
+        at += size_t(words) * 2;
+    }
+    return {};
+}
+
+}  // namespace winplat::gdi::wmf
+
+using namespace winplat;
+using namespace winplat::gdi;
+using namespace winplat::gdi::wmf;
+
+HENHMETAFILE WINAPI SetWinMetaFileBits(UINT cbBuffer, const BYTE* lpbBuffer, HDC hdcRef, const METAFILEPICT* lpmfp)
+{
+    if (!lpbBuffer || (hdcRef && !get_dc(hdcRef)))
+        return 0;
+    std::vector<uint8_t> bytes(lpbBuffer, lpbBuffer + cbBuffer);
+    std::vector<uint8_t> carried = carried_emf(bytes);
+    if (!carried.empty())
+        if (HENHMETAFILE emf = SetEnhMetaFileBits(UINT(carried.size()), carried.data()))
+            return emf;
+    HMETAFILE hmf = SetMetaFileBitsEx(cbBuffer, lpbBuffer);
+    if (!hmf)
+        return 0;
+    DeviceCaps caps = hdcRef ? dc_caps(*get_dc(hdcRef)) : dc_caps(DeviceContext{});
+    double px_per_mm_x = double(caps.width) / std::max(1, caps.width_mm);
+    double px_per_mm_y = double(caps.height) / std::max(1, caps.height_mm);
+    // The logical box: the file's first window; without one, the device's pixels.
+    POINT org{0, 0};
+    SIZE ext{0, 0};
+    bool has_window = first_window(get_metafile(hmf)->bytes, &org, &ext);
+    RECT frame;  // 0.01 mm
+    SIZE viewport;  // reference-device pixels
+    if (lpmfp && (lpmfp->mm == MM_ISOTROPIC || lpmfp->mm == MM_ANISOTROPIC) && lpmfp->xExt > 0 &&
+        lpmfp->yExt > 0) {
+        frame = RECT{0, 0, lpmfp->xExt, lpmfp->yExt};
+        viewport = SIZE{LONG(std::max(1L, std::lround(lpmfp->xExt * px_per_mm_x / 100))),
+                        LONG(std::max(1L, std::lround(lpmfp->yExt * px_per_mm_y / 100)))};
+    } else if (has_window) {
+        viewport = SIZE{std::abs(ext.cx), std::abs(ext.cy)};
+        frame = RECT{0, 0, LONG(std::lround(viewport.cx * 100 / px_per_mm_x)),
+                     LONG(std::lround(viewport.cy * 100 / px_per_mm_y))};
+    } else {
+        viewport = SIZE{caps.width, caps.height};
+        frame = RECT{0, 0, caps.width_mm * 100, caps.height_mm * 100};
+    }
+    if (!has_window)
+        ext = viewport;
+    HDC mdc = CreateEnhMetaFileA(hdcRef, nullptr, &frame, nullptr);
+    SetMapMode(mdc, MM_ANISOTROPIC);
+    SetWindowOrgEx(mdc, org.x, org.y, nullptr);
+    SetWindowExtEx(mdc, ext.cx, ext.cy, nullptr);
+    SetViewportOrgEx(mdc, 0, 0, nullptr);
+    SetViewportExtEx(mdc, viewport.cx, viewport.cy, nullptr);
+    PlayMetaFile(mdc, hmf);
+    DeleteMetaFile(hmf);
+    return CloseEnhMetaFile(mdc);
+}

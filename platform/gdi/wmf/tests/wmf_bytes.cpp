@@ -1,0 +1,121 @@
+#include "gdi/wmf/tests/wmf_bytes.h"
+
+#include <algorithm>
+
+#include <winplat/byte_reader.h>
+
+#include "gdi/wmf/records.h"
+
+namespace winplat::testing {
+
+namespace wmf = winplat::gdi::wmf;
+
+WmfBytes::WmfBytes(uint16_t objects)
+{
+    ByteWriter w;
+    w.u16(1);
+    w.u16(wmf::header::kHeaderWords);
+    w.u16(wmf::header::kVersion3);
+    w.u32(0);  // size, set by bytes()
+    w.u16(objects);
+    w.u32(0);  // largest record, set by bytes()
+    w.u16(0);
+    data_ = w.take();
+}
+
+WmfBytes& WmfBytes::record(uint16_t function, std::initializer_list<int32_t> words)
+{
+    return record_sized(function, uint32_t(3 + words.size()), words);
+}
+
+WmfBytes& WmfBytes::record(uint16_t function, std::initializer_list<int32_t> words, const std::vector<uint8_t>& bytes,
+                           std::initializer_list<int32_t> after)
+{
+    ByteWriter w;
+    w.u32(0);
+    w.u16(function);
+    for (int32_t v : words)
+        w.u16(uint16_t(v));
+    w.append(bytes);
+    w.align(2);
+    for (int32_t v : after)
+        w.u16(uint16_t(v));
+    uint32_t size = uint32_t(w.size() / 2);
+    w.put_u32_at(wmf::record::kSizeAt, size);
+    max_record_ = std::max(max_record_, size);
+    data_.insert(data_.end(), w.data().begin(), w.data().end());
+    return *this;
+}
+
+WmfBytes& WmfBytes::record_sized(uint16_t function, uint32_t size_words, std::initializer_list<int32_t> words)
+{
+    ByteWriter w;
+    w.u32(size_words);
+    w.u16(function);
+    for (int32_t v : words)
+        w.u16(uint16_t(v));
+    max_record_ = std::max(max_record_, uint32_t(w.size() / 2));
+    data_.insert(data_.end(), w.data().begin(), w.data().end());
+    return *this;
+}
+
+WmfBytes& WmfBytes::eof() { return record(0x0000, {}); }
+
+std::vector<uint8_t> WmfBytes::bytes(uint32_t claimed_words) const
+{
+    ByteWriter w;
+    w.append(data_);
+    w.put_u32_at(wmf::header::kSizeAt, claimed_words ? claimed_words : uint32_t(data_.size() / 2));
+    w.put_u32_at(wmf::header::kMaxRecordAt, max_record_);
+    return w.take();
+}
+
+std::vector<uint8_t> WmfBytes::placeable(const std::vector<uint8_t>& wmf, int16_t left, int16_t top, int16_t right,
+                                         int16_t bottom, uint16_t inch, bool good_checksum)
+{
+    ByteWriter w;
+    w.u32(wmf::placeable::kKey);
+    w.i16(0);
+    w.i16(left);
+    w.i16(top);
+    w.i16(right);
+    w.i16(bottom);
+    w.u16(inch);
+    w.u32(0);
+    uint16_t sum = 0;
+    ByteReader r(w.data().data(), w.size());
+    for (size_t i = 0; i < wmf::placeable::kChecksumWords; ++i) {
+        uint16_t word = 0;
+        r.u16_at(2 * i, &word);
+        sum ^= word;
+    }
+    w.u16(good_checksum ? sum : uint16_t(~sum));
+    w.append(wmf);
+    return w.take();
+}
+
+std::vector<uint8_t> WmfBytes::dib24(int width, int height, const std::vector<uint32_t>& rgb_top_down)
+{
+    ByteWriter w;
+    size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    w.u32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(24);
+    w.u32(0);
+    w.u32(uint32_t(stride * size_t(height)));
+    w.zeros(16);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = rgb_top_down[size_t(y) * size_t(width) + size_t(x)];
+            w.u8(uint8_t(c >> 16));  // blue of a COLORREF
+            w.u8(uint8_t(c >> 8));
+            w.u8(uint8_t(c));
+        }
+        w.align(4);
+    }
+    return w.take();
+}
+
+}  // namespace winplat::testing
