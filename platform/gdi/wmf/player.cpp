@@ -553,12 +553,12 @@ Played play_region(Player& p, const Record& rec)
     return ok_if(FrameRgn(p.hdc, r, static_cast<HBRUSH>(brush), size[1], size[0]));
 }
 
-// SELECTCLIPREGION of slot 0 when that slot is empty: back to no clip, as
-// programs record SelectClipRgn(hdc, NULL).
+// SELECTCLIPREGION of index 0 is SelectClipRgn(hdc, NULL): back to no clip, as a
+// Windows GDI plays it, whatever slot 0 holds.
 Played play_select_clip_region(Player& p, const Record& rec)
 {
     uint16_t index;
-    if (rec.u16(single::kValue, &index) && index < p.table_size && !p.table[index])
+    if (rec.u16(single::kValue, &index) && index == 0)
         return ok_if(SelectClipRgn(p.hdc, nullptr) != ERROR);
     return play_region(p, rec);
 }
