@@ -38,6 +38,18 @@ struct Player {
     int saves = 0;                // SAVEDC records not yet restored
 };
 
+// Players in progress, innermost last, so that PlayMetaFileRecord called from an
+// enumeration callback keeps the state of its playback.
+std::vector<Player*> g_active;
+
+Player* active_player(HDC hdc)
+{
+    for (auto it = g_active.rbegin(); it != g_active.rend(); ++it)
+        if ((*it)->hdc == hdc)
+            return *it;
+    return nullptr;
+}
+
 // What playing one record came to.
 enum class Played { Ok, Failed, Stop };
 
@@ -854,11 +866,13 @@ bool begin(Player& p, HDC hdc)
         return false;
     p.hdc = hdc;
     SetMetaRgn(hdc);
+    g_active.push_back(&p);
     return true;
 }
 
 void end(Player& p, int depth)
 {
+    g_active.erase(std::find(g_active.begin(), g_active.end(), &p));
     RestoreDC(p.hdc, depth);
     for (UINT i = 0; i < p.table_size; ++i)
         if (p.table[i] && DeleteObject(p.table[i]))
@@ -961,14 +975,23 @@ BOOL WINAPI PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, LPMETARECOR
     if (!lpHandletable || !lpMetaRecord || lpMetaRecord->rdSize < 3 || lpMetaRecord->rdSize > 0x7FFFFFFF ||
         !get_dc(hdc))
         return FALSE;
-    Player p;
-    p.hdc = hdc;
-    p.table = lpHandletable->objectHandle;
-    p.table_size = nHandles;
-    // Saves and restores go to the DC as the caller plays them.
-    p.saves = INT_MAX / 2;
+    // Inside an enumeration the record plays in that playback's state (its saves,
+    // the objects it deletes at its end); outside one, on the DC as it is.
+    Player local;
+    local.hdc = hdc;
+    local.saves = INT_MAX / 2;
+    Player* p = active_player(hdc);
+    if (!p)
+        p = &local;
+    HGDIOBJ* table = p->table;
+    UINT size = p->table_size;
+    p->table = lpHandletable->objectHandle;
+    p->table_size = nHandles;
     Played played =
-        play_record(p, reinterpret_cast<const uint8_t*>(lpMetaRecord), size_t(lpMetaRecord->rdSize) * 2);
-    // A save the record made stays with the DC, as the caller asked.
+        play_record(*p, reinterpret_cast<const uint8_t*>(lpMetaRecord), size_t(lpMetaRecord->rdSize) * 2);
+    p->table = table;
+    p->table_size = size;
+    for (HGDIOBJ obj : local.doomed)
+        DeleteObject(obj);
     return played == Played::Ok ? TRUE : FALSE;
 }

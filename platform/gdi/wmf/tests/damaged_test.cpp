@@ -152,5 +152,26 @@ TEST_F(WmfDamaged, AHeaderClaimingMoreThanThereIsPlaysWhatIsThere)
     DeleteMetaFile(mf);
 }
 
+// Found by the fuzzer: a pen deleted while selected, played record by record from
+// an enumeration, was left behind when the enumeration ended.
+TEST_F(WmfDamaged, FuzzSelectedObjectDeletedDuringAnEnumerationIsFreedAtItsEnd)
+{
+    std::vector<uint8_t> bytes = WmfBytes(1)
+                                     .record(META_CREATEPENINDIRECT, {PS_SOLID, 2, 0, 0xFF, 0})
+                                     .record(META_SELECTOBJECT, {0})
+                                     .record(META_DELETEOBJECT, {0})
+                                     .record(META_LINETO, {10, 10})
+                                     .eof()
+                                     .bytes();
+    HMETAFILE mf = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data());
+    Canvas canvas(20, 20);
+    EXPECT_TRUE(EnumMetaFile(canvas.dc(), mf, [](HDC dc, HANDLETABLE* table, METARECORD* rec, int n, LPARAM) {
+        return int(PlayMetaFileRecord(dc, table, rec, UINT(n)));
+    }, 0));
+    EXPECT_EQ(canvas.at(5, 5), kRed);  // the deleted pen still drew
+    DeleteMetaFile(mf);
+    // The fixture finds no object left behind.
+}
+
 }  // namespace
 }  // namespace winplat::gdi::testing
