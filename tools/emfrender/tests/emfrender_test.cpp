@@ -158,7 +158,7 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
         std::string err;
     } cases[] = {
         {quote(dir / "none.emf") + " " + quote(out), 1, "emfrender: cannot read " + (dir / "none.emf") + "\n"},
-        {quote(not_emf) + " " + quote(out), 1, "emfrender: " + not_emf + " is not an enhanced metafile\n"},
+        {quote(not_emf) + " " + quote(out), 1, "emfrender: " + not_emf + " is not a metafile\n"},
         {quote(picture) + " " + quote(dir / "no/such/dir/out.png"), 1,
          "emfrender: cannot write " + (dir / "no/such/dir/out.png") + "\n"},
         {quote(picture) + " " + quote(dir / "no/such/dir/out.pdf"), 1,
@@ -168,7 +168,7 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
         {quote(picture) + " " + quote(out) + " --dpi 0", 1, "emfrender: --dpi wants a resolution from 1 to 10000\n"},
         {quote(picture) + " " + quote(out) + " --size 10", 1, "emfrender: --size wants WIDTHxHEIGHT in pixels\n"},
         {quote(picture), 1,
-         "emfrender: usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] "
+         "emfrender: usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] "
          "[--size WxH]\n"},
     };
     for (const auto& c : cases) {
