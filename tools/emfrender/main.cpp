@@ -23,11 +23,13 @@ namespace {
 constexpr winplat_tools::ToolAbout kAbout = {
     "emfrender",
     "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
+    "                 [--format png|pdf|svg]\n"
     "Draws a metafile (EMF or WMF) on white at its true physical size.\n"
     "\n"
     "  --dpi N            resolution of the picture's frame (default 96)\n"
     "  --rotate DEGREES   turn the picture counter-clockwise about its centre\n"
     "  --size WxH         fit the picture into a box of W by H pixels\n"
+    "  --format KIND      write png, pdf or svg whatever the output's name\n"
     "  --help             print this text\n"
     "  --version          print the version\n"
     "\n"
@@ -40,6 +42,7 @@ struct Options {
     int dpi = 96;
     double rotate = 0;
     int box_w = 0, box_h = 0;  // --size; 0: the picture's own size
+    bool kind_given = false;   // --format: the kind does not come from the output's name
 };
 
 int fail(const std::string& message)
@@ -81,6 +84,17 @@ std::string parse(int argc, char** argv, Options* o)
             if (std::sscanf(argv[++i], "%dx%d", &o->box_w, &o->box_h) != 2 || o->box_w < 1 || o->box_h < 1 ||
                 o->box_w > 100000 || o->box_h > 100000)
                 return "--size wants WIDTHxHEIGHT in pixels";
+        } else if (a == "--format" && has_value) {
+            std::string kind = argv[++i];
+            if (kind == "png")
+                o->kind = winplat::OutputKind::Png;
+            else if (kind == "pdf")
+                o->kind = winplat::OutputKind::Pdf;
+            else if (kind == "svg")
+                o->kind = winplat::OutputKind::Svg;
+            else
+                return "--format wants png, pdf or svg";
+            o->kind_given = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option " + a;
         } else if (positional == 0) {
@@ -96,6 +110,8 @@ std::string parse(int argc, char** argv, Options* o)
     if (positional != 2)
         return "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]";
     std::string out = o->output;
+    if (o->kind_given)
+        return "";
     if (ends_with(out, ".png"))
         o->kind = winplat::OutputKind::Png;
     else if (ends_with(out, ".pdf"))

@@ -150,6 +150,23 @@ TEST_F(WmfRenderTest, PngPdfAndSvgAreTheSamePicture)
     }
 }
 
+// As a thumbnailer is called: an output without an extension, the kind named.
+TEST_F(WmfRenderTest, FormatNamesTheKindWhateverTheOutputIsCalled)
+{
+    std::string wmf = write("picture.wmf", 2880, 1440, 1440);
+    std::string out = dir / "thumbnail";
+    ASSERT_EQ(run(quote(wmf) + " " + quote(out) + " --format png --size 64x64").status, 0);
+    Png png(out);
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), 64);
+    EXPECT_EQ(png.height(), 64);
+    EXPECT_EQ(png.at(16, 32), kRed);
+    EXPECT_EQ(png.at(16, 8), RGB(255, 255, 255));  // the wide picture leaves white above it
+    Result r = run(quote(wmf) + " " + quote(out) + " --format bmp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "emfrender: --format wants png, pdf or svg\n");
+}
+
 TEST_F(WmfRenderTest, TurnedAsAnEnhancedMetafileIs)
 {
     std::string wmf = write("picture.wmf", 2880, 1440, 1440);
