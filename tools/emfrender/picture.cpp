@@ -99,7 +99,7 @@ BOOL play_picture(HDC dc, const Picture& picture, const RECT& dest, bool turned)
         std::vector<uint8_t> bits(GetMetaFileBitsEx(picture.wmf, 0, nullptr));
         GetMetaFileBitsEx(picture.wmf, UINT(bits.size()), bits.data());
         METAFILEPICT pict{MM_ANISOTROPIC, LONG(std::lround(picture.width)), LONG(std::lround(picture.height)), 0};
-        HENHMETAFILE emf = SetWinMetaFileBits(UINT(bits.size()), bits.data(), dc, &pict);
+        HENHMETAFILE emf = SetWinMetaFileBits(UINT(bits.size()), bits.data(), nullptr, &pict);
         BOOL played = emf && PlayEnhMetaFile(dc, emf, &dest);
         DeleteEnhMetaFile(emf);
         return played;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cairo.h>
+
 #include "gdi/wmf/records.h"
 #include "gdi/wmf/wmf_internal.h"
 
@@ -64,7 +66,18 @@ HENHMETAFILE WINAPI SetWinMetaFileBits(UINT cbBuffer, const BYTE* lpbBuffer, HDC
     HMETAFILE hmf = SetMetaFileBitsEx(cbBuffer, lpbBuffer);
     if (!hmf)
         return 0;
+    // Without a reference device of the caller's, the screen's size at 0.01 mm a
+    // pixel, so that the picture's size in pixels of it is exact.
     DeviceCaps caps = hdcRef ? dc_caps(*get_dc(hdcRef)) : dc_caps(DeviceContext{});
+    HDC own_ref = 0;
+    if (!hdcRef) {
+        caps.width = caps.width_mm * 100;
+        caps.height = caps.height_mm * 100;
+        caps.dpi_x = caps.dpi_y = 2540;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+        own_ref = create_dc(surface, POINT{0, 0}, RECT{0, 0, 0, 0}, 0, caps);
+        cairo_surface_destroy(surface);
+    }
     double px_per_mm_x = double(caps.width) / std::max(1, caps.width_mm);
     double px_per_mm_y = double(caps.height) / std::max(1, caps.height_mm);
     // The logical box: the file's first window; without one, the device's pixels.
@@ -88,7 +101,9 @@ HENHMETAFILE WINAPI SetWinMetaFileBits(UINT cbBuffer, const BYTE* lpbBuffer, HDC
     }
     if (!has_window)
         ext = viewport;
-    HDC mdc = CreateEnhMetaFileA(hdcRef, nullptr, &frame, nullptr);
+    HDC mdc = CreateEnhMetaFileA(hdcRef ? hdcRef : own_ref, nullptr, &frame, nullptr);
+    if (own_ref)
+        DeleteDC(own_ref);
     SetMapMode(mdc, MM_ANISOTROPIC);
     SetWindowOrgEx(mdc, org.x, org.y, nullptr);
     SetWindowExtEx(mdc, ext.cx, ext.cy, nullptr);

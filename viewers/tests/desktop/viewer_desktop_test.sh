@@ -9,8 +9,10 @@
 # With VIEWER_SCREENSHOT=<file> the screenshot of the first picture is kept, with
 # VIEWER_ABOUT_SCREENSHOT=<file> the About box cut out of its screenshot.
 #
-# Usage: viewer_desktop_test.sh <viewer> <pellum.emf> <name> <winplat-private-cupsd>
-# [<winplat-x-cursor>]. Exit status 77 means skipped (a tool is missing).
+# Usage: viewer_desktop_test.sh <viewer> <picture> <name> <winplat-private-cupsd>
+# [<winplat-x-cursor>]. A picture named *.emf is the bundled one, copied into the
+# folder as pellum.emf; any other (the same picture as a Windows metafile) is named
+# on the viewer's command line. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
 
 app=$(realpath "$1")
@@ -50,9 +52,13 @@ else
   echo "no private scheduler here: printing to a file"
   printf '[windows]\ndevice=Desk,winplat,FILE:%s\n' "$work/printed.pdf" >"$WINPLAT_HOME/WIN.INI"
 fi
-cp "$picture" "$work/run/pellum.emf"
+named=()
+case $picture in
+  *.emf) cp "$picture" "$work/run/pellum.emf" ;;
+  *) cp "$picture" "$work/picture file.wmf" && named=("$work/picture file.wmf") ;;
+esac
 export WINPLAT_BACKEND=sdl SDL_VIDEODRIVER=x11
-(cd "$work/run" && exec "$app") &
+(cd "$work/run" && exec "$app" "${named[@]}") &
 app_pid=$!
 wait_until "the viewer's window" find_window "^$name: "
 main=$found
