@@ -442,7 +442,7 @@ int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode)
     if (!dc || iStretchMode < BLACKONWHITE || iStretchMode > HALFTONE)
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SETSTRETCHBLTMODE, {iStretchMode});
+        record_fields(*dc, EMR_SETSTRETCHBLTMODE, emr::Value{uint32_t(iStretchMode)});
     int old = dc->state.stretch_mode;
     dc->state.stretch_mode = iStretchMode;
     return old;

@@ -217,7 +217,7 @@ BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SETBRUSHORGEX, {x, y});
+        record_fields(*dc, EMR_SETBRUSHORGEX, emr::Point{x, y});
     if (lppt)
         *lppt = dc->state.brush_org;
     dc->state.brush_org = POINT{x, y};

@@ -527,7 +527,7 @@ int WINAPI SaveDC(HDC hdc)
     if (!dc)
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SAVEDC, {});
+        record_fields(*dc, EMR_SAVEDC);
     dc->saved.push_back(dc->state);
     return static_cast<int>(dc->saved.size());
 }
@@ -543,7 +543,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
     if (nSavedDC == 0 || level < 1 || level > depth)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_RESTOREDC, {level - depth - 1});
+        record_fields(*dc, EMR_RESTOREDC, emr::Value{uint32_t(level - depth - 1)});
     dc->state = dc->saved[level - 1];
     dc->saved.resize(level - 1);
     update_transform(*dc);
@@ -615,7 +615,7 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF crColor)
     if (!dc)
         return CLR_INVALID;
     if (dc->recorder)
-        record_words(*dc, EMR_SETTEXTCOLOR, {int32_t(crColor)});
+        record_fields(*dc, EMR_SETTEXTCOLOR, emr::Value{crColor});
     COLORREF old = dc->state.text_color;
     dc->state.text_color = crColor;
     return old;
@@ -633,7 +633,7 @@ COLORREF WINAPI SetBkColor(HDC hdc, COLORREF crColor)
     if (!dc)
         return CLR_INVALID;
     if (dc->recorder)
-        record_words(*dc, EMR_SETBKCOLOR, {int32_t(crColor)});
+        record_fields(*dc, EMR_SETBKCOLOR, emr::Value{crColor});
     COLORREF old = dc->state.bk_color;
     dc->state.bk_color = crColor;
     return old;
@@ -651,7 +651,7 @@ int WINAPI SetBkMode(HDC hdc, int iBkMode)
     if (!dc || (iBkMode != OPAQUE && iBkMode != TRANSPARENT))
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SETBKMODE, {iBkMode});
+        record_fields(*dc, EMR_SETBKMODE, emr::Value{uint32_t(iBkMode)});
     int old = dc->state.bk_mode;
     dc->state.bk_mode = iBkMode;
     return old;
@@ -669,7 +669,7 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT fMode)
     if (!dc)
         return GDI_ERROR;
     if (dc->recorder)
-        record_words(*dc, EMR_SETTEXTALIGN, {int32_t(fMode)});
+        record_fields(*dc, EMR_SETTEXTALIGN, emr::Value{fMode});
     UINT old = dc->state.text_align;
     dc->state.text_align = fMode & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
     return old;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winplat/emf_records.h>
 
 #include "gdi/region.h"
 #include "kernel/handle_table.h"
@@ -600,13 +601,36 @@ void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double
 // selection) and widens the picture's bounds through the DC's current mapping;
 // the call then goes on as on any DC (a metafile DC draws on an empty surface), so
 // the DC's own state follows the program's calls and later records see it.
-void record_words(DeviceContext& dc, DWORD type, std::initializer_list<int32_t> body);
-void record_xform(DeviceContext& dc, DWORD type, const XFORM& xform, DWORD mode);
+//
+// Every record's fixed part is written through its layout (winplat/emf_records.h),
+// the one the player reads.
+size_t record_begin(DeviceContext& dc, DWORD type);
+ByteWriter& record_writer(DeviceContext& dc);
+void record_end(DeviceContext& dc, size_t at);
+// A record of a layout's fields and nothing after them; one of no fields.
+template <emr::Layout T>
+void record_fields(DeviceContext& dc, DWORD type, const T& fields)
+{
+    size_t at = record_begin(dc, type);
+    emr::write(record_writer(dc), fields);
+    record_end(dc, at);
+}
+inline void record_fields(DeviceContext& dc, DWORD type) { record_end(dc, record_begin(dc, type)); }
+inline emr::Rect emr_rect(const RECT& r) { return emr::Rect{r.left, r.top, r.right, r.bottom}; }
+inline emr::Xform emr_xform(const XFORM& x) { return emr::Xform{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
+// Widens the picture's bounds by a figure's logical box, which leaves out its
+// right and bottom edges as a rectangle does.
+void record_box_bounds(DeviceContext& dc, const RECT& box);
+// A figure's record: its fields, then its box widens the bounds.
+template <emr::Layout T>
+void record_box(DeviceContext& dc, DWORD type, const RECT& box, const T& fields)
+{
+    record_fields(dc, type, fields);
+    record_box_bounds(dc, box);
+}
 void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count);
 void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, const DWORD* counts, DWORD figures);
 void record_poly_draw(DeviceContext& dc, const POINT* points, const BYTE* types, int count);
-// A record of a box and words after it; the box (logical) widens the bounds.
-void record_box(DeviceContext& dc, DWORD type, const RECT& box, std::initializer_list<int32_t> after = {});
 // Widens the picture's bounds by a logical box (for records without one).
 void record_widen(DeviceContext& dc, const RECT& box);
 // A path's fill or stroke: bounds of the path, then nothing else.
