@@ -251,13 +251,7 @@ DeviceCaps dc_caps(const DeviceContext& dc)
         return *dc.own_caps;
     DeviceCaps c;
     c.technology = DT_RASDISPLAY;
-    c.width = g_display.width;
-    c.height = g_display.height;
-    c.dpi_x = g_display.dpi_x;
-    c.dpi_y = g_display.dpi_y;
-    c.width_mm = g_display.width_mm;
-    c.height_mm = g_display.height_mm;
-    c.bits_per_pixel = g_display.bits_per_pixel;
+    static_cast<DisplayMetrics&>(c) = g_display;
     return c;
 }
 
@@ -459,7 +453,7 @@ void PixelWriter::set_run(int x, int y, int n, const COLORREF* colors)
         COLORREF c = colors[i - x];
         if (c == CLR_INVALID || (region_ && !region_->contains(i, y)))
             continue;
-        row[i] = rop_ == R2_COPYPEN ? pixel_of(c) : apply_rop(rop_, pixel_of(c), row[i]);
+        row[i] = rop_ == R2_COPYPEN ? opaque_of(c) : apply_rop(rop_, opaque_of(c), row[i]);
     }
     if (first < last)
         touch_rect(RECT{first, y, last, y + 1});
@@ -475,7 +469,7 @@ void PixelWriter::invert(int x, int y)
 
 void PixelWriter::fill_rows(const RECT& r, COLORREF color)
 {
-    uint32_t p = pixel_of(color);
+    uint32_t p = opaque_of(color);
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
         if (rop_ == R2_COPYPEN) {

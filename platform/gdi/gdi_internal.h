@@ -17,7 +17,9 @@
 #include <windows.h>
 #include <winplat/emf_records.h>
 
+#include "gdi/pixels.h"
 #include "gdi/region.h"
+#include "gdi/screen.h"
 #include "kernel/handle_table.h"
 
 typedef struct _cairo cairo_t;
@@ -167,15 +169,9 @@ struct DcState {
     int break_count = 0;
 };
 
-struct DeviceCaps {
+// A device: its raster (as a screen's) and its kind; printers add their sheet.
+struct DeviceCaps : DisplayMetrics {
     int technology = DT_RASDISPLAY;
-    int width = 1024;
-    int height = 768;
-    int dpi_x = 96;
-    int dpi_y = 96;
-    int width_mm = 271;
-    int height_mm = 203;
-    int bits_per_pixel = 24;
     // Pages of a printer: the whole sheet and where the printable area (width by
     // height) starts on it, in device pixels; 0 for devices without a sheet.
     int physical_width = 0;
@@ -310,7 +306,7 @@ public:
         if (!inside(x, y))
             return;
         uint32_t& px = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x];
-        px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
+        px = rop_ == R2_COPYPEN ? opaque_of(color) : apply_rop(rop_, opaque_of(color), px);
         touch(x, y);
     }
     // Sets n pixels of row y from x on, as set does; CLR_INVALID entries are left alone.
@@ -332,10 +328,6 @@ private:
         dirty_.bottom = std::max<LONG>(dirty_.bottom, y + 1);
     }
     void touch_rect(const RECT& r);
-    static uint32_t pixel_of(COLORREF c)
-    {
-        return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-    }
     // The raster operation's result for pen (or brush) pixel p over destination d:
     // the operation's index is a truth table over the bits of p and d.
     static uint32_t apply_rop(int rop, uint32_t p, uint32_t d)

@@ -26,6 +26,7 @@
 #include "gdi/blit.h"
 #include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
+#include "gdi/pixels.h"
 #include <winplat/emf_records.h>
 
 namespace winplat::gdi::emf {
@@ -1067,12 +1068,12 @@ bool play_create_dib_brush(Player& p, const Record& rec)
         return false;
     const DecodedDib& d = decoded.value();
     // Rows of a device bitmap are padded to 16 bits, top row first.
-    size_t row = (size_t(d.width) + 15) / 16 * 2;
+    size_t row = mono_row_bytes(d.width, 16);
     std::vector<uint8_t> bits(row * size_t(d.height), 0);
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x)
-            if (((d.at(x, y) >> 16) & 0xFF) + ((d.at(x, y) >> 8) & 0xFF) + (d.at(x, y) & 0xFF) >= 3 * 128)
-                bits[size_t(y) * row + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+            if (is_light(d.at(x, y)))
+                set_mono_bit(&bits[size_t(y) * row], x);
     HBITMAP bm = CreateBitmap(d.width, d.height, 1, 1, bits.data());
     HBRUSH brush = bm ? CreatePatternBrush(bm) : 0;
     DeleteObject(bm);

@@ -12,6 +12,7 @@
 #include "gdi/blit.h"
 #include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
+#include "gdi/pixels.h"
 #include "gdi/text_items.h"
 
 namespace winplat::gdi {
@@ -216,7 +217,7 @@ void put_pattern_brush(Recorder& rec, uint32_t index, const BrushObj& brush)
 {
     const DecodedDib& tile = *brush.pattern;
     bool mono = brush.mono_pattern;
-    size_t row = mono ? (size_t(tile.width) + 31) / 32 * 4 : size_t(tile.width) * 4;
+    size_t row = mono ? mono_row_bytes(tile.width, 32) : size_t(tile.width) * 4;
     size_t info = sizeof(BITMAPINFOHEADER) + (mono ? 8 : 0);
     constexpr size_t kDibAt = emr::kBody + emr::size_of<emr::CreateDibBrush>();
     size_t at = rec.start(mono ? EMR_CREATEMONOBRUSH : EMR_CREATEDIBPATTERNBRUSHPT);
@@ -232,8 +233,8 @@ void put_pattern_brush(Recorder& rec, uint32_t index, const BrushObj& brush)
             uint32_t px = tile.at(x, y);
             if (!mono)
                 std::memcpy(&line[size_t(x) * 4], &px, 4);
-            else if (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF) >= 3 * 128)
-                line[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+            else if (is_light(px))
+                set_mono_bit(line.data(), x);
         }
         rec.out.bytes(line.data(), line.size());
     }
@@ -580,8 +581,8 @@ void put_pixels(Recorder& rec, const DeviceContext& dc, const BlitSource& src, b
     uint32_t fg = 0, bg = 0;
     if (mono) {
         COLORREF text = resolve_color(dc, dc.state.text_color), back = resolve_color(dc, dc.state.bk_color);
-        fg = (uint32_t(GetRValue(text)) << 16) | (uint32_t(GetGValue(text)) << 8) | GetBValue(text);
-        bg = (uint32_t(GetRValue(back)) << 16) | (uint32_t(GetGValue(back)) << 8) | GetBValue(back);
+        fg = rgb_of(text);
+        bg = rgb_of(back);
     }
     rec.put_dib_header(src.width, src.height, 32, 0);
     std::vector<uint32_t> line(size_t(src.width));
@@ -589,7 +590,7 @@ void put_pixels(Recorder& rec, const DeviceContext& dc, const BlitSource& src, b
         const uint32_t* px = src.pixels + size_t(row) * src.stride;
         for (size_t i = 0; i < line.size(); ++i) {
             uint32_t c = px[i];
-            line[i] = !mono ? c : ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128 ? bg : fg;
+            line[i] = !mono ? c : is_light(c) ? bg : fg;
         }
         rec.out.bytes(line.data(), line.size() * 4);
     }
@@ -792,7 +793,7 @@ HDC WINAPI CreateEnhMetaFileA(HDC hdcRef, LPCSTR lpFilename, const RECT* lpRect,
     std::u16string file = emf::wide_from_ansi(lpFilename);
     std::u16string description;
     for (size_t i = 0; lpDescription && i < description_length(lpDescription); ++i)
-        description += char16_t(static_cast<unsigned char>(lpDescription[i]));
+        description += emf::wide_of_ansi(lpDescription[i]);
     return CreateEnhMetaFileW(hdcRef, lpFilename ? file.c_str() : nullptr, lpRect,
                               lpDescription ? description.c_str() : nullptr);
 }

@@ -1,6 +1,7 @@
 // Text records the recorder does not write (SMALLTEXTOUT, POLYTEXTOUTA/W) and
 // SETTEXTJUSTIFICATION, written through their layouts and played: each draws what
 // the equivalent EXTTEXTOUT records draw.
+#include <cstring>
 #include <string>
 
 #include "gdi/emf/tests/emf_fixture.h"
@@ -163,6 +164,35 @@ TEST_F(EmfTest, TextJustificationWidensTheBreak)
     RECT before = a.canvas->ink(), after = b.canvas->ink();
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.right, before.right + 20);
+}
+
+// A face name is recorded in UTF-16 from the ANSI code page (1252), not Latin-1:
+// the byte 0x80 is the euro sign.
+TEST_F(EmfTest, FaceNamesAreRecordedFromTheAnsiCodePage)
+{
+    HENHMETAFILE mf = record([](HDC dc) {
+        LOGFONTA lf{};
+        lf.lfHeight = 12;
+        std::memcpy(lf.lfFaceName, "Euro\x80", 6);
+        HFONT font = CreateFontIndirectA(&lf);
+        SelectObject(dc, font);
+        TextOutA(dc, 2, 2, "E", 1);
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+    });
+    std::u16string face;
+    auto find = [](HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) -> int {
+        if (rec->iType != EMR_EXTCREATEFONTINDIRECTW)
+            return 1;
+        emr::CreateFont v;
+        EXPECT_TRUE(emr::read(ByteReader(rec, rec->nSize), &v));
+        for (size_t i = 0; i < v.face.size() && v.face[i]; ++i)
+            *reinterpret_cast<std::u16string*>(data) += char16_t(v.face[i]);
+        return 1;
+    };
+    EXPECT_TRUE(EnumEnhMetaFile(0, mf, find, &face, nullptr));
+    EXPECT_EQ(face, u"Euro\u20AC");
+    DeleteEnhMetaFile(mf);
 }
 
 }  // namespace
