@@ -20,6 +20,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "gdi/gdi_internal.h"
+#include "kernel/cp1252.h"
 
 namespace winplat::gdi {
 
@@ -83,16 +84,7 @@ Generic generic_of_pitch_family(BYTE pf)
     }
 }
 
-// ---- Code page ---------------------------------------------------------------------
-
-// Windows-1252 characters 0x80..0x9F; the rest equal their Unicode values.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-uint32_t unicode_of(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
+// ---- Character sets -----------------------------------------------------------------
 
 // The symbol character set: what each byte from 0x20 on draws (0: nothing). Text
 // in a symbol font (equations, Greek letters, bracket pieces) comes out in the
@@ -118,11 +110,12 @@ const uint16_t kSymbolSet[224] = {
     0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0,
 };
 
-// The character a byte of a font's character set draws.
+// The character a byte of a font's character set draws; 0 for none (and for the
+// byte 0).
 uint32_t char_of(unsigned char c, BYTE charset)
 {
     if (charset != SYMBOL_CHARSET)
-        return unicode_of(c);
+        return cp1252::to_unicode(c);
     return c < 0x20 ? c : kSymbolSet[c - 0x20];
 }
 
@@ -150,7 +143,9 @@ FaceRequest request_of(const LOGFONTA& lf)
             exact += char(c);
             continue;
         }
-        uint32_t u = unicode_of(c);
+        uint32_t u = cp1252::to_unicode(c);
+        if (u == 0)
+            continue;
         if (u < 0x800) {
             exact += char(0xC0 | (u >> 6));
         } else {
@@ -253,6 +248,14 @@ FT_Face open_face(const Match& m)
         face = nullptr;
     faces.emplace(key, face);
     return face;
+}
+
+// The glyph of a byte in a font's character set; none for the bytes the set leaves
+// undefined.
+FT_UInt char_glyph(FT_Face face, unsigned char c, BYTE charset)
+{
+    uint32_t code = char_of(c, charset);
+    return code != 0 || c == 0 ? FT_Get_Char_Index(face, code) : 0;
 }
 
 // ---- Realization -------------------------------------------------------------------
@@ -440,8 +443,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& asked, long device_h
         if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
             rf->scaled_font = scaled;
             for (int c = 0; c < 256; ++c) {
-                uint32_t ch = char_of(static_cast<unsigned char>(c), lf.lfCharSet);
-                rf->glyph[c] = ch ? FT_Get_Char_Index(face, ch) : 0;
+                rf->glyph[c] = char_glyph(face, static_cast<unsigned char>(c), lf.lfCharSet);
                 cairo_glyph_t g{rf->glyph[c], 0, 0};
                 cairo_text_extents_t ext;
                 cairo_scaled_font_glyph_extents(scaled, &g, 1, &ext);
