@@ -392,6 +392,16 @@ Played play_create_region(Player& p, const Record& rec)
     return keep_object(p, rgn);
 }
 
+// Objects deleted while selected go when a selection puts them out of the DC, as
+// clip art deletes each brush right after its figure: the table of live objects
+// stays small.
+void free_deselected(Player& p, HGDIOBJ old)
+{
+    auto it = std::find(p.doomed.begin(), p.doomed.end(), old);
+    if (it != p.doomed.end() && DeleteObject(old))
+        p.doomed.erase(it);
+}
+
 Played play_select_object(Player& p, const Record& rec)
 {
     HGDIOBJ obj = 0;
@@ -401,8 +411,12 @@ Played play_select_object(Player& p, const Record& rec)
     switch (GetObjectType(obj)) {
     case OBJ_REGION: return ok_if(SelectClipRgn(p.hdc, static_cast<HRGN>(obj)) != ERROR);
     case OBJ_PAL: return ok_if(SelectPalette(p.hdc, static_cast<HPALETTE>(obj), FALSE) != 0);
-    default: return ok_if(SelectObject(p.hdc, obj) != 0);
+    default: break;
     }
+    HGDIOBJ old = SelectObject(p.hdc, obj);
+    if (old && !p.doomed.empty())
+        free_deselected(p, old);
+    return ok_if(old != 0);
 }
 
 Played play_select_palette(Player& p, const Record& rec)
