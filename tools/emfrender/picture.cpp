@@ -84,6 +84,8 @@ std::string load_picture(const char* path, Picture* out)
         if (units == 0)
             inch = 96;
     }
+    if (out->box.right == out->box.left || out->box.bottom == out->box.top)
+        return std::string(path) + " has no size: no placeable header and no window extent";
     out->width = std::fabs(double(out->box.right) - out->box.left) * 2540 / inch;
     out->height = std::fabs(double(out->box.bottom) - out->box.top) * 2540 / inch;
     return "";

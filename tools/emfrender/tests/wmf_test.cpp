@@ -180,6 +180,20 @@ TEST_F(WmfRenderTest, TurnedAsAnEnhancedMetafileIs)
     EXPECT_EQ(png.at(48, 48), kBlue);
 }
 
+TEST_F(WmfRenderTest, APlainFileWithoutAWindowHasNoSize)
+{
+    HDC dc = CreateMetaFileA(nullptr);
+    LineTo(dc, 10, 10);
+    HMETAFILE mf = CloseMetaFile(dc);
+    std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+    GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
+    DeleteMetaFile(mf);
+    std::string wmf = dir.write_file("line.wmf", bytes);
+    Result r = run(quote(wmf) + " " + quote(dir / "out.png"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "emfrender: " + wmf + " has no size: no placeable header and no window extent\n");
+}
+
 TEST_F(WmfRenderTest, DamagedFileDrawsWhatItCanAndExitsTwo)
 {
     std::string wmf = write("damaged.wmf", 192, 96, 0, true);
