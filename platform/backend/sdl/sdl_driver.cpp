@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/dpi_setting.h"
 #include "backend/sdl/sdl_keys.h"
 #include "backend/sdl/sdl_module.h"
 #include "backend/sdl/x11_screen.h"
@@ -103,15 +104,10 @@ Event make_event(EventKind kind, const NativeWindow& w, Uint32 timestamp)
 // Screen
 // ---------------------------------------------------------------------------
 
-// [Display] DPI= of winplat.ini, 0 when not set or out of the range 24 to 1200.
+// [Display] DPI= of winplat.ini, 0 when not set or not a resolution.
 int dpi_setting()
 {
-    std::string value = g_host && g_host->setting ? g_host->setting("Display", "DPI", "") : "";
-    char* end = nullptr;
-    long dpi = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || dpi < 24 || dpi > 1200)
-        return 0;
-    return static_cast<int>(dpi);
+    return dpi_from_setting(g_host && g_host->setting ? g_host->setting("Display", "DPI", "") : "");
 }
 
 bool is_x11_driver()

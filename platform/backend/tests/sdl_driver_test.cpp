@@ -284,6 +284,11 @@ TEST_F(SdlScreenTest, DpiSettingOverridesTheDisplay)
         {"[Display]\nDPI=abc\n", 120, 169, 127},
         {"[Display]\nDPI=5000\n", 120, 169, 127},
         {"[Display]\nDPI=0\n", 120, 169, 127},
+        {"[Display]\nDPI=48\n", 48, 423, 318},
+        {"[Display]\nDPI=960\n", 960, 21, 16},
+        {"[Display]\nDPI=40\n", 120, 169, 127},
+        {"[Display]\nDPI=1200\n", 120, 169, 127},
+        {"[Display]\nDPI=96dpi\n", 120, 169, 127},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
