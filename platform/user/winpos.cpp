@@ -120,6 +120,11 @@ RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu, bool child)
 
 bool is_decorated(const Window* w) { return is_top_level(w) && (w->style & WS_CAPTION) == WS_CAPTION; }
 
+bool is_dialog_frame(const Window* w)
+{
+    return (w->ex_style & WS_EX_DLGMODALFRAME) || (w->cls && w->cls->name == "#32770");
+}
+
 RECT desktop_frame_insets(const Window* w)
 {
     if (!is_decorated(w))

@@ -21,6 +21,7 @@
 #include "backend/dpi_setting.h"
 #include "backend/sdl/sdl_keys.h"
 #include "backend/sdl/sdl_module.h"
+#include "backend/sdl/x11_frame.h"
 #include "backend/sdl/x11_screen.h"
 
 namespace winplat::backend {
@@ -257,6 +258,11 @@ uint32_t sdl_create_window(const WindowSpec& desc)
     // Keeps dialogs above their owner (a transient window for the window manager).
     if (NativeWindow* owner = find_window(desc.owner))
         SDL_SetWindowModalFor(window, owner->sdl);
+    // A dialog box is of the dialog type, and a frame offers only the buttons
+    // and the sizing its window's style asks for.
+    if (desc.decorated && is_x11_driver())
+        sdl::x11_set_frame_hints(window, sdl::FrameHints{desc.kind == WindowKind::Dialog, desc.resizable,
+                                                         desc.minimize_box, desc.maximize_box});
     g_sdl.windows.push_back(w);
     return w.id;
 }
