@@ -282,7 +282,8 @@ TEST_F(DiskWalkTest, UnreadableDirectoryEndsTheScanWithAccessDenied)
     short code = 0;
     {
         winplat::testing::PermissionsBind bind;
-        ASSERT_TRUE(bind.active());
+        if (!bind.active())
+            GTEST_SKIP() << "permission bits do not bind this process";
         code = ScanDrives(nullptr, 1, kDrivesC);
     }
     chmod((home / "c/LOCKED").c_str(), 0755);

@@ -168,7 +168,8 @@ TEST_F(Drives, EntriesThatMapNothingAreNotedWithTheirReasons)
     std::vector<winplat::kernel::UnmappedDrive> unmapped;
     {
         winplat::testing::PermissionsBind bind;
-        ASSERT_TRUE(bind.active());
+        if (!bind.active())
+            GTEST_SKIP() << "permission bits do not bind this process";
         unmapped = winplat::kernel::dos_unmapped_drives();
     }
     chmod(locked.c_str(), 0755);
