@@ -1,6 +1,7 @@
 // Placing the picture: pellum.emf (or the file named on the command line) at its
-// true size (MM_HIMETRIC, the unit of its frame), centred in the area. Ostrel turns it counter-clockwise about the area's
-// centre with a world transform; Brannic draws it upright. The file is opened by
+// true size (MM_HIMETRIC, the unit of its frame), centred in the area. Ostrel turns
+// it counter-clockwise about the area's centre with a world transform; Brannic
+// draws it upright. The file is opened by
 // its bare name on every call and closed before returning.
 #include <cmath>
 
@@ -8,8 +9,17 @@
 
 namespace {
 
+// A frame's extent (0.01 mm), taken in 64 bits and cut to what a LONG holds: a
+// frame from one end of a LONG's range to the other does not wrap.
+LONG FrameExtent(LONG from, LONG to)
+{
+    long long d = static_cast<long long>(to) - from;
+    return static_cast<LONG>(d > 2147483647LL ? 2147483647LL : d < -2147483647LL ? -2147483647LL : d);
+}
+
 // Opens the picture and reads the frame's width and height (0.01 mm) from the first
-// 88 bytes of its header; 0 when the file cannot be opened.
+// 88 bytes of its header; 0 when the file cannot be opened, or when its frame has
+// no width or no height: such a picture shows nothing.
 HENHMETAFILE OpenPicture(LONG* W, LONG* H)
 {
     HENHMETAFILE hemf = OpenPictureFile();
@@ -17,8 +27,12 @@ HENHMETAFILE OpenPicture(LONG* W, LONG* H)
         return NULL;
     ENHMETAHEADER emh = {};
     GetEnhMetaFileHeader(hemf, 88, &emh);
-    *W = emh.rclFrame.right - emh.rclFrame.left;
-    *H = emh.rclFrame.bottom - emh.rclFrame.top;
+    *W = FrameExtent(emh.rclFrame.left, emh.rclFrame.right);
+    *H = FrameExtent(emh.rclFrame.top, emh.rclFrame.bottom);
+    if (*W == 0 || *H == 0) {
+        DeleteEnhMetaFile(hemf);
+        return NULL;
+    }
     return hemf;
 }
 

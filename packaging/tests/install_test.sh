@@ -40,10 +40,11 @@ run "$build/tools/kelvane-report/kelvane-report" --refs "C=$build/sample-disk" >
 grep -q 'C:\\WINDOWS\\' "$work/installed.txt" || fail "the installed report lists nothing of C:\\WINDOWS"
 diff -u "$work/built.txt" "$work/installed.txt" >&2 || fail "installed and built reports differ"
 
-# The installed picture, 120 x 80 mm, drawn at 96 dpi: 454 x 302 pixels.
+# The installed picture, 120 x 80 mm, drawn at 96 dpi: 454 x 302 pixels and the
+# inclusive frame's last row and column.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
 run "$prefix/bin/emfrender" "$prefix/share/$name/pellum.emf" picture.png || fail "installed emfrender failed"
-[ "$(png_size picture.png 2>/dev/null)" = 454x302 ] || fail "the picture is $(png_size picture.png), not 454x302"
+[ "$(png_size picture.png 2>/dev/null)" = 455x303 ] || fail "the picture is $(png_size picture.png), not 455x303"
 
 version=$("$prefix/bin/emfrender" --version)
 for tool in kelvane-report emfrender winplat-info; do

@@ -31,6 +31,17 @@ std::string settings_directory();
 // The host folder drive (0 = A:) shows; empty when the drive is not mapped.
 std::string drive_host_folder(int drive);
 
+// An entry of [Drives] in winplat.ini that maps nothing: its key (the letter,
+// or whatever stood in its place), the path it names and why it failed
+// ("no such directory or file", "access denied", the image's own reason ...).
+struct UnmappedDrive {
+    std::string key;
+    std::string path;
+    std::string reason;
+};
+// Every such entry, in the order of the file; empty when all were mapped.
+std::vector<UnmappedDrive> unmapped_drives();
+
 // What an image or archive drive holds but does not show (a member whose path
 // leads out of the archive, a second member of one path), one line each;
 // empty for a folder or an unmapped drive.

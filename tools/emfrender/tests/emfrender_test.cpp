@@ -122,8 +122,9 @@ TEST_F(EmfRenderTest, PdfPageHasTheFrameSize)
         info += buf;
     if (pclose(p) != 0)
         GTEST_SKIP() << "pdfinfo is not installed";
-    // Two inches by one are 144 by 72 points.
-    EXPECT_NE(info.find(" 144 x 72 pts\n"), std::string::npos) << info;
+    // Two inches by one are 144 by 72 points, and the frame's last pixel of
+    // 96 dpi (0.75 points) covers its right and bottom edges.
+    EXPECT_NE(info.find(" 144.75 x 72.75 pts\n"), std::string::npos) << info;
 }
 
 TEST_F(EmfRenderTest, SvgReadsBackAsTheSamePicture)
@@ -131,7 +132,7 @@ TEST_F(EmfRenderTest, SvgReadsBackAsTheSamePicture)
     std::string svg = dir / "out.svg", png = dir / "out.png", back = dir / "back.png";
     ASSERT_EQ(run(quote(picture) + " " + quote(svg)).status, 0);
     ASSERT_EQ(run(quote(picture) + " " + quote(png)).status, 0);
-    std::string convert = "rsvg-convert -w 192 -h 96 -b white -o " + quote(back) + " " + quote(svg) + " 2>/dev/null";
+    std::string convert = "rsvg-convert -w 193 -h 97 -b white -o " + quote(back) + " " + quote(svg) + " 2>/dev/null";
     if (std::system(convert.c_str()) != 0)
         GTEST_SKIP() << "rsvg-convert is not installed";
     Png a(png), b(back);
@@ -167,6 +168,9 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
          "emfrender: the output must end in .png, .pdf or .svg: " + (dir / "out.bmp") + "\n"},
         {quote(picture) + " " + quote(out) + " --dpi 0", 1, "emfrender: --dpi wants a resolution from 1 to 10000\n"},
         {quote(picture) + " " + quote(out) + " --size 10", 1, "emfrender: --size wants WIDTHxHEIGHT in pixels\n"},
+        {quote(picture) + " " + quote(out) + " --dpi", 1, "emfrender: --dpi wants a value\n"},
+        {quote(picture) + " " + quote(out) + " --rotate", 1, "emfrender: --rotate wants a value\n"},
+        {quote(picture) + " " + quote(out) + " --size", 1, "emfrender: --size wants a value\n"},
         {quote(picture), 1,
          "emfrender: usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] "
          "[--size WxH]\n"},
@@ -197,6 +201,110 @@ TEST_F(EmfRenderTest, DamagedFileRendersWhatItCanAndExitsTwo)
     Png png(out);
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(png.at(10, 10), kRed);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes metafile bytes into a file of the test's directory.
+std::string write_emf(const TempDir& dir, const std::string& name, const winplat::testing::EmfBytes& b)
+{
+    std::vector<uint8_t> bytes = b.bytes();
+    std::string path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+}
+
+constexpr uint32_t kStockNullBrush = 0x80000000u | NULL_BRUSH;
+
+TEST_F(EmfRenderTest, CosmeticExtendedPenOfAnyWidthDrawsOnePixelInItsColour)
+{
+    const struct {
+        uint32_t style, width;
+    } cases[] = {
+        {PS_COSMETIC | PS_SOLID, 0},
+        {PS_COSMETIC | PS_SOLID, 1},
+        {PS_COSMETIC | PS_SOLID, 3},
+        {PS_COSMETIC | PS_DOT, 0},
+        {PS_COSMETIC | PS_SOLID, 0x80000000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " width " + std::to_string(c.width));
+        // One inch on a reference device of 100 pixels an inch; an outline in
+        // the pen, nothing filled.
+        winplat::testing::EmfBytes b({0, 0, 2540, 2540}, 1000, 254, 2);
+        b.record(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, c.style, c.width, BS_SOLID, kBlue, 0, 0});
+        b.record(EMR_SELECTOBJECT, {1});
+        b.record(EMR_SELECTOBJECT, {kStockNullBrush});
+        b.record(EMR_RECTANGLE, {10, 10, 90, 90});
+        std::string out = dir / "pen.png";
+        Result r = run(quote(write_emf(dir, "pen.emf", b)) + " " + quote(out));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        Png png(out);
+        ASSERT_TRUE(png.ok());
+        int blue = 0, other = 0, thick = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                COLORREF p = png.at(x, y);
+                blue += p == kBlue;
+                other += p != kBlue && p != kWhite;
+                // One pixel wide: no blue pixel with blue on both sides across a side.
+                thick += y == 48 && p == kBlue && png.at(x + 1, y) == kBlue;
+            }
+        EXPECT_GT(blue, 100);
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(thick, 0);
+    }
+}
+
+TEST_F(EmfRenderTest, BorderOnTheInclusiveFrameKeepsAllFourSides)
+{
+    // One inch on a reference device of 100 pixels an inch, with a border on the
+    // frame's four edges.
+    winplat::testing::EmfBytes b({0, 0, 2540, 2540}, 1000, 254, 1);
+    b.record(EMR_SELECTOBJECT, {kStockNullBrush});
+    b.record(EMR_RECTANGLE, {0, 0, 100, 100});
+    std::string picture = write_emf(dir, "border.emf", b);
+    const struct {
+        const char* options;
+        int last;  // the pixel of the right and bottom lines, the canvas's last
+    } cases[] = {{"", 96}, {"--dpi 192", 192}, {"--dpi 100", 100}, {"--size 150x150", 149}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string out = dir / "border.png";
+        Result r = run(quote(picture) + " " + quote(out) + " " + c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Png png(out);
+        ASSERT_TRUE(png.ok());
+        EXPECT_EQ(png.width(), c.last + 1);
+        EXPECT_EQ(png.height(), c.last + 1);
+        int mid = c.last / 2;
+        EXPECT_EQ(png.at(0, mid), RGB(0, 0, 0)) << "left";
+        EXPECT_EQ(png.at(mid, 0), RGB(0, 0, 0)) << "top";
+        EXPECT_EQ(png.at(c.last, mid), RGB(0, 0, 0)) << "right";
+        EXPECT_EQ(png.at(mid, c.last), RGB(0, 0, 0)) << "bottom";
+        EXPECT_EQ(png.at(mid, mid), kWhite);
+    }
+}
+
+TEST_F(EmfRenderTest, EmptyFrameDrawsNothing)
+{
+    winplat::testing::EmfBytes b({0, 0, 0, 0}, 1000, 254, 2);
+    b.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
+    b.record(EMR_SELECTOBJECT, {1});
+    b.record(EMR_RECTANGLE, {0, 0, 50, 50});
+    std::string out = dir / "empty.png";
+    Result r = run(quote(write_emf(dir, "empty.emf", b)) + " " + quote(out) + " --size 40x40");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Png png(out);
+    ASSERT_TRUE(png.ok());
+    int drawn = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            drawn += png.at(x, y) != kWhite;
+    EXPECT_EQ(drawn, 0);
 }
 
 }  // namespace

@@ -174,8 +174,9 @@ TEST_F(WmfRenderTest, TurnedAsAnEnhancedMetafileIs)
     ASSERT_EQ(run(quote(wmf) + " " + quote(out) + " --rotate 90").status, 0);
     Png png(out);
     ASSERT_TRUE(png.ok());
-    EXPECT_EQ(png.width(), 96);
-    EXPECT_EQ(png.height(), 192);
+    // Turned, it is drawn as an enhanced metafile, whose frame is inclusive: a pixel more.
+    EXPECT_EQ(png.width(), 97);
+    EXPECT_EQ(png.height(), 193);
     EXPECT_EQ(png.at(48, 144), kRed);  // counter-clockwise: the left half goes down
     EXPECT_EQ(png.at(48, 48), kBlue);
 }
