@@ -7,7 +7,8 @@
 
 #include <cairo.h>
 
-#include "gdi/wmf/records.h"
+#include <winplat/wmf_records.h>
+
 #include "gdi/wmf/wmf_internal.h"
 
 namespace winplat::gdi::wmf {
@@ -17,33 +18,29 @@ std::vector<uint8_t> carried_emf(const std::vector<uint8_t>& bytes)
     ByteReader r(bytes.data(), bytes.size());
     std::vector<uint8_t> out;
     uint32_t total = 0;
-    for (size_t at = header::kSize; r.has(at, record::kHeaderSize);) {
-        uint32_t words = 0;
-        uint16_t function = 0, escape = 0, count = 0;
-        r.u32_at(at + record::kSizeAt, &words);
-        r.u16_at(at + record::kFunctionAt, &function);
-        if (words < 3 || !r.has(at, size_t(words) * 2) || function == META_EOF)
+    for (size_t at = emr::size_of<wmr::Header>(); r.has(at, wmr::kParams);) {
+        wmr::RecordHead head;
+        emr::read(r, &head, at);
+        if (head.size_words < 3 || !r.has(at, size_t(head.size_words) * 2) || head.function == META_EOF)
             break;
-        ByteReader rec(bytes.data() + at, size_t(words) * 2), data;
-        uint32_t id = 0, type = 0, this_size = 0, remaining = 0, size = 0;
+        ByteReader rec(bytes.data() + at, size_t(head.size_words) * 2), data;
+        wmr::Escape escape;
+        wmr::EmbeddedEmf block;
         const uint8_t* piece;
-        if (function == META_ESCAPE && rec.u16_at(record::word(escape::kFunction), &escape) && escape == MFCOMMENT &&
-            rec.u16_at(record::word(escape::kCount), &count) &&
-            rec.sub_at(record::word(escape::kData), count, &data) &&
-            data.u32_at(embedded_emf::kIdentifierAt, &id) && id == embedded_emf::kIdentifier &&
-            data.u32_at(embedded_emf::kTypeAt, &type) && type == embedded_emf::kCommentType &&
-            data.u32_at(embedded_emf::kThisSizeAt, &this_size) &&
-            data.u32_at(embedded_emf::kRemainingAt, &remaining) && data.u32_at(embedded_emf::kTotalSizeAt, &size) &&
-            data.bytes_at(embedded_emf::kHeaderSize, this_size, &piece)) {
+        size_t data_at = wmr::kParams + emr::size_of<wmr::Escape>();
+        if (head.function == META_ESCAPE && emr::read(rec, &escape, wmr::kParams) && escape.function == MFCOMMENT &&
+            rec.sub_at(data_at, escape.count, &data) && emr::read(data, &block, 0) &&
+            block.identifier == wmr::kEmbeddedIdentifier && block.comment_type == wmr::kEmbeddedType &&
+            data.bytes_at(emr::size_of<wmr::EmbeddedEmf>(), block.this_size, &piece)) {
             if (out.empty())
-                total = size;
-            if (size != total || out.size() + this_size > total)
+                total = block.total_size;
+            if (block.total_size != total || out.size() + block.this_size > total)
                 return {};
-            out.insert(out.end(), piece, piece + this_size);
-            if (remaining == 0)
+            out.insert(out.end(), piece, piece + block.this_size);
+            if (block.remaining == 0)
                 return out.size() == total ? out : std::vector<uint8_t>{};
         }
-        at += size_t(words) * 2;
+        at += size_t(head.size_words) * 2;
     }
     return {};
 }

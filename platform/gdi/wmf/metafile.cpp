@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <winplat/wmf_records.h>
+
 #include "gdi/emf/emf_internal.h"
-#include "gdi/wmf/records.h"
 #include "gdi/wmf/wmf_internal.h"
 
 namespace winplat::gdi::wmf {
@@ -15,43 +16,43 @@ ParseResult<Layout> parse_layout(const uint8_t* data, size_t size)
     ByteReader r(data, size);
     Layout out;
     uint32_t key = 0;
-    if (r.u32_at(placeable::kKeyAt, &key) && key == placeable::kKey) {
-        int16_t box[4];
-        if (!r.has(0, placeable::kSize) || !r.i16_at(placeable::kLeftAt, &box[0]) ||
-            !r.i16_at(placeable::kTopAt, &box[1]) || !r.i16_at(placeable::kRightAt, &box[2]) ||
-            !r.i16_at(placeable::kBottomAt, &box[3]) || !r.u16_at(placeable::kInchAt, &out.placeable.inch))
+    if (r.u32_at(0, &key) && key == wmr::kPlaceableKey) {
+        wmr::Placeable p;
+        if (!emr::read(r, &p, 0))
             return r.fail("placeable header");
-        uint16_t sum = 0, word = 0, stored = 0;
-        for (size_t i = 0; i < placeable::kChecksumWords; ++i) {
+        uint16_t sum = 0, word = 0;
+        for (size_t i = 0; i < wmr::kChecksumWords; ++i) {
             r.u16_at(2 * i, &word);
             sum ^= word;
         }
-        r.u16_at(placeable::kChecksumAt, &stored);
         out.has_placeable = true;
-        out.placeable.box = RECT{box[0], box[1], box[2], box[3]};
-        out.placeable.checksum_ok = sum == stored;
-        out.start = placeable::kSize;
+        out.placeable.box = RECT{p.left, p.top, p.right, p.bottom};
+        out.placeable.inch = p.inch;
+        out.placeable.checksum_ok = sum == p.checksum;
+        out.start = emr::size_of<wmr::Placeable>();
     }
-    ByteReader h;
-    uint16_t type, words;
-    if (!r.sub_at(out.start, size - std::min(size, out.start), &h) || !h.u16_at(header::kTypeAt, &type) ||
-        !h.u16_at(header::kHeaderSizeAt, &words) || !h.u32_at(header::kSizeAt, &out.size_words) ||
-        !h.u16_at(header::kObjectsAt, &out.objects) || !h.has(0, header::kSize))
+    wmr::Header h;
+    ByteReader rest;
+    r.sub_at(out.start, size - std::min(size, out.start), &rest);
+    if (!emr::read(r, &h, out.start))
         return ParseError{"metafile header at offset " + std::to_string(out.start) + " runs past the end (limit " +
                               std::to_string(size) + ")",
                           out.start, size};
-    if (type != 1 && type != 2)
-        return ParseError{"metafile type " + std::to_string(type) + " at offset " + std::to_string(out.start) +
+    if (h.type != 1 && h.type != 2)
+        return ParseError{"metafile type " + std::to_string(h.type) + " at offset " + std::to_string(out.start) +
                               " is neither 1 nor 2",
                           out.start, size};
-    if (words != header::kHeaderWords)
-        return ParseError{"metafile header of " + std::to_string(words) + " words at offset " +
+    if (h.header_words != wmr::kHeaderWords)
+        return ParseError{"metafile header of " + std::to_string(h.header_words) + " words at offset " +
                               std::to_string(out.start) + " (limit " + std::to_string(size) + ")",
-                          out.start + header::kHeaderSizeAt, size};
-    out.header_words = words;
+                          out.start + 2, size};
+    out.header_words = h.header_words;
+    out.size_words = h.size_words;
+    out.objects = h.objects;
     // A header that claims more words than there are keeps what is there; playback
     // stops where the records run out.
-    out.used = std::max<size_t>(header::kSize, std::min<uint64_t>(uint64_t(out.size_words) * 2, h.size()));
+    out.used = std::max<size_t>(emr::size_of<wmr::Header>(),
+                                std::min<uint64_t>(uint64_t(out.size_words) * 2, rest.size()));
     return out;
 }
 
@@ -73,23 +74,21 @@ bool first_window(const std::vector<uint8_t>& bytes, POINT* org, SIZE* ext)
     ByteReader r(bytes.data(), bytes.size());
     bool have_org = false;
     *org = POINT{0, 0};
-    for (size_t at = header::kSize; r.has(at, record::kHeaderSize);) {
-        uint32_t words = 0;
-        uint16_t function = 0;
-        int16_t y = 0, x = 0;
-        r.u32_at(at + record::kSizeAt, &words);
-        r.u16_at(at + record::kFunctionAt, &function);
-        if (words < 3 || !r.has(at, size_t(words) * 2) || function == META_EOF)
+    for (size_t at = emr::size_of<wmr::Header>(); r.has(at, wmr::kParams);) {
+        wmr::RecordHead head;
+        emr::read(r, &head, at);
+        if (head.size_words < 3 || !r.has(at, size_t(head.size_words) * 2) || head.function == META_EOF)
             return false;
-        bool pair = r.i16_at(at + record::word(point::kY), &y) && r.i16_at(at + record::word(point::kX), &x);
-        if (function == META_SETWINDOWORG && pair && !have_org) {
-            *org = POINT{x, y};
+        wmr::Point p;
+        bool pair = emr::read(ByteReader(bytes.data() + at, size_t(head.size_words) * 2), &p, wmr::kParams);
+        if (head.function == META_SETWINDOWORG && pair && !have_org) {
+            *org = POINT{p.x, p.y};
             have_org = true;
-        } else if (function == META_SETWINDOWEXT && pair && x != 0 && y != 0) {
-            *ext = SIZE{x, y};
+        } else if (head.function == META_SETWINDOWEXT && pair && p.x != 0 && p.y != 0) {
+            *ext = SIZE{p.x, p.y};
             return true;
         }
-        at += size_t(words) * 2;
+        at += size_t(head.size_words) * 2;
     }
     return false;
 }

@@ -20,9 +20,12 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <type_traits>
+
+#include <winplat/wmf_records.h>
 
 #include "gdi/dib.h"
-#include "gdi/wmf/records.h"
+#include "gdi/emf/emf_internal.h"
 #include "gdi/wmf/wmf_internal.h"
 
 namespace winplat::gdi::wmf {
@@ -58,29 +61,25 @@ struct Record {
     uint16_t function = 0;
     ByteReader r;
 
-    bool i16(size_t word, int16_t* out) const { return r.i16_at(record::word(word), out); }
-    bool u16(size_t word, uint16_t* out) const { return r.u16_at(record::word(word), out); }
-    bool u32(size_t word, uint32_t* out) const { return r.u32_at(record::word(word), out); }
+    // The record's parameters as a layout; false when they do not fit the record.
+    template <emr::Layout T>
+    bool read(T* out, size_t at = wmr::kParams) const
+    {
+        return emr::read(r, out, at);
+    }
+    // Where what follows a layout begins.
+    template <emr::Layout T>
+    static constexpr size_t after(size_t at = wmr::kParams)
+    {
+        return at + emr::size_of<T>();
+    }
     // Words from the first parameter on.
-    size_t param_words() const { return (r.size() - record::kHeaderSize) / 2; }
+    size_t param_words() const { return (r.size() - wmr::kParams) / 2; }
 };
 
 using Handler = Played (*)(Player&, const Record&);
 
 Played ok_if(bool ok) { return ok ? Played::Ok : Played::Failed; }
-
-// n signed words from word `from` on, widened to int.
-template <size_t N>
-bool words(const Record& rec, std::array<int, N>* out, size_t from = 0)
-{
-    for (size_t i = 0; i < N; ++i) {
-        int16_t v;
-        if (!rec.i16(from + i, &v))
-            return false;
-        (*out)[i] = v;
-    }
-    return true;
-}
 
 Played play_nothing(Player&, const Record&) { return Played::Ok; }
 
@@ -88,43 +87,43 @@ Played play_nothing(Player&, const Record&) { return Played::Ok; }
 
 Played play_color(Player& p, const Record& rec)
 {
-    uint32_t color;
-    if (!rec.u32(color::kColor, &color))
+    wmr::Color v;
+    if (!rec.read(&v))
         return Played::Failed;
-    COLORREF old = rec.function == META_SETBKCOLOR ? SetBkColor(p.hdc, color) : SetTextColor(p.hdc, color);
+    COLORREF old = rec.function == META_SETBKCOLOR ? SetBkColor(p.hdc, v.color) : SetTextColor(p.hdc, v.color);
     return ok_if(old != CLR_INVALID);
 }
 
 // Records of one word handed to a setter; the setter's failure value is 0 or GDI_ERROR.
 Played play_single(Player& p, const Record& rec)
 {
-    uint16_t v;
-    if (!rec.u16(single::kValue, &v))
+    wmr::Value v;
+    if (!rec.read(&v))
         return Played::Failed;
     switch (rec.function) {
-    case META_SETBKMODE: return ok_if(SetBkMode(p.hdc, v) != 0);
-    case META_SETMAPMODE: return ok_if(SetMapMode(p.hdc, v) != 0);
-    case META_SETROP2: return ok_if(SetROP2(p.hdc, v) != 0);
-    case META_SETPOLYFILLMODE: return ok_if(SetPolyFillMode(p.hdc, v) != 0);
-    case META_SETSTRETCHBLTMODE: return ok_if(SetStretchBltMode(p.hdc, v) != 0);
-    case META_SETTEXTALIGN: return ok_if(SetTextAlign(p.hdc, v) != GDI_ERROR);
-    case META_SETTEXTCHAREXTRA: SetTextCharacterExtra(p.hdc, int16_t(v)); return Played::Ok;
+    case META_SETBKMODE: return ok_if(SetBkMode(p.hdc, v.value) != 0);
+    case META_SETMAPMODE: return ok_if(SetMapMode(p.hdc, v.value) != 0);
+    case META_SETROP2: return ok_if(SetROP2(p.hdc, v.value) != 0);
+    case META_SETPOLYFILLMODE: return ok_if(SetPolyFillMode(p.hdc, v.value) != 0);
+    case META_SETSTRETCHBLTMODE: return ok_if(SetStretchBltMode(p.hdc, v.value) != 0);
+    case META_SETTEXTALIGN: return ok_if(SetTextAlign(p.hdc, v.value) != GDI_ERROR);
+    case META_SETTEXTCHAREXTRA: SetTextCharacterExtra(p.hdc, int16_t(v.value)); return Played::Ok;
     default: return Played::Ok;
     }
 }
 
 Played play_justification(Player& p, const Record& rec)
 {
-    std::array<int, 2> v;
-    return ok_if(words(rec, &v) && SetTextJustification(p.hdc, v[justification::kExtra], v[justification::kCount]));
+    wmr::TextJustification v;
+    return ok_if(rec.read(&v) && SetTextJustification(p.hdc, v.extra, v.count));
 }
 
 Played play_point_state(Player& p, const Record& rec)
 {
-    std::array<int, 2> v;
-    if (!words(rec, &v))
+    wmr::Point v;
+    if (!rec.read(&v))
         return Played::Failed;
-    int x = v[point::kX], y = v[point::kY];
+    int x = v.x, y = v.y;
     switch (rec.function) {
     case META_SETWINDOWORG: return ok_if(SetWindowOrgEx(p.hdc, x, y, nullptr));
     case META_SETWINDOWEXT: return ok_if(x != 0 && y != 0 && SetWindowExtEx(p.hdc, x, y, nullptr));
@@ -141,15 +140,15 @@ Played play_point_state(Player& p, const Record& rec)
 
 Played play_scale(Player& p, const Record& rec)
 {
-    std::array<int, 4> v;
-    if (!words(rec, &v) || v[scale::kXDenom] == 0 || v[scale::kYDenom] == 0)
+    wmr::Scale v;
+    if (!rec.read(&v) || v.x_denom == 0 || v.y_denom == 0)
         return Played::Failed;
     bool window = rec.function == META_SCALEWINDOWEXT;
     SIZE ext;
     if (!(window ? GetWindowExtEx(p.hdc, &ext) : GetViewportExtEx(p.hdc, &ext)))
         return Played::Failed;
-    long cx = long(ext.cx) * v[scale::kXNum] / v[scale::kXDenom];
-    long cy = long(ext.cy) * v[scale::kYNum] / v[scale::kYDenom];
+    long cx = long(ext.cx) * v.x_num / v.x_denom;
+    long cy = long(ext.cy) * v.y_num / v.y_denom;
     if (cx == 0 || cy == 0)
         return Played::Failed;
     return ok_if(window ? SetWindowExtEx(p.hdc, int(cx), int(cy), nullptr)
@@ -167,8 +166,11 @@ Played play_save_dc(Player& p, const Record&)
 // Metafiles restore relative to the latest save, never past the player's own.
 Played play_restore_dc(Player& p, const Record& rec)
 {
-    int16_t n;
-    if (!rec.i16(single::kValue, &n) || n >= 0 || -n > p.saves)
+    wmr::Value v;
+    if (!rec.read(&v))
+        return Played::Failed;
+    int n = int16_t(v.value);
+    if (n >= 0 || -n > p.saves)
         return Played::Failed;
     if (!RestoreDC(p.hdc, n))
         return Played::Failed;
@@ -204,65 +206,57 @@ Played keep_object(Player& p, HGDIOBJ obj)
     return ok_if(obj != 0);
 }
 
-// The table entry a record names; an index beyond the table stops playback.
-Played named_object(const Player& p, const Record& rec, size_t word, HGDIOBJ* out)
+// The table entry an index names; an index beyond the table stops playback.
+Played object_at(const Player& p, uint16_t index, HGDIOBJ* out)
 {
-    uint16_t index;
-    if (!rec.u16(word, &index))
-        return Played::Failed;
     if (index >= p.table_size)
         return Played::Stop;
     *out = p.table[index];
     return *out ? Played::Ok : Played::Failed;
 }
 
+// The table entry a one-word record names.
+Played named_object(const Player& p, const Record& rec, HGDIOBJ* out, uint16_t* index = nullptr)
+{
+    wmr::Value v;
+    if (!rec.read(&v))
+        return Played::Failed;
+    if (index)
+        *index = v.value;
+    return object_at(p, v.value, out);
+}
+
 Played play_create_pen(Player& p, const Record& rec)
 {
-    uint16_t style;
-    int16_t width;
-    uint32_t color;
-    if (!rec.u16(pen::kStyle, &style) || !rec.i16(pen::kWidth, &width) || !rec.u32(pen::kColor, &color))
+    wmr::CreatePen v;
+    if (!rec.read(&v))
         return Played::Failed;
-    LOGPEN lp{style, POINT{width, 0}, color};
+    LOGPEN lp{v.style, POINT{v.width, 0}, v.color};
     return keep_object(p, CreatePenIndirect(&lp));
 }
 
 Played play_create_brush(Player& p, const Record& rec)
 {
-    uint16_t style, hatch;
-    uint32_t color;
-    if (!rec.u16(brush::kStyle, &style) || !rec.u32(brush::kColor, &color) || !rec.u16(brush::kHatch, &hatch))
+    wmr::CreateBrush v;
+    if (!rec.read(&v))
         return Played::Failed;
     // A pattern is no LOGBRUSH of a record: those come as their own records.
+    UINT style = v.style;
     if (style != BS_SOLID && style != BS_NULL && style != BS_HATCHED)
         style = BS_SOLID;
-    LOGBRUSH lb{style, color, ULONG_PTR(hatch)};
+    LOGBRUSH lb{style, v.color, ULONG_PTR(v.hatch)};
     return keep_object(p, CreateBrushIndirect(&lb));
 }
 
 Played play_create_font(Player& p, const Record& rec)
 {
-    std::array<int, 5> v;
-    const uint8_t* bytes;
-    if (!words(rec, &v) || !rec.r.bytes_at(record::word(font::kBytes), 8, &bytes))
+    wmr::Font v;
+    if (!rec.read(&v))
         return Played::Failed;
-    LOGFONTA lf{};
-    lf.lfHeight = v[font::kHeight];
-    lf.lfWidth = v[font::kWidth];
-    lf.lfEscapement = v[font::kEscapement];
-    lf.lfOrientation = v[font::kOrientation];
-    lf.lfWeight = v[font::kWeight];
-    lf.lfItalic = bytes[0];
-    lf.lfUnderline = bytes[1];
-    lf.lfStrikeOut = bytes[2];
-    lf.lfCharSet = bytes[3];
-    lf.lfOutPrecision = bytes[4];
-    lf.lfClipPrecision = bytes[5];
-    lf.lfQuality = bytes[6];
-    lf.lfPitchAndFamily = bytes[7];
+    LOGFONTA lf = emf::logfont_of(v);
     // The face name runs to its NUL, to 32 bytes, or to the end of the record.
-    size_t at = record::word(font::kFace);
-    for (size_t i = 0; i + 1 < LF_FACESIZE && i < font::kFaceSize; ++i) {
+    size_t at = Record::after<wmr::Font>();
+    for (size_t i = 0; i + 1 < LF_FACESIZE && i < wmr::kFaceSize; ++i) {
         uint8_t c;
         if (!rec.r.u8_at(at + i, &c) || c == 0)
             break;
@@ -273,19 +267,19 @@ Played play_create_font(Player& p, const Record& rec)
 
 Played play_create_palette(Player& p, const Record& rec)
 {
-    uint16_t count;
+    wmr::CreatePalette v;
     const uint8_t* raw;
-    if (!rec.u16(palette::kCount, &count) || !rec.r.array_at(record::word(palette::kEntries), count, 4, &raw))
+    if (!rec.read(&v) || !rec.r.array_at(Record::after<wmr::CreatePalette>(), v.count, 4, &raw))
         return Played::Failed;
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + size_t(count) * sizeof(PALETTEENTRY), 0);
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + size_t(v.count) * sizeof(PALETTEENTRY), 0);
     auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
     lp->palVersion = 0x300;
-    lp->palNumEntries = count;
-    std::memcpy(lp->palPalEntry, raw, size_t(count) * 4);
-    return keep_object(p, count ? CreatePalette(lp) : nullptr);
+    lp->palNumEntries = v.count;
+    std::memcpy(lp->palPalEntry, raw, size_t(v.count) * 4);
+    return keep_object(p, v.count ? CreatePalette(lp) : nullptr);
 }
 
-// A packed DIB from word `from` to the end of the record, checked and copied out
+// A packed DIB from byte `at` to the end of the record, checked and copied out
 // aligned; its bits start at bits_offset.
 struct PackedDib {
     std::vector<uint8_t> bytes;
@@ -294,9 +288,8 @@ struct PackedDib {
     const uint8_t* bits() const { return bytes.data() + bits_offset; }
 };
 
-bool packed_dib(const Record& rec, size_t from, UINT usage, PackedDib* out)
+bool packed_dib(const Record& rec, size_t at, UINT usage, PackedDib* out)
 {
-    size_t at = record::word(from);
     ByteReader dib;
     if (!rec.r.sub_at(at, rec.r.size() - std::min(rec.r.size(), at), &dib))
         return false;
@@ -317,45 +310,43 @@ bool packed_dib(const Record& rec, size_t from, UINT usage, PackedDib* out)
 
 Played play_create_dib_brush(Player& p, const Record& rec)
 {
-    uint16_t style, usage;
+    wmr::DibBrush v;
     PackedDib dib;
-    if (!rec.u16(dib_brush::kStyle, &style) || !rec.u16(dib_brush::kUsage, &usage))
+    if (!rec.read(&v))
         return Played::Failed;
     // With BS_PATTERN the DIB is in RGB colours whatever the usage says.
-    if (style == BS_PATTERN)
-        usage = DIB_RGB_COLORS;
-    if (!packed_dib(rec, dib_brush::kDib, usage, &dib))
+    UINT usage = v.style == BS_PATTERN ? DIB_RGB_COLORS : v.usage;
+    if (!packed_dib(rec, Record::after<wmr::DibBrush>(), usage, &dib))
         return Played::Failed;
     return keep_object(p, CreateDIBPatternBrushPt(dib.bytes.data(), usage));
 }
 
-// A device-dependent bitmap of the 16-bit GDI: header words from `from`, the bits
-// at bits_word. 0 when it does not fit the record.
-HBITMAP bitmap16(const Record& rec, size_t from, size_t bits_word)
+// A device-dependent bitmap of the 16-bit GDI: its header at `at`, its bits at
+// bits_at. 0 when it does not fit the record.
+HBITMAP bitmap16(const Record& rec, size_t at, size_t bits_at)
 {
-    std::array<int, bitmap16::kHeaderWords> v;
-    if (!words(rec, &v, from))
+    wmr::Bitmap16 v;
+    if (!rec.read(&v, at))
         return 0;
-    int width = v[bitmap16::kWidth], height = v[bitmap16::kHeight], stride = v[bitmap16::kWidthBytes];
-    int planes = v[bitmap16::kPlanesBits] & 0xFF, bits_pixel = (v[bitmap16::kPlanesBits] >> 8) & 0xFF;
-    if (width <= 0 || height <= 0 || stride <= 0 || planes != 1 ||
+    int bits_pixel = v.bits_pixel;
+    if (v.width <= 0 || v.height <= 0 || v.width_bytes <= 0 || v.planes != 1 ||
         (bits_pixel != 1 && bits_pixel != 4 && bits_pixel != 8 && bits_pixel != 16 && bits_pixel != 24 &&
          bits_pixel != 32))
         return 0;
     // Rows of the 16-bit GDI are word-aligned, as CreateBitmap reads them.
-    size_t row = (size_t(width) * size_t(bits_pixel) + 15) / 16 * 2;
+    size_t row = (size_t(v.width) * size_t(bits_pixel) + 15) / 16 * 2;
     const uint8_t* bits;
-    if (size_t(stride) < row || !rec.r.array_at(record::word(bits_word), size_t(height), size_t(stride), &bits))
+    if (size_t(v.width_bytes) < row || !rec.r.array_at(bits_at, size_t(v.height), size_t(v.width_bytes), &bits))
         return 0;
-    std::vector<uint8_t> packed(row * size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&packed[size_t(y) * row], bits + size_t(y) * size_t(stride), row);
-    return CreateBitmap(width, height, 1, UINT(bits_pixel), packed.data());
+    std::vector<uint8_t> packed(row * size_t(v.height));
+    for (int y = 0; y < v.height; ++y)
+        std::memcpy(&packed[size_t(y) * row], bits + size_t(y) * size_t(v.width_bytes), row);
+    return CreateBitmap(v.width, v.height, 1, UINT(bits_pixel), packed.data());
 }
 
 Played play_create_pattern_brush(Player& p, const Record& rec)
 {
-    HBITMAP bm = bitmap16(rec, 0, bitmap16::kBitsWord);
+    HBITMAP bm = bitmap16(rec, wmr::kParams, wmr::kPatternBitsAt);
     if (!bm)
         return Played::Failed;
     HBRUSH brush = CreatePatternBrush(bm);
@@ -366,28 +357,27 @@ Played play_create_pattern_brush(Player& p, const Record& rec)
 // CREATEREGION: the scans, each a band from top to bottom of x pairs.
 Played play_create_region(Player& p, const Record& rec)
 {
-    uint16_t scans;
-    if (!rec.u16(region::kScanCount, &scans))
+    wmr::CreateRegion v;
+    if (!rec.read(&v) || v.scans < 0)
         return Played::Failed;
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-    size_t word = region::kScans;
-    for (uint16_t s = 0; s < scans; ++s) {
-        uint16_t count;
-        int16_t top, bottom;
-        if (!rec.u16(word, &count) || !rec.i16(word + 1, &top) || !rec.i16(word + 2, &bottom) || count % 2 != 0 ||
-            !rec.r.has(record::word(word + 3), size_t(count) * 2 + 2)) {
+    size_t at = Record::after<wmr::CreateRegion>();
+    for (int s = 0; s < v.scans; ++s) {
+        wmr::Scan scan;
+        size_t pairs = Record::after<wmr::Scan>(at);
+        if (!rec.read(&scan, at) || scan.count % 2 != 0 || !rec.r.has(pairs, size_t(scan.count) * 2 + 2)) {
             DeleteObject(rgn);
             return Played::Failed;
         }
-        for (uint16_t i = 0; i < count; i += 2) {
+        for (uint16_t i = 0; i < scan.count; i += 2) {
             int16_t left = 0, right = 0;
-            rec.i16(word + 3 + i, &left);
-            rec.i16(word + 4 + i, &right);
-            HRGN band = CreateRectRgn(left, top, right, bottom);
+            rec.r.i16_at(pairs + 2 * size_t(i), &left);
+            rec.r.i16_at(pairs + 2 * size_t(i) + 2, &right);
+            HRGN band = CreateRectRgn(left, scan.top, right, scan.bottom);
             CombineRgn(rgn, rgn, band, RGN_OR);
             DeleteObject(band);
         }
-        word += 3 + size_t(count) + 1;
+        at = pairs + size_t(scan.count) * 2 + 2;
     }
     return keep_object(p, rgn);
 }
@@ -405,7 +395,7 @@ void free_deselected(Player& p, HGDIOBJ old)
 Played play_select_object(Player& p, const Record& rec)
 {
     HGDIOBJ obj = 0;
-    Played named = named_object(p, rec, single::kValue, &obj);
+    Played named = named_object(p, rec, &obj);
     if (named != Played::Ok)
         return named;
     switch (GetObjectType(obj)) {
@@ -422,7 +412,7 @@ Played play_select_object(Player& p, const Record& rec)
 Played play_select_palette(Player& p, const Record& rec)
 {
     HGDIOBJ obj = 0;
-    Played named = named_object(p, rec, single::kValue, &obj);
+    Played named = named_object(p, rec, &obj);
     if (named != Played::Ok)
         return named;
     return ok_if(SelectPalette(p.hdc, static_cast<HPALETTE>(obj), FALSE) != 0);
@@ -433,11 +423,10 @@ Played play_realize_palette(Player& p, const Record&) { return ok_if(RealizePale
 Played play_delete_object(Player& p, const Record& rec)
 {
     HGDIOBJ obj = 0;
-    Played named = named_object(p, rec, single::kValue, &obj);
+    uint16_t index = 0;
+    Played named = named_object(p, rec, &obj, &index);
     if (named != Played::Ok)
         return named;
-    uint16_t index;
-    rec.u16(single::kValue, &index);
     // An object still selected is deleted when playback has put the DC's own back.
     if (!DeleteObject(obj))
         p.doomed.push_back(obj);
@@ -447,11 +436,11 @@ Played play_delete_object(Player& p, const Record& rec)
 
 // ---- Figures -------------------------------------------------------------------------
 
-// count points (x, y words) from word `from` on.
-bool read_points(const Record& rec, size_t from, size_t count, std::vector<POINT>* out)
+// count points (x, y words) from byte `at` on.
+bool read_points(const Record& rec, size_t at, size_t count, std::vector<POINT>* out)
 {
     const uint8_t* raw;
-    if (!rec.r.array_at(record::word(from), count, 4, &raw))
+    if (!rec.r.array_at(at, count, 4, &raw))
         return false;
     out->resize(count);
     ByteReader points(raw, count * 4);
@@ -466,47 +455,39 @@ bool read_points(const Record& rec, size_t from, size_t count, std::vector<POINT
 
 Played play_poly(Player& p, const Record& rec)
 {
-    uint16_t count;
+    wmr::Poly v;
     std::vector<POINT> pts;
-    if (!rec.u16(poly::kCount, &count) || !read_points(rec, poly::kPoints, count, &pts))
+    if (!rec.read(&v) || !read_points(rec, Record::after<wmr::Poly>(), v.count, &pts))
         return Played::Failed;
     if (rec.function == META_POLYGON)
-        return ok_if(Polygon(p.hdc, pts.data(), count));
-    return ok_if(Polyline(p.hdc, pts.data(), count));
+        return ok_if(Polygon(p.hdc, pts.data(), v.count));
+    return ok_if(Polyline(p.hdc, pts.data(), v.count));
 }
 
 Played play_poly_polygon(Player& p, const Record& rec)
 {
-    uint16_t polygons;
-    if (!rec.u16(poly_poly::kPolygons, &polygons) || !rec.r.has(record::word(poly_poly::kCounts), size_t(polygons) * 2))
+    wmr::PolyPolygon v;
+    size_t counts_at = Record::after<wmr::PolyPolygon>();
+    if (!rec.read(&v) || !rec.r.has(counts_at, size_t(v.polygons) * 2))
         return Played::Failed;
-    std::vector<INT> counts(polygons);
+    std::vector<INT> counts(v.polygons);
     size_t total = 0;
-    for (uint16_t i = 0; i < polygons; ++i) {
+    for (uint16_t i = 0; i < v.polygons; ++i) {
         uint16_t c = 0;
-        rec.u16(poly_poly::kCounts + i, &c);
+        rec.r.u16_at(counts_at + 2 * size_t(i), &c);
         counts[i] = c;
         total += c;
     }
     std::vector<POINT> pts;
-    if (!read_points(rec, poly_poly::kCounts + polygons, total, &pts))
+    if (!read_points(rec, counts_at + size_t(v.polygons) * 2, total, &pts))
         return Played::Failed;
-    return ok_if(PolyPolygon(p.hdc, pts.data(), counts.data(), polygons));
-}
-
-bool read_box(const Record& rec, size_t from, RECT* out)
-{
-    std::array<int, 4> v;
-    if (!words(rec, &v, from))
-        return false;
-    *out = RECT{v[box::kLeft], v[box::kTop], v[box::kRight], v[box::kBottom]};
-    return true;
+    return ok_if(PolyPolygon(p.hdc, pts.data(), counts.data(), v.polygons));
 }
 
 Played play_box(Player& p, const Record& rec)
 {
-    RECT b;
-    if (!read_box(rec, 0, &b))
+    wmr::Box b;
+    if (!rec.read(&b))
         return Played::Failed;
     switch (rec.function) {
     case META_RECTANGLE: return ok_if(Rectangle(p.hdc, b.left, b.top, b.right, b.bottom));
@@ -519,21 +500,20 @@ Played play_box(Player& p, const Record& rec)
 
 Played play_round_rect(Player& p, const Record& rec)
 {
-    std::array<int, 2> corner;
-    RECT b;
-    if (!words(rec, &corner) || !read_box(rec, round_rect::kBox, &b))
+    wmr::RoundRect v;
+    if (!rec.read(&v))
         return Played::Failed;
-    return ok_if(RoundRect(p.hdc, b.left, b.top, b.right, b.bottom, corner[round_rect::kWidth],
-                           corner[round_rect::kHeight]));
+    const wmr::Box& b = v.box;
+    return ok_if(RoundRect(p.hdc, b.left, b.top, b.right, b.bottom, v.width, v.height));
 }
 
 Played play_arc(Player& p, const Record& rec)
 {
-    std::array<int, 4> v;
-    RECT b;
-    if (!words(rec, &v) || !read_box(rec, arc::kBox, &b))
+    wmr::Arc v;
+    if (!rec.read(&v))
         return Played::Failed;
-    int xs = v[arc::kStartX], ys = v[arc::kStartY], xe = v[arc::kEndX], ye = v[arc::kEndY];
+    const wmr::Box& b = v.box;
+    int xs = v.start.x, ys = v.start.y, xe = v.end.x, ye = v.end.y;
     switch (rec.function) {
     case META_ARC: return ok_if(Arc(p.hdc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye));
     case META_PIE: return ok_if(Pie(p.hdc, b.left, b.top, b.right, b.bottom, xs, ys, xe, ye));
@@ -543,100 +523,118 @@ Played play_arc(Player& p, const Record& rec)
 
 Played play_set_pixel(Player& p, const Record& rec)
 {
-    uint32_t color;
-    int16_t x, y;
-    if (!rec.u32(pixel::kColor, &color) || !rec.i16(pixel::kY, &y) || !rec.i16(pixel::kX, &x))
+    wmr::SetPixel v;
+    if (!rec.read(&v))
         return Played::Failed;
-    SetPixel(p.hdc, x, y, color);
+    SetPixel(p.hdc, v.at.x, v.at.y, v.color);
     return Played::Ok;
 }
 
 // ---- Regions -------------------------------------------------------------------------
 
+HRGN region_at(const Player& p, uint16_t index, Played* played)
+{
+    HGDIOBJ obj = 0;
+    *played = object_at(p, index, &obj);
+    if (*played != Played::Ok)
+        return 0;
+    if (GetObjectType(obj) != OBJ_REGION) {
+        *played = Played::Failed;
+        return 0;
+    }
+    return static_cast<HRGN>(obj);
+}
+
+// INVERTREGION, PAINTREGION, SELECTCLIPREGION: the region alone. SELECTCLIPREGION
+// of index 0 is SelectClipRgn(hdc, NULL): back to no clip, as a Windows GDI plays
+// it, whatever slot 0 holds.
 Played play_region(Player& p, const Record& rec)
 {
-    HGDIOBJ rgn = 0, brush = 0;
-    Played named = named_object(p, rec, region_paint::kRegion, &rgn);
-    if (named != Played::Ok)
-        return named;
-    if (GetObjectType(rgn) != OBJ_REGION)
+    wmr::Value v;
+    if (!rec.read(&v))
         return Played::Failed;
-    HRGN r = static_cast<HRGN>(rgn);
+    if (rec.function == META_SELECTCLIPREGION && v.value == 0)
+        return ok_if(SelectClipRgn(p.hdc, nullptr) != ERROR);
+    Played played;
+    HRGN r = region_at(p, v.value, &played);
+    if (!r)
+        return played;
     switch (rec.function) {
     case META_INVERTREGION: return ok_if(InvertRgn(p.hdc, r));
     case META_PAINTREGION: return ok_if(PaintRgn(p.hdc, r));
-    case META_SELECTCLIPREGION: return ok_if(SelectClipRgn(p.hdc, r) != ERROR);
-    default: break;
+    default: return ok_if(SelectClipRgn(p.hdc, r) != ERROR);
     }
-    named = named_object(p, rec, region_paint::kBrush, &brush);
-    if (named != Played::Ok)
-        return named;
-    if (rec.function == META_FILLREGION)
-        return ok_if(FillRgn(p.hdc, r, static_cast<HBRUSH>(brush)));
-    std::array<int, 2> size;
-    if (!words(rec, &size, region_paint::kHeight))
-        return Played::Failed;
-    return ok_if(FrameRgn(p.hdc, r, static_cast<HBRUSH>(brush), size[1], size[0]));
 }
 
-// SELECTCLIPREGION of index 0 is SelectClipRgn(hdc, NULL): back to no clip, as a
-// Windows GDI plays it, whatever slot 0 holds.
-Played play_select_clip_region(Player& p, const Record& rec)
+// FILLREGION, FRAMEREGION: a region and a brush.
+Played play_region_brush(Player& p, const Record& rec)
 {
-    uint16_t index;
-    if (rec.u16(single::kValue, &index) && index == 0)
-        return ok_if(SelectClipRgn(p.hdc, nullptr) != ERROR);
-    return play_region(p, rec);
+    wmr::FrameRegion v;
+    bool frame = rec.function == META_FRAMEREGION;
+    wmr::FillRegion fill;
+    if (frame ? !rec.read(&v) : !rec.read(&fill))
+        return Played::Failed;
+    if (!frame) {
+        v.region = fill.region;
+        v.brush = fill.brush;
+    }
+    Played played;
+    HRGN r = region_at(p, v.region, &played);
+    if (!r)
+        return played;
+    HGDIOBJ brush = 0;
+    played = object_at(p, v.brush, &brush);
+    if (played != Played::Ok)
+        return played;
+    if (!frame)
+        return ok_if(FillRgn(p.hdc, r, static_cast<HBRUSH>(brush)));
+    return ok_if(FrameRgn(p.hdc, r, static_cast<HBRUSH>(brush), v.width, v.height));
 }
 
 // ---- Text ----------------------------------------------------------------------------
 
 Played play_text_out(Player& p, const Record& rec)
 {
-    uint16_t count;
+    wmr::Text v;
     const uint8_t* chars;
-    if (!rec.u16(text_out::kCount, &count) || !rec.r.bytes_at(record::word(text_out::kChars), count, &chars))
+    size_t chars_at = Record::after<wmr::Text>();
+    wmr::Point at;
+    if (!rec.read(&v) || !rec.r.bytes_at(chars_at, v.count, &chars) ||
+        !rec.read(&at, chars_at + (size_t(v.count) + 1) / 2 * 2))
         return Played::Failed;
-    size_t after = text_out::kChars + (size_t(count) + 1) / 2;
-    std::array<int, 2> at;  // y, x
-    if (!words(rec, &at, after))
-        return Played::Failed;
-    return ok_if(TextOutA(p.hdc, at[1], at[0], reinterpret_cast<const char*>(chars), count));
+    return ok_if(TextOutA(p.hdc, at.x, at.y, reinterpret_cast<const char*>(chars), v.count));
 }
 
 Played play_ext_text_out(Player& p, const Record& rec)
 {
-    std::array<int, 2> at;  // y, x
-    uint16_t count, options;
-    if (!words(rec, &at) || !rec.u16(ext_text_out::kCount, &count) || !rec.u16(ext_text_out::kOptions, &options))
+    wmr::ExtText v;
+    if (!rec.read(&v))
         return Played::Failed;
-    size_t word = ext_text_out::kRect;
+    size_t at = Record::after<wmr::ExtText>();
     RECT rect{};
     constexpr UINT kBoxed = ETO_OPAQUE | ETO_CLIPPED;
     // Some writers leave the rectangle out of a record without text.
-    bool has_rect = (options & kBoxed) && rec.param_words() >= word + ext_text_out::kRectWords;
+    wmr::Rect r;
+    bool has_rect = (v.options & kBoxed) && rec.r.size() >= Record::after<wmr::Rect>(at) && rec.read(&r, at);
     if (has_rect) {
-        std::array<int, 4> v;
-        words(rec, &v, word);
-        rect = RECT{v[0], v[1], v[2], v[3]};
-        word += ext_text_out::kRectWords;
+        rect = RECT{r.left, r.top, r.right, r.bottom};
+        at = Record::after<wmr::Rect>(at);
     }
     const uint8_t* chars;
-    if (!rec.r.bytes_at(record::word(word), count, &chars))
+    if (!rec.r.bytes_at(at, v.count, &chars))
         return Played::Failed;
-    word += (size_t(count) + 1) / 2;
+    at += (size_t(v.count) + 1) / 2 * 2;
     std::vector<INT> dx;
-    if (count != 0 && rec.r.has(record::word(word), size_t(count) * 2)) {
-        dx.resize(count);
-        for (uint16_t i = 0; i < count; ++i) {
+    if (v.count != 0 && rec.r.has(at, size_t(v.count) * 2)) {
+        dx.resize(v.count);
+        for (uint16_t i = 0; i < v.count; ++i) {
             int16_t d = 0;
-            rec.i16(word + i, &d);
+            rec.r.i16_at(at + 2 * size_t(i), &d);
             dx[i] = d;
         }
     }
-    return ok_if(ExtTextOutA(p.hdc, at[ext_text_out::kX], at[ext_text_out::kY], has_rect ? options & kBoxed : 0,
-                             has_rect ? &rect : nullptr, reinterpret_cast<const char*>(chars), count,
-                             dx.empty() ? nullptr : dx.data()));
+    return ok_if(ExtTextOutA(p.hdc, v.at.x, v.at.y, has_rect ? v.options & kBoxed : 0, has_rect ? &rect : nullptr,
+                             reinterpret_cast<const char*>(chars), v.count, dx.empty() ? nullptr : dx.data()));
 }
 
 // ---- Blits ---------------------------------------------------------------------------
@@ -645,11 +643,10 @@ bool rop_has_source(DWORD rop) { return ((rop >> 2) & 0x330000) != (rop & 0x3300
 
 Played play_pat_blt(Player& p, const Record& rec)
 {
-    uint32_t rop;
-    std::array<int, 4> v;  // height, width, y, x
-    if (!rec.u32(pat_blt::kRop, &rop) || !words(rec, &v, pat_blt::kHeight))
+    wmr::PatBlt v;
+    if (!rec.read(&v))
         return Played::Failed;
-    return ok_if(PatBlt(p.hdc, v[3], v[2], v[1], v[0], rop));
+    return ok_if(PatBlt(p.hdc, v.at.x, v.at.y, v.width, v.height, v.rop));
 }
 
 // The geometry of a blit record: destination and source rectangles. BITBLT and
@@ -660,29 +657,43 @@ struct BlitBox {
     int xs = 0, ys = 0, ws = 0, hs = 0;
 };
 
-// A record without a bitmap has a reserved word before the destination; with
-// one, the bitmap follows the fixed words. *bitmap_word says where it starts.
-bool blit_box(const Record& rec, bool stretch, BlitBox* out, size_t* bitmap_word, bool* has_bitmap)
+// A record without a bitmap has a reserved word before the destination's size;
+// with one, the bitmap follows the fixed part at *bitmap_at.
+template <typename Layout>
+bool blit_box(const Record& rec, size_t reserved_at, BlitBox* out, size_t* bitmap_at, bool* has_bitmap)
 {
-    size_t fixed = stretch ? stretch_blt::kWords : bit_blt::kWords;
-    *has_bitmap = rec.param_words() > fixed;
-    if (!rec.u32(0, &out->rop))
-        return false;
-    size_t reserved = *has_bitmap ? 0 : 1;
-    if (stretch) {
-        std::array<int, 4> src, dst;
-        if (!words(rec, &src, stretch_blt::kSrcHeight) || !words(rec, &dst, stretch_blt::kHeight + reserved))
+    size_t fixed = Record::after<Layout>();
+    *has_bitmap = rec.r.size() > fixed;
+    // Without a bitmap the fields from the reserved word on lie a word further.
+    std::vector<uint8_t> body;
+    const uint8_t* raw;
+    if (*has_bitmap) {
+        if (!rec.r.bytes_at(0, fixed, &raw))
             return false;
-        *out = BlitBox{out->rop, dst[3], dst[2], dst[1], dst[0], src[3], src[2], src[1], src[0]};
+        body.assign(raw, raw + fixed);
     } else {
-        std::array<int, 2> src;
-        std::array<int, 4> dst;
-        if (!words(rec, &src, bit_blt::kSrcY) || !words(rec, &dst, bit_blt::kHeight + reserved))
+        if (!rec.r.bytes_at(0, fixed + 2, &raw))
             return false;
-        *out = BlitBox{out->rop, dst[3], dst[2], dst[1], dst[0], src[1], src[0], dst[1], dst[0]};
+        body.assign(raw, raw + reserved_at);
+        body.insert(body.end(), raw + reserved_at + 2, raw + fixed + 2);
     }
-    *bitmap_word = fixed;
+    Layout v;
+    if (!emr::read(ByteReader(body.data(), body.size()), &v, wmr::kParams))
+        return false;
+    if constexpr (std::is_same_v<Layout, wmr::StretchBlt>)
+        *out = BlitBox{v.rop, v.dest.x, v.dest.y, v.width, v.height, v.source.x, v.source.y, v.source_width,
+                       v.source_height};
+    else
+        *out = BlitBox{v.rop, v.dest.x, v.dest.y, v.width, v.height, v.source.x, v.source.y, v.width, v.height};
+    *bitmap_at = fixed;
     return true;
+}
+
+bool blit_of(const Record& rec, BlitBox* b, size_t* at, bool* has_bitmap)
+{
+    bool stretch = rec.function == META_STRETCHBLT || rec.function == META_DIBSTRETCHBLT;
+    return stretch ? blit_box<wmr::StretchBlt>(rec, wmr::kStretchBltReservedAt, b, at, has_bitmap)
+                   : blit_box<wmr::BitBlt>(rec, wmr::kBitBltReservedAt, b, at, has_bitmap);
 }
 
 // DIBBITBLT, DIBSTRETCHBLT: a packed DIB as the source, its rows counted from the
@@ -692,7 +703,7 @@ Played play_dib_blit(Player& p, const Record& rec)
     BlitBox b;
     size_t at;
     bool has_bitmap;
-    if (!blit_box(rec, rec.function == META_DIBSTRETCHBLT, &b, &at, &has_bitmap))
+    if (!blit_of(rec, &b, &at, &has_bitmap))
         return Played::Failed;
     if (!has_bitmap || !rop_has_source(b.rop))
         return ok_if(PatBlt(p.hdc, b.x, b.y, b.w, b.h, b.rop));
@@ -712,11 +723,11 @@ Played play_bitmap_blit(Player& p, const Record& rec)
     BlitBox b;
     size_t at;
     bool has_bitmap;
-    if (!blit_box(rec, rec.function == META_STRETCHBLT, &b, &at, &has_bitmap))
+    if (!blit_of(rec, &b, &at, &has_bitmap))
         return Played::Failed;
     if (!has_bitmap || !rop_has_source(b.rop))
         return ok_if(PatBlt(p.hdc, b.x, b.y, b.w, b.h, b.rop));
-    HBITMAP bm = bitmap16(rec, at, at + bitmap16::kHeaderWords);
+    HBITMAP bm = bitmap16(rec, at, at + emr::size_of<wmr::Bitmap16>());
     if (!bm)
         return Played::Failed;
     HDC mem = CreateCompatibleDC(p.hdc);
@@ -730,37 +741,31 @@ Played play_bitmap_blit(Player& p, const Record& rec)
 
 Played play_stretch_dib(Player& p, const Record& rec)
 {
-    uint32_t rop;
-    uint16_t usage;
-    std::array<int, 8> v;  // source height, width, y, x, destination height, width, y, x
-    if (!rec.u32(stretch_dib::kRop, &rop) || !rec.u16(stretch_dib::kUsage, &usage) ||
-        !words(rec, &v, stretch_dib::kSrcHeight))
+    wmr::StretchDib v;
+    if (!rec.read(&v))
         return Played::Failed;
-    if (!rop_has_source(rop))
-        return ok_if(PatBlt(p.hdc, v[7], v[6], v[5], v[4], rop));
+    if (!rop_has_source(v.rop))
+        return ok_if(PatBlt(p.hdc, v.dest.x, v.dest.y, v.width, v.height, v.rop));
     PackedDib dib;
-    if (!packed_dib(rec, stretch_dib::kDib, usage, &dib))
+    if (!packed_dib(rec, Record::after<wmr::StretchDib>(), v.usage, &dib))
         return Played::Failed;
-    return ok_if(StretchDIBits(p.hdc, v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0], dib.bits(), dib.info(), usage,
-                               rop) != 0);
+    return ok_if(StretchDIBits(p.hdc, v.dest.x, v.dest.y, v.width, v.height, v.source.x, v.source.y,
+                               v.source_width, v.source_height, dib.bits(), dib.info(), v.usage, v.rop) != 0);
 }
 
 Played play_set_dib(Player& p, const Record& rec)
 {
-    uint16_t usage, lines, start;
-    std::array<int, 6> v;  // source y, x, height, width, destination y, x
-    if (!rec.u16(set_dib::kUsage, &usage) || !rec.u16(set_dib::kLines, &lines) ||
-        !rec.u16(set_dib::kStart, &start) || !words(rec, &v, set_dib::kSrcY))
-        return Played::Failed;
+    wmr::SetDibToDev v;
     PackedDib dib;
-    if (v[2] < 0 || v[3] < 0 || !packed_dib(rec, set_dib::kDib, usage, &dib))
+    if (!rec.read(&v) || v.height < 0 || v.width < 0 ||
+        !packed_dib(rec, Record::after<wmr::SetDibToDev>(), v.usage, &dib))
         return Played::Failed;
     const BITMAPINFOHEADER& bih = dib.info()->bmiHeader;
     // The bits hold the band of lines scan lines, no more.
-    if (bih.biSize >= sizeof(BITMAPINFOHEADER) && lines > (bih.biHeight < 0 ? -bih.biHeight : bih.biHeight))
+    if (bih.biSize >= sizeof(BITMAPINFOHEADER) && v.lines > (bih.biHeight < 0 ? -bih.biHeight : bih.biHeight))
         return Played::Failed;
-    return ok_if(SetDIBitsToDevice(p.hdc, v[5], v[4], DWORD(v[3]), DWORD(v[2]), v[1], v[0], start, lines,
-                                   dib.bits(), dib.info(), usage) != 0);
+    return ok_if(SetDIBitsToDevice(p.hdc, v.dest.x, v.dest.y, DWORD(v.width), DWORD(v.height), v.source.x,
+                                   v.source.y, v.start, v.lines, dib.bits(), dib.info(), v.usage) != 0);
 }
 
 // ---- The record table ----------------------------------------------------------------
@@ -820,11 +825,11 @@ constexpr Row kRecords[] = {
     {META_PIE, play_arc},
     {META_CHORD, play_arc},
     {META_SETPIXEL, play_set_pixel},
-    {META_FILLREGION, play_region},
-    {META_FRAMEREGION, play_region},
+    {META_FILLREGION, play_region_brush},
+    {META_FRAMEREGION, play_region_brush},
     {META_INVERTREGION, play_region},
     {META_PAINTREGION, play_region},
-    {META_SELECTCLIPREGION, play_select_clip_region},
+    {META_SELECTCLIPREGION, play_region},
     {META_TEXTOUT, play_text_out},
     {META_EXTTEXTOUT, play_ext_text_out},
     {META_PATBLT, play_pat_blt},
@@ -853,7 +858,9 @@ const std::array<const Row*, 256>& rows()
 Played play_record(Player& p, const uint8_t* data, size_t size)
 {
     Record rec{0, ByteReader(data, size)};
-    rec.r.u16_at(record::kFunctionAt, &rec.function);
+    wmr::RecordHead head;
+    emr::read(rec.r, &head, 0);
+    rec.function = head.function;
     const Row* row = rows()[rec.function & 0xFF];
     if (!row || row->function != rec.function)
         return Played::Ok;
@@ -865,12 +872,12 @@ Played play_record(Player& p, const uint8_t* data, size_t size)
 // The checked size in bytes of the record at offset; 0 when it is damaged.
 size_t record_size_at(const ByteReader& all, size_t offset)
 {
-    uint32_t words;
-    if (!all.u32_at(offset + record::kSizeAt, &words) || !all.has(offset, record::kHeaderSize))
+    wmr::RecordHead head;
+    if (!emr::read(all, &head, offset))
         return 0;
-    if (words < record::kHeaderSize / 2 || !all.has(offset, size_t(words) * 2))
+    if (head.size_words < wmr::kParams / 2 || !all.has(offset, size_t(head.size_words) * 2))
         return 0;
-    return size_t(words) * 2;
+    return size_t(head.size_words) * 2;
 }
 
 // The DC's state saved and its clip made the meta region.
@@ -939,9 +946,9 @@ BOOL play(HDC hdc, HMETAFILE hmf, MFENUMPROC callback, LPARAM data)
             ok = false;
             break;
         }
-        uint16_t function = 0;
-        all.u16_at(offset + record::kFunctionAt, &function);
-        if (function == META_EOF)
+        wmr::RecordHead head;
+        emr::read(all, &head, offset);
+        if (head.function == META_EOF)
             break;
         uint8_t* rec = bytes.data() + offset;
         if (callback) {

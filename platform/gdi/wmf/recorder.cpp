@@ -11,8 +11,12 @@
 #include <string>
 
 #include "gdi/emf/emf_internal.h"
-#include "gdi/wmf/records.h"
 #include "gdi/wmf/wmf_internal.h"
+
+#include <winplat/emf_records.h>
+#include <winplat/wmf_records.h>
+
+#include "kernel/cp1252.h"
 
 namespace winplat::gdi::wmf {
 
@@ -26,34 +30,29 @@ std::map<uint32_t, std::string>& open_dcs()
 }
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+wmr::Point point16(const emr::Point& p) { return wmr::Point{clamp16(p.y), clamp16(p.x)}; }
+wmr::Point point16(const emr::Size& s) { return wmr::Point{clamp16(s.cy), clamp16(s.cx)}; }
+wmr::Box box16(const emr::Rect& r) { return wmr::Box{clamp16(r.bottom), clamp16(r.right), clamp16(r.top), clamp16(r.left)}; }
 
 // The 16-bit metafile being written: the records after the header, the object
 // table's slots and the largest record.
 class Writer {
 public:
-    Writer() { out_.zeros(header::kSize); }
+    Writer() { emr::write(out_, wmr::Header{}); }
 
-    // A record of the given parameter words.
-    void record(uint16_t function, std::initializer_list<int32_t> words)
+    size_t begin(uint16_t function) { return wmr::begin_record(out_, function); }
+    void end(size_t at) { max_record_ = std::max(max_record_, wmr::end_record(out_, at)); }
+    // A whole record of a layout and nothing after it.
+    template <emr::Layout T>
+    void record(uint16_t function, const T& body)
     {
         size_t at = begin(function);
-        for (int32_t w : words)
-            out_.u16(uint16_t(w));
+        emr::write(out_, body);
         end(at);
     }
-    size_t begin(uint16_t function)
+    void record(uint16_t function)
     {
-        size_t at = out_.size();
-        out_.u32(0);
-        out_.u16(function);
-        return at;
-    }
-    void end(size_t at)
-    {
-        out_.align(2);
-        uint32_t words = uint32_t((out_.size() - at) / 2);
-        out_.put_u32_at(at + record::kSizeAt, words);
-        max_record_ = std::max(max_record_, words);
+        end(begin(function));
     }
     ByteWriter& out() { return out_; }
 
@@ -78,14 +77,16 @@ public:
 
     std::vector<uint8_t> finish()
     {
-        record(META_EOF, {});
-        out_.put_u16_at(header::kTypeAt, 1);
-        out_.put_u16_at(header::kHeaderSizeAt, header::kHeaderWords);
-        out_.put_u16_at(header::kVersionAt, header::kVersion3);
-        out_.put_u32_at(header::kSizeAt, uint32_t(out_.size() / 2));
-        out_.put_u16_at(header::kObjectsAt, uint16_t(std::min<size_t>(slots_.size(), 0xFFFF)));
-        out_.put_u32_at(header::kMaxRecordAt, max_record_);
-        return out_.take();
+        record(META_EOF);
+        wmr::Header h;
+        h.size_words = uint32_t(out_.size() / 2);
+        h.objects = uint16_t(std::min<size_t>(slots_.size(), 0xFFFF));
+        h.max_record = max_record_;
+        ByteWriter header;
+        emr::write(header, h);
+        std::vector<uint8_t> bytes = out_.take();
+        std::copy(header.data().begin(), header.data().end(), bytes.begin());
+        return bytes;
     }
 
 private:
@@ -98,19 +99,8 @@ private:
 struct Emr {
     uint32_t type = 0;
     ByteReader r;
-    int32_t i(size_t at) const
-    {
-        int32_t v = 0;
-        r.i32_at(at, &v);
-        return v;
-    }
-    uint32_t u(size_t at) const
-    {
-        uint32_t v = 0;
-        r.u32_at(at, &v);
-        return v;
-    }
-    int16_t s(size_t at) const { return clamp16(i(at)); }
+    template <emr::Layout T>
+    bool read(T* out) const { return emr::read(r, out); }
 };
 
 // Stock objects have no place in a 16-bit metafile: selecting one creates its
@@ -120,17 +110,31 @@ constexpr uint32_t kStockKey = 0x40000000;
 void put_logfont(Writer& w, const LOGFONTA& lf)
 {
     size_t at = w.begin(META_CREATEFONTINDIRECT);
-    ByteWriter& o = w.out();
-    for (LONG v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight})
-        o.i16(clamp16(v));
-    for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
-                   lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily})
-        o.u8(b);
-    char face[font::kFaceSize] = {};
+    wmr::Font f;
+    f.height = clamp16(lf.lfHeight);
+    f.width = clamp16(lf.lfWidth);
+    f.escapement = clamp16(lf.lfEscapement);
+    f.orientation = clamp16(lf.lfOrientation);
+    f.weight = clamp16(lf.lfWeight);
+    f.italic = lf.lfItalic;
+    f.underline = lf.lfUnderline;
+    f.strike_out = lf.lfStrikeOut;
+    f.char_set = lf.lfCharSet;
+    f.out_precision = lf.lfOutPrecision;
+    f.clip_precision = lf.lfClipPrecision;
+    f.quality = lf.lfQuality;
+    f.pitch_and_family = lf.lfPitchAndFamily;
+    emr::write(w.out(), f);
+    char face[wmr::kFaceSize] = {};
     for (size_t i = 0; i + 1 < sizeof face && i < sizeof lf.lfFaceName && lf.lfFaceName[i]; ++i)
         face[i] = lf.lfFaceName[i];
-    o.bytes(face, sizeof face);
+    w.out().bytes(face, sizeof face);
     w.end(at);
+}
+
+void put_pen(Writer& w, uint32_t style, int32_t width, uint32_t color)
+{
+    w.record(META_CREATEPENINDIRECT, wmr::CreatePen{uint16_t(style), clamp16(width), 0, color});
 }
 
 // The creation record of a stock object, like the object itself.
@@ -141,15 +145,13 @@ bool put_stock(Writer& w, uint32_t stock)
     case OBJ_PEN: {
         LOGPEN lp{};
         GetObjectA(obj, sizeof lp, &lp);
-        w.record(META_CREATEPENINDIRECT, {int32_t(lp.lopnStyle), lp.lopnWidth.x, 0, int32_t(lp.lopnColor & 0xFFFF),
-                                          int32_t(lp.lopnColor >> 16)});
+        put_pen(w, lp.lopnStyle, lp.lopnWidth.x, lp.lopnColor);
         return true;
     }
     case OBJ_BRUSH: {
         LOGBRUSH lb{};
         GetObjectA(obj, sizeof lb, &lb);
-        w.record(META_CREATEBRUSHINDIRECT, {int32_t(lb.lbStyle), int32_t(lb.lbColor & 0xFFFF),
-                                            int32_t(lb.lbColor >> 16), int32_t(lb.lbHatch)});
+        w.record(META_CREATEBRUSHINDIRECT, wmr::CreateBrush{uint16_t(lb.lbStyle), lb.lbColor, uint16_t(lb.lbHatch)});
         return true;
     }
     case OBJ_FONT: {
@@ -162,93 +164,121 @@ bool put_stock(Writer& w, uint32_t stock)
     }
 }
 
-// Takes a slot for the object an enhanced record creates at index `at`.
-void created(Writer& w, const Emr& e) { w.take_slot(e.u(8)); }
-
-// A packed DIB from the record's offBmi, cbBmi, offBits, cbBits at `at`.
-bool put_dib(Writer& w, const Emr& e, size_t at)
+// A packed DIB from a bitmap an enhanced record carries.
+bool put_dib(Writer& w, const Emr& e, const emr::Dib& dib)
 {
     const uint8_t* info;
     const uint8_t* bits;
-    uint32_t off_bmi = e.u(at), cb_bmi = e.u(at + 4), off_bits = e.u(at + 8), cb_bits = e.u(at + 12);
-    if (cb_bmi == 0 || !e.r.bytes_at(off_bmi, cb_bmi, &info) || !e.r.bytes_at(off_bits, cb_bits, &bits))
+    if (dib.cb_bmi == 0 || !e.r.bytes_at(dib.off_bmi, dib.cb_bmi, &info) ||
+        !e.r.bytes_at(dib.off_bits, dib.cb_bits, &bits))
         return false;
-    w.out().bytes(info, cb_bmi);
-    w.out().bytes(bits, cb_bits);
+    w.out().bytes(info, dib.cb_bmi);
+    w.out().bytes(bits, dib.cb_bits);
     return true;
 }
 
-void put_points(Writer& w, uint16_t function, const Emr& e, size_t points_at, bool wide, uint32_t count)
+// count points from `at`, 32-bit (wide) or 16-bit, as x, y words.
+void put_points(Writer& w, const Emr& e, size_t at, bool wide, uint32_t count)
 {
-    size_t at = w.begin(function);
-    w.out().u16(uint16_t(count));
     for (uint32_t i = 0; i < count; ++i) {
-        size_t p = points_at + size_t(i) * (wide ? 8 : 4);
-        int16_t x = wide ? e.s(p) : int16_t(e.u(p) & 0xFFFF);
-        int16_t y = wide ? e.s(p + 4) : int16_t(e.u(p) >> 16);
-        w.out().i16(x);
-        w.out().i16(y);
+        size_t p = at + size_t(i) * (wide ? 8 : 4);
+        int32_t x = 0, y = 0;
+        int16_t x16 = 0, y16 = 0;
+        if (wide) {
+            e.r.i32_at(p, &x);
+            e.r.i32_at(p + 4, &y);
+        } else {
+            e.r.i16_at(p, &x16);
+            e.r.i16_at(p + 2, &y16);
+            x = x16, y = y16;
+        }
+        w.out().i16(clamp16(x));
+        w.out().i16(clamp16(y));
     }
-    w.end(at);
 }
 
-// EXTTEXTOUTA/W: the EMRTEXT at 36, characters in the ANSI code page.
+// EXTTEXTOUTA/W: characters in the ANSI code page, advances as words.
 void put_text(Writer& w, const Emr& e)
 {
-    const size_t t = 36;
-    uint32_t count = std::min<uint32_t>(e.u(t + 8), 0x7FFF), off_string = e.u(t + 12), options = e.u(t + 16);
-    uint32_t off_dx = e.u(t + 36);
+    emr::ExtTextOut t;
+    if (!e.read(&t))
+        return;
+    const emr::Text& text = t.text;
+    uint32_t count = std::min<uint32_t>(text.chars, 0x7FFF);
     bool wide = e.type == EMR_EXTTEXTOUTW;
     std::string chars;
     for (uint32_t i = 0; i < count; ++i) {
-        if (wide) {
-            uint16_t c = 0;
-            e.r.u16_at(off_string + 2 * size_t(i), &c);
-            chars += c < 256 ? char(c) : '?';
-        } else {
-            uint8_t c = 0;
-            e.r.u8_at(off_string + i, &c);
-            chars += char(c);
-        }
+        uint16_t c = 0;
+        uint8_t b = 0;
+        if (wide)
+            e.r.u16_at(text.off_string + 2 * size_t(i), &c);
+        else
+            e.r.u8_at(text.off_string + i, &b), c = b;
+        chars += c < 256 ? char(c) : '?';
     }
     constexpr UINT kBoxed = ETO_OPAQUE | ETO_CLIPPED;
     size_t at = w.begin(META_EXTTEXTOUT);
     ByteWriter& o = w.out();
-    o.i16(e.s(t + 4));
-    o.i16(e.s(t));
-    o.u16(uint16_t(count));
-    o.u16(uint16_t(options & kBoxed));
-    if (options & kBoxed)
-        for (size_t k = 0; k < 4; ++k)
-            o.i16(e.s(t + 20 + 4 * k));
+    emr::write(o, wmr::ExtText{point16(text.reference), uint16_t(count), uint16_t(text.options & kBoxed)});
+    if (text.options & kBoxed)
+        emr::write(o, wmr::Rect{clamp16(text.rect.left), clamp16(text.rect.top), clamp16(text.rect.right),
+                                clamp16(text.rect.bottom)});
     o.bytes(chars.data(), chars.size());
     o.align(2);
-    if (off_dx != 0)
-        for (uint32_t i = 0; i < count; ++i)
-            o.i16(e.s(off_dx + 4 * size_t(i) * (options & ETO_PDY ? 2 : 1)));
+    for (uint32_t i = 0; text.off_dx != 0 && i < count; ++i) {
+        int32_t d = 0;
+        e.r.i32_at(text.off_dx + 4 * size_t(i) * (text.options & ETO_PDY ? 2 : 1), &d);
+        o.i16(clamp16(d));
+    }
     w.end(at);
 }
 
 // One enhanced record as 16-bit records.
 void translate(Writer& w, const Emr& e)
 {
-    auto pair = [&](uint16_t function) { w.record(function, {e.s(12), e.s(8)}); };
-    auto one = [&](uint16_t function) { w.record(function, {int32_t(e.u(8))}); };
-    auto color = [&](uint16_t function) { w.record(function, {int32_t(e.u(8) & 0xFFFF), int32_t(e.u(8) >> 16)}); };
-    auto box = [&](uint16_t function, size_t at) { w.record(function, {e.s(at + 12), e.s(at + 8), e.s(at + 4), e.s(at)}); };
+    emr::Value value;
+    emr::Point point;
+    emr::Size size;
+    emr::Rect rect;
+    auto one = [&](uint16_t function) {
+        if (e.read(&value))
+            w.record(function, wmr::Value{uint16_t(value.value)});
+    };
+    auto color = [&](uint16_t function) {
+        if (e.read(&value))
+            w.record(function, wmr::Color{value.value});
+    };
+    auto at_point = [&](uint16_t function) {
+        if (e.read(&point))
+            w.record(function, point16(point));
+    };
+    auto at_size = [&](uint16_t function) {
+        if (e.read(&size))
+            w.record(function, point16(size));
+    };
+    auto box = [&](uint16_t function) {
+        if (e.read(&rect))
+            w.record(function, box16(rect));
+    };
     switch (e.type) {
     case EMR_SETMAPMODE: one(META_SETMAPMODE); break;
-    case EMR_SETWINDOWEXTEX: pair(META_SETWINDOWEXT); break;
-    case EMR_SETWINDOWORGEX: pair(META_SETWINDOWORG); break;
-    case EMR_SETVIEWPORTEXTEX: pair(META_SETVIEWPORTEXT); break;
-    case EMR_SETVIEWPORTORGEX: pair(META_SETVIEWPORTORG); break;
+    case EMR_SETWINDOWEXTEX: at_size(META_SETWINDOWEXT); break;
+    case EMR_SETWINDOWORGEX: at_point(META_SETWINDOWORG); break;
+    case EMR_SETVIEWPORTEXTEX: at_size(META_SETVIEWPORTEXT); break;
+    case EMR_SETVIEWPORTORGEX: at_point(META_SETVIEWPORTORG); break;
     case EMR_SCALEWINDOWEXTEX:
-    case EMR_SCALEVIEWPORTEXTEX:
-        w.record(e.type == EMR_SCALEWINDOWEXTEX ? META_SCALEWINDOWEXT : META_SCALEVIEWPORTEXT,
-                 {e.s(20), e.s(16), e.s(12), e.s(8)});
+    case EMR_SCALEVIEWPORTEXTEX: {
+        emr::Scale v;
+        if (e.read(&v))
+            w.record(e.type == EMR_SCALEWINDOWEXTEX ? META_SCALEWINDOWEXT : META_SCALEVIEWPORTEXT,
+                     wmr::Scale{clamp16(v.y_denom), clamp16(v.y_num), clamp16(v.x_denom), clamp16(v.x_num)});
         break;
-    case EMR_SAVEDC: w.record(META_SAVEDC, {}); break;
-    case EMR_RESTOREDC: w.record(META_RESTOREDC, {e.s(8)}); break;
+    }
+    case EMR_SAVEDC: w.record(META_SAVEDC); break;
+    case EMR_RESTOREDC:
+        if (e.read(&value))
+            w.record(META_RESTOREDC, wmr::Value{uint16_t(clamp16(int32_t(value.value)))});
+        break;
     case EMR_SETTEXTCOLOR: color(META_SETTEXTCOLOR); break;
     case EMR_SETBKCOLOR: color(META_SETBKCOLOR); break;
     case EMR_SETBKMODE: one(META_SETBKMODE); break;
@@ -256,203 +286,226 @@ void translate(Writer& w, const Emr& e)
     case EMR_SETROP2: one(META_SETROP2); break;
     case EMR_SETPOLYFILLMODE: one(META_SETPOLYFILLMODE); break;
     case EMR_SETSTRETCHBLTMODE: one(META_SETSTRETCHBLTMODE); break;
-    case EMR_SETTEXTJUSTIFICATION: w.record(META_SETTEXTJUSTIFICATION, {e.s(12), e.s(8)}); break;
-    case EMR_CREATEPEN:
-        created(w, e);
-        w.record(META_CREATEPENINDIRECT, {int32_t(e.u(12)), e.s(16), 0, int32_t(e.u(24) & 0xFFFF), int32_t(e.u(24) >> 16)});
+    case EMR_SETTEXTJUSTIFICATION: {
+        emr::TextJustification v;
+        if (e.read(&v))
+            w.record(META_SETTEXTJUSTIFICATION, wmr::TextJustification{clamp16(v.count), clamp16(v.extra)});
         break;
-    case EMR_EXTCREATEPEN:
-        created(w, e);
-        w.record(META_CREATEPENINDIRECT, {int32_t(e.u(28) & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)),
-                                          e.s(32), 0, int32_t(e.u(40) & 0xFFFF), int32_t(e.u(40) >> 16)});
+    }
+    case EMR_CREATEPEN: {
+        emr::CreatePen v;
+        if (!e.read(&v))
+            break;
+        w.take_slot(v.index);
+        put_pen(w, v.style, v.width.x, v.color);
         break;
-    case EMR_CREATEBRUSHINDIRECT:
-        created(w, e);
-        w.record(META_CREATEBRUSHINDIRECT, {int32_t(e.u(12)), int32_t(e.u(16) & 0xFFFF), int32_t(e.u(16) >> 16),
-                                            int32_t(e.u(20))});
+    }
+    case EMR_EXTCREATEPEN: {
+        emr::ExtCreatePen v;
+        if (!e.read(&v))
+            break;
+        w.take_slot(v.index);
+        put_pen(w, v.style & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK), int32_t(v.width), v.color);
         break;
+    }
+    case EMR_CREATEBRUSHINDIRECT: {
+        emr::CreateBrushIndirect v;
+        if (!e.read(&v))
+            break;
+        w.take_slot(v.index);
+        w.record(META_CREATEBRUSHINDIRECT, wmr::CreateBrush{uint16_t(v.style), v.color, uint16_t(v.hatch)});
+        break;
+    }
     case EMR_CREATEDIBPATTERNBRUSHPT:
     case EMR_CREATEMONOBRUSH: {
-        created(w, e);
+        emr::CreateDibBrush v;
+        if (!e.read(&v))
+            break;
+        w.take_slot(v.index);
         size_t at = w.begin(META_DIBCREATEPATTERNBRUSH);
-        w.out().u16(BS_DIBPATTERNPT);
-        w.out().u16(uint16_t(e.u(12)));
-        put_dib(w, e, 16);
+        emr::write(w.out(), wmr::DibBrush{BS_DIBPATTERNPT, uint16_t(v.usage)});
+        put_dib(w, e, v.dib);
         w.end(at);
         break;
     }
     case EMR_EXTCREATEFONTINDIRECTW: {
-        created(w, e);
-        LOGFONTA lf{};
-        lf.lfHeight = e.i(12);
-        lf.lfWidth = e.i(16);
-        lf.lfEscapement = e.i(20);
-        lf.lfOrientation = e.i(24);
-        lf.lfWeight = e.i(28);
-        const uint8_t* b = nullptr;
-        if (e.r.bytes_at(32, 8, &b)) {
-            lf.lfItalic = b[0];
-            lf.lfUnderline = b[1];
-            lf.lfStrikeOut = b[2];
-            lf.lfCharSet = b[3];
-            lf.lfOutPrecision = b[4];
-            lf.lfClipPrecision = b[5];
-            lf.lfQuality = b[6];
-            lf.lfPitchAndFamily = b[7];
-        }
-        for (size_t i = 0; i + 1 < LF_FACESIZE; ++i) {
-            uint16_t c = 0;
-            if (!e.r.u16_at(40 + 2 * i, &c) || c == 0)
-                break;
-            lf.lfFaceName[i] = c < 256 ? char(c) : '?';
+        emr::CreateFont v;
+        if (!e.read(&v))
+            break;
+        w.take_slot(v.index);
+        LOGFONTA lf = emf::logfont_of(v);
+        for (size_t i = 0; i + 1 < LF_FACESIZE && v.face[i]; ++i) {
+            int c = cp1252::from_unicode(v.face[i]);
+            lf.lfFaceName[i] = c > 0 ? char(c) : '?';
         }
         put_logfont(w, lf);
         break;
     }
     case EMR_CREATEPALETTE: {
-        created(w, e);
-        uint16_t count = 0;
-        e.r.u16_at(14, &count);
+        emr::CreatePalette v;
         const uint8_t* entries;
-        if (!e.r.array_at(16, count, 4, &entries))
+        if (!e.read(&v) || !e.r.array_at(emr::kBody + emr::size_of<emr::CreatePalette>(), v.count, 4, &entries))
             break;
+        w.take_slot(v.index);
         size_t at = w.begin(META_CREATEPALETTE);
-        w.out().u16(0x300);
-        w.out().u16(count);
-        w.out().bytes(entries, size_t(count) * 4);
+        emr::write(w.out(), wmr::CreatePalette{0x300, v.count});
+        w.out().bytes(entries, size_t(v.count) * 4);
         w.end(at);
         break;
     }
     case EMR_SELECTOBJECT:
     case EMR_SELECTPALETTE: {
-        uint32_t index = e.u(8);
-        uint32_t key = index & ENHMETA_STOCK_OBJECT ? kStockKey | (index & 0xFF) : index;
+        emr::Object v;
+        if (!e.read(&v))
+            break;
+        uint32_t key = v.index & ENHMETA_STOCK_OBJECT ? kStockKey | (v.index & 0xFF) : v.index;
         int slot = w.slot_of(key);
-        if (slot < 0 && (index & ENHMETA_STOCK_OBJECT)) {
-            if (!put_stock(w, index & 0xFF))
+        if (slot < 0 && (v.index & ENHMETA_STOCK_OBJECT)) {
+            if (!put_stock(w, v.index & 0xFF))
                 break;
             slot = w.take_slot(key);
         }
         if (slot >= 0)
-            w.record(e.type == EMR_SELECTPALETTE ? META_SELECTPALETTE : META_SELECTOBJECT, {slot});
+            w.record(e.type == EMR_SELECTPALETTE ? META_SELECTPALETTE : META_SELECTOBJECT,
+                     wmr::Value{uint16_t(slot)});
         break;
     }
-    case EMR_REALIZEPALETTE: w.record(META_REALIZEPALETTE, {}); break;
+    case EMR_REALIZEPALETTE: w.record(META_REALIZEPALETTE); break;
     case EMR_DELETEOBJECT: {
-        int slot = w.slot_of(e.u(8));
+        emr::Object v;
+        int slot = e.read(&v) ? w.slot_of(v.index) : -1;
         if (slot >= 0) {
-            w.record(META_DELETEOBJECT, {slot});
+            w.record(META_DELETEOBJECT, wmr::Value{uint16_t(slot)});
             w.free_slot(slot);
         }
         break;
     }
-    case EMR_MOVETOEX: pair(META_MOVETO); break;
-    case EMR_LINETO: pair(META_LINETO); break;
+    case EMR_MOVETOEX: at_point(META_MOVETO); break;
+    case EMR_LINETO: at_point(META_LINETO); break;
     case EMR_POLYLINE:
     case EMR_POLYLINE16:
     case EMR_POLYGON:
     case EMR_POLYGON16: {
+        emr::Poly v;
+        if (!e.read(&v))
+            break;
         bool wide = e.type == EMR_POLYLINE || e.type == EMR_POLYGON;
         uint16_t function = e.type == EMR_POLYLINE || e.type == EMR_POLYLINE16 ? META_POLYLINE : META_POLYGON;
-        put_points(w, function, e, 28, wide, std::min<uint32_t>(e.u(24), 0x7FFF));
+        uint32_t count = std::min<uint32_t>(v.count, 0x7FFF);
+        size_t at = w.begin(function);
+        emr::write(w.out(), wmr::Poly{uint16_t(count)});
+        put_points(w, e, emr::kBody + emr::size_of<emr::Poly>(), wide, count);
+        w.end(at);
         break;
     }
     case EMR_POLYPOLYGON:
     case EMR_POLYPOLYGON16:
     case EMR_POLYPOLYLINE:
     case EMR_POLYPOLYLINE16: {
+        emr::PolyPoly v;
+        if (!e.read(&v))
+            break;
         bool wide = e.type == EMR_POLYPOLYGON || e.type == EMR_POLYPOLYLINE;
-        uint32_t figures = std::min<uint32_t>(e.u(24), 0x7FFF);
-        size_t points_at = 32 + size_t(figures) * 4;
+        uint32_t figures = std::min<uint32_t>(v.polys, 0x7FFF);
+        size_t counts_at = emr::kBody + emr::size_of<emr::PolyPoly>();
+        size_t points_at = counts_at + size_t(v.polys) * 4;
+        auto count_of = [&](uint32_t f) {
+            uint32_t n = 0;
+            e.r.u32_at(counts_at + 4 * size_t(f), &n);
+            return std::min<uint32_t>(n, 0x7FFF);
+        };
         if (e.type == EMR_POLYPOLYLINE || e.type == EMR_POLYPOLYLINE16) {
             for (uint32_t f = 0; f < figures; ++f) {
-                uint32_t n = std::min<uint32_t>(e.u(32 + 4 * size_t(f)), 0x7FFF);
-                put_points(w, META_POLYLINE, e, points_at, wide, n);
+                uint32_t n = count_of(f);
+                size_t at = w.begin(META_POLYLINE);
+                emr::write(w.out(), wmr::Poly{uint16_t(n)});
+                put_points(w, e, points_at, wide, n);
+                w.end(at);
                 points_at += size_t(n) * (wide ? 8 : 4);
             }
             break;
         }
         size_t at = w.begin(META_POLYPOLYGON);
-        w.out().u16(uint16_t(figures));
+        emr::write(w.out(), wmr::PolyPolygon{uint16_t(figures)});
         uint32_t total = 0;
         for (uint32_t f = 0; f < figures; ++f) {
-            w.out().u16(uint16_t(e.u(32 + 4 * size_t(f))));
-            total += e.u(32 + 4 * size_t(f)) & 0xFFFF;
+            w.out().u16(uint16_t(count_of(f)));
+            total += count_of(f);
         }
-        for (uint32_t i = 0; i < total; ++i) {
-            size_t p = points_at + size_t(i) * (wide ? 8 : 4);
-            w.out().i16(wide ? e.s(p) : int16_t(e.u(p) & 0xFFFF));
-            w.out().i16(wide ? e.s(p + 4) : int16_t(e.u(p) >> 16));
-        }
+        put_points(w, e, points_at, wide, total);
         w.end(at);
         break;
     }
-    case EMR_RECTANGLE: box(META_RECTANGLE, 8); break;
-    case EMR_ELLIPSE: box(META_ELLIPSE, 8); break;
-    case EMR_INTERSECTCLIPRECT: box(META_INTERSECTCLIPRECT, 8); break;
-    case EMR_EXCLUDECLIPRECT: box(META_EXCLUDECLIPRECT, 8); break;
-    case EMR_OFFSETCLIPRGN: pair(META_OFFSETCLIPRGN); break;
-    case EMR_ROUNDRECT:
-        w.record(META_ROUNDRECT, {e.s(28), e.s(24), e.s(20), e.s(16), e.s(12), e.s(8)});
+    case EMR_RECTANGLE: box(META_RECTANGLE); break;
+    case EMR_ELLIPSE: box(META_ELLIPSE); break;
+    case EMR_INTERSECTCLIPRECT: box(META_INTERSECTCLIPRECT); break;
+    case EMR_EXCLUDECLIPRECT: box(META_EXCLUDECLIPRECT); break;
+    case EMR_OFFSETCLIPRGN: at_point(META_OFFSETCLIPRGN); break;
+    case EMR_ROUNDRECT: {
+        emr::RoundRect v;
+        if (e.read(&v))
+            w.record(META_ROUNDRECT, wmr::RoundRect{clamp16(v.corner.cy), clamp16(v.corner.cx), box16(v.box)});
         break;
+    }
     case EMR_ARC:
     case EMR_CHORD:
-    case EMR_PIE:
-        w.record(e.type == EMR_ARC ? META_ARC : e.type == EMR_CHORD ? META_CHORD : META_PIE,
-                 {e.s(36), e.s(32), e.s(28), e.s(24), e.s(20), e.s(16), e.s(12), e.s(8)});
+    case EMR_PIE: {
+        emr::Arc v;
+        if (e.read(&v))
+            w.record(e.type == EMR_ARC ? META_ARC : e.type == EMR_CHORD ? META_CHORD : META_PIE,
+                     wmr::Arc{point16(v.end), point16(v.start), box16(v.box)});
         break;
-    case EMR_SETPIXELV:
-        w.record(META_SETPIXEL, {int32_t(e.u(16) & 0xFFFF), int32_t(e.u(16) >> 16), e.s(12), e.s(8)});
+    }
+    case EMR_SETPIXELV: {
+        emr::SetPixel v;
+        if (e.read(&v))
+            w.record(META_SETPIXEL, wmr::SetPixel{v.color, point16(v.at)});
         break;
+    }
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW: put_text(w, e); break;
     case EMR_STRETCHDIBITS: {
-        // bounds, x, y, source x, y, width, height, the DIB's fields, usage, rop, width, height
-        uint32_t rop = e.u(68);
+        emr::StretchDibits v;
+        if (!e.read(&v))
+            break;
         size_t at = w.begin(META_STRETCHDIB);
-        ByteWriter& o = w.out();
-        o.u32(rop);
-        o.u16(uint16_t(e.u(64)));
-        for (size_t f : {44, 40, 36, 32, 76, 72, 28, 24})
-            o.i16(e.s(f));
-        put_dib(w, e, 48);
+        emr::write(w.out(), wmr::StretchDib{v.rop, uint16_t(v.usage), clamp16(v.src_ext.cy), clamp16(v.src_ext.cx),
+                                            point16(v.src), clamp16(v.dest_ext.cy), clamp16(v.dest_ext.cx),
+                                            point16(v.dest)});
+        put_dib(w, e, v.dib);
         w.end(at);
         break;
     }
     case EMR_BITBLT:
     case EMR_STRETCHBLT: {
-        // bounds, x, y, width, height, rop, source x, y, transform, colour, usage, the DIB's fields[, width, height]
+        emr::StretchBlt v;
         bool stretch = e.type == EMR_STRETCHBLT;
-        uint32_t rop = e.u(40);
-        if (e.u(88) == 0) {
-            w.record(META_PATBLT, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), e.s(36), e.s(32), e.s(28), e.s(24)});
+        if (stretch ? !e.read(&v) : !e.read(&v.blt))
+            break;
+        const emr::BitBlt& b = v.blt;
+        if (b.source.dib.cb_bmi == 0) {
+            w.record(META_PATBLT, wmr::PatBlt{b.op, clamp16(b.dest_ext.cy), clamp16(b.dest_ext.cx), point16(b.dest)});
             break;
         }
         size_t at = w.begin(stretch ? META_DIBSTRETCHBLT : META_DIBBITBLT);
-        ByteWriter& o = w.out();
-        o.u32(rop);
-        if (stretch) {
-            o.i16(e.s(104));
-            o.i16(e.s(100));
-        }
-        o.i16(e.s(48));
-        o.i16(e.s(44));
-        for (size_t f : {36, 32, 28, 24})
-            o.i16(e.s(f));
-        put_dib(w, e, 84);
+        if (stretch)
+            emr::write(w.out(), wmr::StretchBlt{b.op, clamp16(v.src_ext.cy), clamp16(v.src_ext.cx), point16(b.src),
+                                                clamp16(b.dest_ext.cy), clamp16(b.dest_ext.cx), point16(b.dest)});
+        else
+            emr::write(w.out(), wmr::BitBlt{b.op, point16(b.src), clamp16(b.dest_ext.cy), clamp16(b.dest_ext.cx),
+                                            point16(b.dest)});
+        put_dib(w, e, b.source.dib);
         w.end(at);
         break;
     }
     case EMR_SETDIBITSTODEVICE: {
-        // bounds, x, y, source x, y, width, height, the DIB's fields, usage, first line, lines
+        emr::SetDibitsToDevice v;
+        if (!e.read(&v))
+            break;
         size_t at = w.begin(META_SETDIBTODEV);
-        ByteWriter& o = w.out();
-        o.u16(uint16_t(e.u(64)));
-        o.u16(uint16_t(e.u(72)));
-        o.u16(uint16_t(e.u(68)));
-        for (size_t f : {36, 32, 44, 40, 28, 24})
-            o.i16(e.s(f));
-        put_dib(w, e, 48);
+        emr::write(w.out(), wmr::SetDibToDev{uint16_t(v.usage), uint16_t(v.lines), uint16_t(v.start), point16(v.src),
+                                             clamp16(v.ext.cy), clamp16(v.ext.cx), point16(v.dest)});
+        put_dib(w, e, v.dib);
         w.end(at);
         break;
     }

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include <winplat/byte_reader.h>
+#include <winplat/wmf_records.h>
 
 #include "gdi/tests/gdi_fixture.h"
-#include "gdi/wmf/records.h"
 #include "gdi/wmf/tests/wmf_bytes.h"
 #include "tests/temp_dir.h"
 
@@ -97,16 +97,13 @@ TEST_F(GdiTest, AnEnhancedMetafileInCommentsIsThePicture)
     size_t half = emf_bytes.size() / 2;
     for (int piece = 0; piece < 2; ++piece) {
         size_t from = piece ? half : 0, size = piece ? emf_bytes.size() - half : half;
+        wmr::EmbeddedEmf block;
+        block.record_count = 2;
+        block.this_size = uint32_t(size);
+        block.remaining = uint32_t(piece ? 0 : emf_bytes.size() - half);
+        block.total_size = uint32_t(emf_bytes.size());
         winplat::ByteWriter data;
-        data.u32(wmf::embedded_emf::kIdentifier);
-        data.u32(wmf::embedded_emf::kCommentType);
-        data.u32(wmf::embedded_emf::kVersion);
-        data.u16(0);
-        data.u32(0);
-        data.u32(2);
-        data.u32(uint32_t(size));
-        data.u32(uint32_t(piece ? 0 : emf_bytes.size() - half));
-        data.u32(uint32_t(emf_bytes.size()));
+        emr::write(data, block);
         data.bytes(emf_bytes.data() + from, size);
         w.record(META_ESCAPE, {MFCOMMENT, int32_t(data.size())}, data.data());
     }
@@ -130,7 +127,7 @@ TEST_F(GdiTest, AnEnhancedMetafileInCommentsIsThePicture)
 
     // Pieces that do not add up are no picture: the records play.
     std::vector<uint8_t> cut = bytes;
-    cut[18 + 2 * 10 + 6 + 4 + wmf::embedded_emf::kTotalSizeAt] ^= 1;  // the first piece's total
+    cut[18 + 2 * 10 + 6 + 4 + wmr::kEmbeddedTotalAt] ^= 1;  // the first piece's total
     HMETAFILE plain = SetMetaFileBitsEx(UINT(cut.size()), cut.data());
     Canvas other(32, 32);
     PlayMetaFile(other.dc(), plain);

@@ -3,23 +3,17 @@
 #include <algorithm>
 
 #include <winplat/byte_reader.h>
-
-#include "gdi/wmf/records.h"
+#include <winplat/wmf_records.h>
 
 namespace winplat::testing {
 
-namespace wmf = winplat::gdi::wmf;
-
 WmfBytes::WmfBytes(uint16_t objects)
 {
+    // The size and the largest record are set by bytes().
+    wmr::Header h;
+    h.objects = objects;
     ByteWriter w;
-    w.u16(1);
-    w.u16(wmf::header::kHeaderWords);
-    w.u16(wmf::header::kVersion3);
-    w.u32(0);  // size, set by bytes()
-    w.u16(objects);
-    w.u32(0);  // largest record, set by bytes()
-    w.u16(0);
+    emr::write(w, h);
     data_ = w.take();
 }
 
@@ -32,17 +26,14 @@ WmfBytes& WmfBytes::record(uint16_t function, std::initializer_list<int32_t> wor
                            std::initializer_list<int32_t> after)
 {
     ByteWriter w;
-    w.u32(0);
-    w.u16(function);
+    size_t at = wmr::begin_record(w, function);
     for (int32_t v : words)
         w.u16(uint16_t(v));
     w.append(bytes);
     w.align(2);
     for (int32_t v : after)
         w.u16(uint16_t(v));
-    uint32_t size = uint32_t(w.size() / 2);
-    w.put_u32_at(wmf::record::kSizeAt, size);
-    max_record_ = std::max(max_record_, size);
+    max_record_ = std::max(max_record_, wmr::end_record(w, at));
     data_.insert(data_.end(), w.data().begin(), w.data().end());
     return *this;
 }
@@ -50,8 +41,7 @@ WmfBytes& WmfBytes::record(uint16_t function, std::initializer_list<int32_t> wor
 WmfBytes& WmfBytes::record_sized(uint16_t function, uint32_t size_words, std::initializer_list<int32_t> words)
 {
     ByteWriter w;
-    w.u32(size_words);
-    w.u16(function);
+    emr::write(w, wmr::RecordHead{size_words, function});
     for (int32_t v : words)
         w.u16(uint16_t(v));
     max_record_ = std::max(max_record_, uint32_t(w.size() / 2));
@@ -65,31 +55,31 @@ std::vector<uint8_t> WmfBytes::bytes(uint32_t claimed_words) const
 {
     ByteWriter w;
     w.append(data_);
-    w.put_u32_at(wmf::header::kSizeAt, claimed_words ? claimed_words : uint32_t(data_.size() / 2));
-    w.put_u32_at(wmf::header::kMaxRecordAt, max_record_);
+    w.put_u32_at(wmr::kHeaderSizeAt, claimed_words ? claimed_words : uint32_t(data_.size() / 2));
+    w.put_u32_at(wmr::kMaxRecordAt, max_record_);
     return w.take();
 }
 
 std::vector<uint8_t> WmfBytes::placeable(const std::vector<uint8_t>& wmf, int16_t left, int16_t top, int16_t right,
                                          int16_t bottom, uint16_t inch, bool good_checksum)
 {
+    wmr::Placeable p;
+    p.key = wmr::kPlaceableKey;
+    p.left = left;
+    p.top = top;
+    p.right = right;
+    p.bottom = bottom;
+    p.inch = inch;
     ByteWriter w;
-    w.u32(wmf::placeable::kKey);
-    w.i16(0);
-    w.i16(left);
-    w.i16(top);
-    w.i16(right);
-    w.i16(bottom);
-    w.u16(inch);
-    w.u32(0);
+    emr::write(w, p);
     uint16_t sum = 0;
     ByteReader r(w.data().data(), w.size());
-    for (size_t i = 0; i < wmf::placeable::kChecksumWords; ++i) {
+    for (size_t i = 0; i < wmr::kChecksumWords; ++i) {
         uint16_t word = 0;
         r.u16_at(2 * i, &word);
         sum ^= word;
     }
-    w.u16(good_checksum ? sum : uint16_t(~sum));
+    w.put_u16_at(emr::size_of<wmr::Placeable>() - 2, good_checksum ? sum : uint16_t(~sum));
     w.append(wmf);
     return w.take();
 }

@@ -1,7 +1,7 @@
 // Writes Windows metafile bytes record by record, for records no GDI call on the
 // recording DC makes (TEXTOUT, device-dependent bitmaps, regions), damaged
 // records and lying headers, and the fuzzer's seeds. Plain C++ on the byte
-// writer and the format's layout (gdi/wmf/records.h).
+// writer and the format's layouts (winplat/wmf_records.h).
 #pragma once
 
 #include <cstdint>
