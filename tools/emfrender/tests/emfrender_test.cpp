@@ -13,35 +13,17 @@
 #include <string>
 
 #include "tests/emf/emf_bytes.h"
+#include "tests/png_image.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 
 namespace {
 
 using winplat::testing::TempDir;
 
-struct Result {
-    int status;
-    std::string err;
-};
+using Result = winplat::testing::ToolRun;
 
-// A PNG read back: size and pixels.
-class Png {
-public:
-    explicit Png(const std::string& path) : s_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Png() { cairo_surface_destroy(s_); }
-    bool ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-    COLORREF at(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(s_);
-        uint32_t p = reinterpret_cast<const uint32_t*>(d + size_t(y) * cairo_image_surface_get_stride(s_))[x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+using Png = winplat::testing::PngImage;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -69,9 +51,7 @@ protected:
 
     Result run(const std::string& arguments)
     {
-        std::string command = "'" EMFRENDER_PATH "' " + arguments + " 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read_file(dir / "err")};
+        return winplat::testing::run_tool("'" EMFRENDER_PATH "' " + arguments);
     }
 
     static std::string quote(const std::string& s) { return "'" + s + "'"; }
