@@ -292,7 +292,6 @@ bool desktop_minimize(HWND w) { return desktop_event(w, EventKind::Minimized); }
 bool desktop_maximize(HWND w) { return desktop_event(w, EventKind::Maximized); }
 bool desktop_restore(HWND w) { return desktop_event(w, EventKind::Restored); }
 bool desktop_close(HWND w) { return desktop_event(w, EventKind::CloseRequest); }
-bool desktop_focus(HWND w) { return desktop_event(w, EventKind::FocusGained); }
 
 COLORREF window_pixel(HWND hwnd, int x, int y)
 {
