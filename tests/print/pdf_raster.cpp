@@ -63,6 +63,36 @@ void GreyPage::ink(int box[4], int threshold) const
         box[0] = box[1] = 0;
 }
 
+namespace {
+
+int grey_at(const GreyPage& page, int x, int y)
+{
+    return x < 0 || y < 0 || x >= page.width || y >= page.height ? 255 : page.at(x, y);
+}
+
+// Pixels of the rectangle of one page that no near pixel of the other matches.
+int unmatched(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, int by, int w, int h, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int v = grey_at(a, ax + x, ay + y);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = std::abs(grey_at(b, bx + x + dx, by + y + dy) - v) <= tolerance;
+            count += !near;
+        }
+    return count;
+}
+
+}  // namespace
+
+int pixels_apart(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, int by, int w, int h, int tolerance)
+{
+    return unmatched(a, ax, ay, b, bx, by, w, h, tolerance) + unmatched(b, bx, by, a, ax, ay, w, h, tolerance);
+}
+
 bool render_pdf_page(const std::string& path, int dpi, GreyPage* page)
 {
     char dir[] = "/tmp/pdfpageXXXXXX";

@@ -217,6 +217,47 @@ TEST_F(ViewerPrintTest, PrintsThroughCups)
     expect_centred_page(delivered, "OfficeLaser", "LPT1:");
 }
 
+TEST_F(ViewerPrintTest, PrintsAtTrueSizeOnTheQueuesOwnSheet)
+{
+    if (!winplat::testing::have_poppler() || !winplat::testing::have_pdf_filter())
+        GTEST_SKIP() << "poppler-utils or the CUPS PDF filter is not installed";
+    PrivateCupsd cupsd;
+    if (!cupsd.start())
+        GTEST_SKIP() << cupsd.why();
+    // A new PDF queue: its driver's sheet is A4, no media option is set, and the
+    // paper locale would say Letter.
+    ScopedEnv letter_locale("LC_ALL", "en_US.UTF-8");
+    std::string delivered = out / "delivered.pdf";
+    ASSERT_TRUE(cupsd.add_queue("PDF", delivered, winplat::testing::kA4PdfPrinter));
+    set_printer_line("PDF,winplat,LPT1:");
+    PrintRun r = print_from_menu();
+    EXPECT_FALSE(r.box_shown) << r.box.text;
+    ASSERT_TRUE(winplat::testing::wait_for_file(delivered)) << "CUPS delivered nothing";
+    PdfInfo info;
+    ASSERT_TRUE(winplat::testing::pdf_info(delivered, &info));
+    EXPECT_NEAR(info.width_pt, 595, 0.5) << "an A4 sheet";
+    EXPECT_NEAR(info.height_pt, 842, 0.5);
+    // The picture's border measured on the page at ten pixels a millimetre.
+    GreyPage page;
+    ASSERT_TRUE(winplat::testing::render_pdf_page(delivered, 254, &page));
+    int box[4];
+    page.ink(box, 235);
+    double width_mm = PELLUM_WIDTH / 100.0, height_mm = PELLUM_HEIGHT / 100.0;
+#ifdef VIEWER_ROTATED
+    double c = std::cos(VIEWER_ANGLE), s = std::sin(VIEWER_ANGLE);
+    double turned_w = width_mm * c + height_mm * s, turned_h = width_mm * s + height_mm * c;
+    width_mm = turned_w;
+    height_mm = turned_h;
+#endif
+    // Within a pixel at each edge and the border's own width.
+    EXPECT_NEAR((box[2] - box[0]) / 10.0, width_mm, 0.3);
+    EXPECT_NEAR((box[3] - box[1]) / 10.0, height_mm, 0.3);
+    // Centred on the printable area: a quarter inch in at the sides, half an inch at
+    // the top and bottom.
+    EXPECT_NEAR((box[0] + box[2]) / 20.0, 6.35 + (595 / 72.0 * 25.4 - 12.7) / 2, 0.3);
+    EXPECT_NEAR((box[1] + box[3]) / 20.0, 12.7 + (842 / 72.0 * 25.4 - 25.4) / 2, 0.3);
+}
+
 TEST_F(ViewerPrintTest, SchedulerThatStoppedOrRefusesJobsGivesTheMessage)
 {
     PrivateCupsd cupsd;
