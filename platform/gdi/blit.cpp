@@ -337,7 +337,9 @@ public:
             if (!l.surface)
                 continue;
             cairo_surface_mark_dirty(l.surface);
-            begin_cairo(dc_);
+            // Clipped to the box as well, so that a viewer that rounds an image's
+            // edges outward does not blend a row or column beyond it.
+            begin_cairo(dc_, &box_);
             cairo_set_operator(dc_.cr, l.op);
             cairo_set_source_surface(dc_.cr, l.surface, box_.left, box_.top);
             cairo_pattern_set_filter(cairo_get_source(dc_.cr), CAIRO_FILTER_NEAREST);

@@ -70,18 +70,22 @@ int grey_at(const GreyPage& page, int x, int y)
     return x < 0 || y < 0 || x >= page.width || y >= page.height ? 255 : page.at(x, y);
 }
 
-// Pixels of the rectangle of one page that no near pixel of the other matches.
+// Pixels of the rectangle of one page outside the range of the other page's pixels
+// around the same place, widened by the tolerance: an edge a pixel away, or blended
+// into its neighbours, still matches.
 int unmatched(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, int by, int w, int h, int tolerance)
 {
     int count = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            int v = grey_at(a, ax + x, ay + y);
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = std::abs(grey_at(b, bx + x + dx, by + y + dy) - v) <= tolerance;
-            count += !near;
+            int v = grey_at(a, ax + x, ay + y), low = 255, high = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int n = grey_at(b, bx + x + dx, by + y + dy);
+                    low = std::min(low, n);
+                    high = std::max(high, n);
+                }
+            count += v < low - tolerance || v > high + tolerance;
         }
     return count;
 }

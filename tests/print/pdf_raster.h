@@ -29,10 +29,11 @@ struct GreyPage {
     // (exclusive); all 0 when there are none.
     void ink(int box[4], int threshold = 250) const;
 };
-// How many pixels of two pictures differ where edges may lie a pixel apart: a
-// pixel of the w x h rectangle at (ax, ay) of a counts when no pixel of b within one
-// pixel of the same place (from bx, by) is within tolerance of it, and the same
-// from b's side. Places outside either page count as white.
+// How many pixels of two pictures differ where edges may lie a pixel apart or be
+// blended: a pixel of the w x h rectangle at (ax, ay) of a counts when it lies
+// outside the range of b's pixels within one pixel of the same place (from bx, by),
+// widened by tolerance, and the same from b's side. Places outside either page
+// count as white.
 int pixels_apart(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, int by, int w, int h,
                  int tolerance = 48);
 
