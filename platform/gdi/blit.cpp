@@ -330,16 +330,25 @@ private:
 // operation as it would come out on white paper.
 class VectorSink {
 public:
-    VectorSink(DeviceContext& dc, const RECT& box, const BlitRule& rule) : dc_(dc), box_(box), rule_(rule) {}
+    VectorSink(DeviceContext& dc, const RECT& box, const BlitRule& rule) : dc_(dc), box_(box), rule_(rule)
+    {
+        const cairo_operator_t ops[kKinds] = {CAIRO_OPERATOR_OVER, CAIRO_OPERATOR_MULTIPLY, CAIRO_OPERATOR_LIGHTEN,
+                                              CAIRO_OPERATOR_DIFFERENCE};
+        for (int k = 0; k < kKinds; ++k)
+            layers_[k].op = ops[k];
+    }
     ~VectorSink()
     {
         for (Layer& l : layers_) {
             if (!l.surface)
                 continue;
+            end_run(l);
+            fill_holes(l);
             cairo_surface_mark_dirty(l.surface);
-            // Clipped to the box as well, so that a viewer that rounds an image's
-            // edges outward does not blend a row or column beyond it.
             begin_cairo(dc_, &box_);
+            // Only the pixels the blit set.
+            add_runs_path(l.runs);
+            cairo_clip(dc_.cr);
             cairo_set_operator(dc_.cr, l.op);
             cairo_set_source_surface(dc_.cr, l.surface, box_.left, box_.top);
             cairo_pattern_set_filter(cairo_get_source(dc_.cr), CAIRO_FILTER_NEAREST);
@@ -379,10 +388,85 @@ public:
 
 private:
     enum Kind { Over, Multiply, Lighten, Difference, kKinds };
-    struct Layer {
-        cairo_operator_t op;
-        cairo_surface_t* surface = nullptr;
+    // Pixels set in one row, from x0 up to x1.
+    struct Run {
+        int y, x0, x1;
     };
+    struct Layer {
+        cairo_operator_t op = CAIRO_OPERATOR_OVER;
+        cairo_surface_t* surface = nullptr;
+        std::vector<Run> runs;     // row by row, left to right
+        Run open{0, 0, 0};         // the run being extended
+        std::vector<uint8_t> set;  // per pixel of the box: whether the blit set it
+    };
+
+    // Pixels left out next to pixels set take their colour: a viewer that samples an
+    // image between pixels then blends a set pixel only with its own colour.
+    void fill_holes(Layer& l) const
+    {
+        int w = box_.right - box_.left, h = box_.bottom - box_.top;
+        unsigned char* data = cairo_image_surface_get_data(l.surface);
+        size_t stride = size_t(cairo_image_surface_get_stride(l.surface));
+        auto pixel = [&](int x, int y) -> uint32_t& { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride)[x]; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (l.set[size_t(y) * size_t(w) + size_t(x)])
+                    continue;
+                for (int n = 0; n < 8; ++n) {
+                    static const int dx[8] = {-1, 1, 0, 0, -1, 1, -1, 1}, dy[8] = {0, 0, -1, 1, -1, -1, 1, 1};
+                    int nx = x + dx[n], ny = y + dy[n];
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && l.set[size_t(ny) * size_t(w) + size_t(nx)]) {
+                        pixel(x, y) = pixel(nx, ny);
+                        break;
+                    }
+                }
+            }
+    }
+
+    static void end_run(Layer& l)
+    {
+        if (l.open.x1 > l.open.x0)
+            l.runs.push_back(l.open);
+        l.open = Run{0, 0, 0};
+    }
+
+    // The runs as rectangles, each run joined with the same run of the rows below.
+    void add_runs_path(const std::vector<Run>& runs) const
+    {
+        struct Open {
+            int x0, x1, top;
+        };
+        std::vector<Open> open, next;
+        auto close = [&](const Open& o, int bottom) {
+            cairo_rectangle(dc_.cr, o.x0, o.top, o.x1 - o.x0, bottom - o.top);
+        };
+        int row = 0;
+        size_t i = 0;
+        while (i < runs.size()) {
+            int y = runs[i].y;
+            bool continues = i > 0 && y == row + 1;
+            next.clear();
+            size_t k = 0;
+            for (; i < runs.size() && runs[i].y == y; ++i) {
+                const Run& r = runs[i];
+                if (continues) {
+                    while (k < open.size() && open[k].x0 < r.x0)
+                        close(open[k++], row + 1);
+                    if (k < open.size() && open[k].x0 == r.x0 && open[k].x1 == r.x1) {
+                        next.push_back(open[k++]);
+                        continue;
+                    }
+                }
+                next.push_back(Open{r.x0, r.x1, y});
+            }
+            for (; k < open.size(); ++k)
+                close(open[k], row + 1);
+            open.swap(next);
+            row = y;
+        }
+        for (const Open& o : open)
+            close(o, row + 1);
+    }
 
     // AlphaBlend's source over the page: its alpha scaled by the constant alpha,
     // premultiplied as Cairo's images are.
@@ -401,24 +485,33 @@ private:
     {
         Layer& l = layers_[kind];
         if (!l.surface) {
-            l.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box_.right - box_.left, box_.bottom - box_.top);
+            // Only AlphaBlend's pixels are partly transparent.
+            cairo_format_t format = rule_.mode == BlitMode::Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+            l.surface = cairo_image_surface_create(format, box_.right - box_.left, box_.bottom - box_.top);
             if (cairo_surface_status(l.surface) != CAIRO_STATUS_SUCCESS) {
                 cairo_surface_destroy(l.surface);
                 l.surface = nullptr;
                 return;
             }
             cairo_surface_flush(l.surface);
+            l.set.assign(size_t(box_.right - box_.left) * size_t(box_.bottom - box_.top), 0);
         }
+        l.set[size_t(py - box_.top) * size_t(box_.right - box_.left) + size_t(px - box_.left)] = 1;
         unsigned char* row = cairo_image_surface_get_data(l.surface) +
                              size_t(py - box_.top) * size_t(cairo_image_surface_get_stride(l.surface));
         reinterpret_cast<uint32_t*>(row)[px - box_.left] = argb;
+        if (l.open.y == py && l.open.x1 == px && l.open.x1 > l.open.x0) {
+            ++l.open.x1;
+        } else {
+            end_run(l);
+            l.open = Run{py, px, px + 1};
+        }
     }
 
     DeviceContext& dc_;
     RECT box_;
     const BlitRule& rule_;
-    Layer layers_[kKinds] = {{CAIRO_OPERATOR_OVER}, {CAIRO_OPERATOR_MULTIPLY}, {CAIRO_OPERATOR_LIGHTEN},
-                             {CAIRO_OPERATOR_DIFFERENCE}};
+    Layer layers_[kKinds];
 };
 
 // The pixel loop: each surface pixel of box inside the area, its source pixel (or

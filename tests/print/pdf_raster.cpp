@@ -97,32 +97,54 @@ int pixels_apart(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, i
     return unmatched(a, ax, ay, b, bx, by, w, h, tolerance) + unmatched(b, bx, by, a, ax, ay, w, h, tolerance);
 }
 
-bool render_pdf_page(const std::string& path, int dpi, GreyPage* page)
+namespace {
+
+// pdftoppm's PGM (grey) or PPM (colour) file of page 1: its size and bytes.
+bool render_page_bytes(const std::string& path, int dpi, bool colour, int* width, int* height,
+                       std::vector<unsigned char>* bytes)
 {
     char dir[] = "/tmp/pdfpageXXXXXX";
     if (!mkdtemp(dir))
         return false;
     std::string base = std::string(dir) + "/page";
-    std::string command = "/usr/bin/pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + path +
-                          "' '" + base + "' 2>/dev/null";
+    std::string command = std::string("/usr/bin/pdftoppm ") + (colour ? "" : "-gray ") + "-r " +
+                          std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + path + "' '" + base + "' 2>/dev/null";
     bool ok = std::system(command.c_str()) == 0;
-    std::string pgm = base + ".pgm";
+    std::string file = base + (colour ? ".ppm" : ".pgm");
     if (ok) {
-        std::ifstream in(pgm, std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         std::string magic;
         int maxval = 0;
-        in >> magic >> page->width >> page->height >> maxval;
+        in >> magic >> *width >> *height >> maxval;
         in.get();
-        ok = magic == "P5" && maxval == 255 && page->width > 0 && page->height > 0;
+        ok = magic == (colour ? "P6" : "P5") && maxval == 255 && *width > 0 && *height > 0;
         if (ok) {
-            page->pixels.resize(size_t(page->width) * page->height);
-            in.read(reinterpret_cast<char*>(page->pixels.data()), page->pixels.size());
-            ok = static_cast<size_t>(in.gcount()) == page->pixels.size();
+            bytes->resize(size_t(*width) * size_t(*height) * (colour ? 3 : 1));
+            in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()));
+            ok = static_cast<size_t>(in.gcount()) == bytes->size();
         }
     }
-    unlink(pgm.c_str());
+    unlink(file.c_str());
     rmdir(dir);
     return ok;
+}
+
+}  // namespace
+
+bool render_pdf_page(const std::string& path, int dpi, GreyPage* page)
+{
+    return render_page_bytes(path, dpi, false, &page->width, &page->height, &page->pixels);
+}
+
+bool render_pdf_page(const std::string& path, int dpi, ColourPage* page)
+{
+    std::vector<unsigned char> bytes;
+    if (!render_page_bytes(path, dpi, true, &page->width, &page->height, &bytes))
+        return false;
+    page->pixels.resize(bytes.size() / 3);
+    for (size_t i = 0; i < page->pixels.size(); ++i)
+        page->pixels[i] = (unsigned(bytes[3 * i]) << 16) | (unsigned(bytes[3 * i + 1]) << 8) | bytes[3 * i + 2];
+    return true;
 }
 
 }  // namespace winplat::testing

@@ -40,4 +40,14 @@ int pixels_apart(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, i
 // Renders page 1 of a PDF at dpi dots per inch; false when it cannot.
 bool render_pdf_page(const std::string& path, int dpi, GreyPage* page);
 
+// One page in colour: 0xRRGGBB pixels, row by row.
+struct ColourPage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned int> pixels;
+
+    unsigned int at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+bool render_pdf_page(const std::string& path, int dpi, ColourPage* page);
+
 }  // namespace winplat::testing

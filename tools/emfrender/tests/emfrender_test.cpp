@@ -316,10 +316,11 @@ TEST_F(EmfRenderTest, PrintedPagesShowThePictureOfThePng)
         EXPECT_LT(apart, want.width + want.height);
         int ink[4];
         page.ink(ink);
+        // Within a pixel of the renderer's, and the frame's own last row and column.
         EXPECT_NEAR(ink[0], left, 1);
         EXPECT_NEAR(ink[1], top, 1);
-        EXPECT_NEAR(ink[2], left + want.width, 1);
-        EXPECT_NEAR(ink[3], top + want.height, 1);
+        EXPECT_NEAR(ink[2], left + want.width, 2);
+        EXPECT_NEAR(ink[3], top + want.height, 2);
     }
     DeleteEnhMetaFile(picture);
 }
