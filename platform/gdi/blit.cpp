@@ -336,32 +336,15 @@ public:
                                               CAIRO_OPERATOR_DIFFERENCE};
         for (int k = 0; k < kKinds; ++k)
             layers_[k].op = ops[k];
+        band_rows_ = std::max(1, kBandPixels / std::max(1, int(box.right - box.left)));
+        band_ = RECT{box.left, box.top, box.right, box.top};
     }
-    ~VectorSink()
-    {
-        for (Layer& l : layers_) {
-            if (!l.surface)
-                continue;
-            end_run(l);
-            fill_holes(l);
-            cairo_surface_mark_dirty(l.surface);
-            begin_cairo(dc_, &box_);
-            // Only the pixels the blit set.
-            add_runs_path(l.runs);
-            cairo_clip(dc_.cr);
-            cairo_set_operator(dc_.cr, l.op);
-            cairo_set_source_surface(dc_.cr, l.surface, box_.left, box_.top);
-            cairo_pattern_set_filter(cairo_get_source(dc_.cr), CAIRO_FILTER_NEAREST);
-            cairo_paint(dc_.cr);
-            cairo_restore(dc_.cr);
-            cairo_surface_destroy(l.surface);
-        }
-    }
+    ~VectorSink() { flush(); }
     VectorSink(const VectorSink&) = delete;
     VectorSink& operator=(const VectorSink&) = delete;
 
     void begin_row() {}
-    bool inside(int, int) const { return true; }  // the page's clip is Cairo's
+    bool inside(int x, int y) const { return !region_ || region_->contains(x, y); }  // box is inside the clip box
     void put(int px, int py, const Shade& sh)
     {
         if (rule_.mode == BlitMode::Alpha) {
@@ -388,6 +371,8 @@ public:
 
 private:
     enum Kind { Over, Multiply, Lighten, Difference, kKinds };
+    // A large blit is painted in bands of rows, each an image of at most this many pixels.
+    static constexpr int kBandPixels = 1 << 22;
     // Pixels set in one row, from x0 up to x1.
     struct Run {
         int y, x0, x1;
@@ -397,14 +382,43 @@ private:
         cairo_surface_t* surface = nullptr;
         std::vector<Run> runs;     // row by row, left to right
         Run open{0, 0, 0};         // the run being extended
-        std::vector<uint8_t> set;  // per pixel of the box: whether the blit set it
+        std::vector<uint8_t> set;  // per pixel of the image: whether the blit set it
     };
+
+    // Paints the band's layers over the page and drops them.
+    void flush()
+    {
+        for (Layer& l : layers_) {
+            if (!l.surface)
+                continue;
+            end_run(l);
+            fill_holes(l);
+            cairo_surface_mark_dirty(l.surface);
+            // Only the pixels the blit set, which lie inside the DC's clip, filled as
+            // a path with no clip: Cairo's PDF pages lose a blend drawn through a
+            // clip narrower than its image after another of the same blend.
+            cairo_save(dc_.cr);
+            cairo_reset_clip(dc_.cr);
+            cairo_set_antialias(dc_.cr, CAIRO_ANTIALIAS_NONE);
+            cairo_new_path(dc_.cr);
+            add_runs_path(l.runs);
+            cairo_set_operator(dc_.cr, l.op);
+            cairo_set_source_surface(dc_.cr, l.surface, band_.left - 1, band_.top - 1);
+            cairo_pattern_set_filter(cairo_get_source(dc_.cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(dc_.cr);
+            cairo_restore(dc_.cr);
+            cairo_surface_destroy(l.surface);
+            l.surface = nullptr;
+            l.runs.clear();
+            l.set.clear();
+        }
+    }
 
     // Pixels left out next to pixels set take their colour: a viewer that samples an
     // image between pixels then blends a set pixel only with its own colour.
     void fill_holes(Layer& l) const
     {
-        int w = box_.right - box_.left, h = box_.bottom - box_.top;
+        int w = band_.right - band_.left + 2, h = band_.bottom - band_.top + 2;
         unsigned char* data = cairo_image_surface_get_data(l.surface);
         size_t stride = size_t(cairo_image_surface_get_stride(l.surface));
         auto pixel = [&](int x, int y) -> uint32_t& { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride)[x]; };
@@ -483,23 +497,31 @@ private:
 
     void set(Kind kind, int px, int py, uint32_t argb)
     {
+        if (py >= band_.bottom) {
+            flush();
+            band_.top = py;
+            band_.bottom = std::min<int>(box_.bottom, py + band_rows_);
+        }
         Layer& l = layers_[kind];
+        // A pixel more all round, filled from the edge, for the same reason.
+        int w = band_.right - band_.left + 2, h = band_.bottom - band_.top + 2;
         if (!l.surface) {
             // Only AlphaBlend's pixels are partly transparent.
             cairo_format_t format = rule_.mode == BlitMode::Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
-            l.surface = cairo_image_surface_create(format, box_.right - box_.left, box_.bottom - box_.top);
+            l.surface = cairo_image_surface_create(format, w, h);
             if (cairo_surface_status(l.surface) != CAIRO_STATUS_SUCCESS) {
                 cairo_surface_destroy(l.surface);
                 l.surface = nullptr;
                 return;
             }
             cairo_surface_flush(l.surface);
-            l.set.assign(size_t(box_.right - box_.left) * size_t(box_.bottom - box_.top), 0);
+            l.set.assign(size_t(w) * size_t(h), 0);
         }
-        l.set[size_t(py - box_.top) * size_t(box_.right - box_.left) + size_t(px - box_.left)] = 1;
+        int x = px - band_.left + 1, y = py - band_.top + 1;
+        l.set[size_t(y) * size_t(w) + size_t(x)] = 1;
         unsigned char* row = cairo_image_surface_get_data(l.surface) +
-                             size_t(py - box_.top) * size_t(cairo_image_surface_get_stride(l.surface));
-        reinterpret_cast<uint32_t*>(row)[px - box_.left] = argb;
+                             size_t(y) * size_t(cairo_image_surface_get_stride(l.surface));
+        reinterpret_cast<uint32_t*>(row)[x] = argb;
         if (l.open.y == py && l.open.x1 == px && l.open.x1 > l.open.x0) {
             ++l.open.x1;
         } else {
@@ -511,6 +533,9 @@ private:
     DeviceContext& dc_;
     RECT box_;
     const BlitRule& rule_;
+    std::shared_ptr<const Region> region_ = dc_clip(dc_).region;
+    int band_rows_ = 1;
+    RECT band_;  // the rows the layers hold now
     Layer layers_[kKinds];
 };
 
