@@ -491,6 +491,25 @@ TEST_F(BlitTest, EveryKindOfBlitReachesAVectorPage)
          [&](HDC dc) {
              StretchDIBits(dc, 2, 2, 28, 12, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY);
          }},
+        {"one blend after another",
+         [&](HDC dc) {
+             PatBlt(dc, 2, 2, 12, 12, DSTINVERT);
+             PatBlt(dc, 18, 2, 12, 12, DSTINVERT);
+             StretchBlt(dc, 2, 2, 28, 6, black_white.dc(), 0, 0, 2, 1, SRCPAINT);
+             StretchBlt(dc, 2, 8, 28, 6, black_white.dc(), 1, 0, -2, 1, SRCPAINT);
+         }},
+        {"through a clip region",
+         [&](HDC dc) {
+             HRGN left = CreateRectRgn(0, 0, 12, 16), right = CreateRectRgn(20, 4, 32, 16);
+             CombineRgn(left, left, right, RGN_OR);
+             SelectClipRgn(dc, left);
+             PatBlt(dc, 2, 2, 28, 12, DSTINVERT);
+             StretchBlt(dc, 2, 2, 28, 12, colours.dc(), 0, 0, 2, 2, SRCCOPY);
+             PatBlt(dc, 2, 2, 28, 12, DSTINVERT);
+             SelectClipRgn(dc, nullptr);
+             DeleteObject(left);
+             DeleteObject(right);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
