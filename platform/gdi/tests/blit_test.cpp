@@ -454,8 +454,16 @@ TEST_F(BlitTest, EveryKindOfBlitReachesAVectorPage)
     black_white.paint({kBlack, kWhite});
     MemoryBitmap keyed(2, 1);
     keyed.paint({kMagenta, kGreen});
-    MemoryBitmap mask(2, 1, 1);
-    mask.paint({kWhite, kBlack});
+    // For MaskBlt, which does not stretch: quarters of four colours, and a mask of
+    // white (copy) cells of four pixels with black ones between.
+    MemoryBitmap quarters(28, 12);
+    MemoryBitmap mask(28, 12, 1);
+    const COLORREF quarter_colours[4] = {kRed, kGreen, kBlue, kYellow};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 28; ++x) {
+            SetPixel(quarters.dc(), x, y, quarter_colours[(y / 6) * 2 + x / 14]);
+            SetPixel(mask.dc(), x, y, (x / 4 + y / 4) % 2 ? kBlack : kWhite);
+        }
     HBRUSH green = CreateSolidBrush(kGreen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -486,7 +494,9 @@ TEST_F(BlitTest, EveryKindOfBlitReachesAVectorPage)
         {"AlphaBlend", [&](HDC dc) { AlphaBlend(dc, 2, 2, 28, 12, colours.dc(), 0, 0, 2, 2, half); }},
         {"TransparentBlt", [&](HDC dc) { TransparentBlt(dc, 2, 2, 28, 12, keyed.dc(), 0, 0, 2, 1, kMagenta); }},
         {"MaskBlt",
-         [&](HDC dc) { MaskBlt(dc, 2, 2, 2, 1, keyed.dc(), 0, 0, mask.bitmap(), 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)); }},
+         [&](HDC dc) {
+             MaskBlt(dc, 2, 2, 28, 12, quarters.dc(), 0, 0, mask.bitmap(), 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+         }},
         {"StretchDIBits",
          [&](HDC dc) {
              StretchDIBits(dc, 2, 2, 28, 12, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY);
