@@ -38,21 +38,6 @@ std::string json_version(const VersionInfo* v)
            ", \"ProductName\": " + json_string(v->product_name) + "}";
 }
 
-// The DOS packed date as YYYY-MM-DD.
-std::string dos_date(WORD date)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u);
-    return text;
-}
-
-std::string dos_time(WORD time)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
-    return text;
-}
-
 // Opens a JSON array member: "name": [ ... ] is closed by close_array.
 void open_array(std::string& out, const char* name)
 {
@@ -118,31 +103,17 @@ std::string json(const std::vector<WORD>& files, const std::vector<Reference>* p
     return out + "\n}\n";
 }
 
-// The copy that is newest: the highest file version (a copy with a version
-// resource above one without), then the latest date and time. -1 when the
-// best two are equal, so that no copy is marked.
+// The newest of the copies of one name, by the rule of newest_of.
 int newest_copy(const std::vector<WORD>& copies, const FileVersions& versions)
 {
-    using Key = std::tuple<bool, uint64_t, WORD, WORD>;
-    auto key = [&](WORD record) {
+    std::vector<CopyAge> ages;
+    for (WORD record : copies) {
         const VersionInfo* v = version_of(&versions, record);
         const FileRecord* r = RecordAt(record);
         uint64_t version = v ? (uint64_t{v->file_version_ms} << 32 | v->file_version_ls) : 0;
-        return Key{v != nullptr, version, r->date, r->time};
-    };
-    int best = 0;
-    bool tie = false;
-    for (size_t i = 1; i < copies.size(); ++i) {
-        Key k = key(copies[i]);
-        Key b = key(copies[best]);
-        if (k > b) {
-            best = static_cast<int>(i);
-            tie = false;
-        } else if (k == b) {
-            tie = true;
-        }
+        ages.push_back(CopyAge{v != nullptr, version, r->date, r->time});
     }
-    return tie ? -1 : best;
+    return newest_of(ages);
 }
 
 // Missing module names with their importers, each importer once.
@@ -164,6 +135,22 @@ std::vector<std::pair<std::string, std::vector<WORD>>> missing_modules()
 }
 
 }  // namespace
+
+int newest_of(const std::vector<CopyAge>& copies)
+{
+    auto key = [](const CopyAge& a) { return std::tuple(a.has_version, a.version, a.date, a.time); };
+    int best = 0;
+    bool tie = false;
+    for (size_t i = 1; i < copies.size(); ++i) {
+        if (key(copies[i]) > key(copies[best])) {
+            best = static_cast<int>(i);
+            tie = false;
+        } else if (key(copies[i]) == key(copies[best])) {
+            tie = true;
+        }
+    }
+    return copies.empty() || tie ? -1 : best;
+}
 
 FileVersions read_versions(Notes verbosity, std::FILE* notes)
 {

@@ -4,6 +4,7 @@
 // than once.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -32,6 +33,19 @@ std::string format_inventory(Format format, References references, const FileVer
 // One row per missing module name, in the order the names were recorded,
 // with the files that import it.
 std::string format_missing(Format format);
+
+// What makes one copy of a name newer than another: a version resource, then
+// the higher file version (ms << 32 | ls), then the later DOS date and time.
+struct CopyAge {
+    bool has_version;
+    uint64_t version;
+    uint16_t date;
+    uint16_t time;
+};
+
+// The index of the newest copy; -1 when the best two are equal (or there are
+// none), so that no copy is marked.
+int newest_of(const std::vector<CopyAge>& copies);
 
 // One row per 8.3 name found more than once, with each copy's path, size,
 // date and version; the newest copy is marked.

@@ -1,0 +1,108 @@
+#include "inventory_source.h"
+
+#include <cstring>
+#include <map>
+
+#include <windows.h>
+
+#include "engine/record_store.h"
+#include "engine/scan_run.h"
+#include "inventory_view.h"
+#include "kelvane_state.h"
+#include "report.h"
+
+namespace kelvane_index {
+namespace {
+
+constexpr int kDriveC = 2;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+}
+
+// The store's file records, their versions and references, as rows.
+void read_rows(SourceResult* result)
+{
+    using namespace kelvane_report;
+    FileVersions versions = read_versions(Notes::kQuiet, nullptr);
+    std::map<WORD, int> row_of;
+    for (WORD record : file_records()) {
+        const FileRecord* r = RecordAt(record);
+        FileRow row;
+        row.path = path_of(record);
+        row.name = std::string(r->name, strnlen(r->name, sizeof r->name));
+        row.kind = r->kind;
+        row.module = module_of(r);
+        row.refs = r->refCount;
+        row.missing = r->missingCount;
+        row.size = r->size;
+        row.date = dos_date(r->date) + " " + dos_time(r->time);
+        if (record < versions.size() && versions[record]) {
+            const kelvane_versions::VersionInfo& v = *versions[record];
+            row.has_version = true;
+            row.version = uint64_t{v.file_version_ms} << 32 | v.file_version_ls;
+            row.description = v.file_description;
+        }
+        row_of[record] = static_cast<int>(result->files.size());
+        result->files.push_back(std::move(row));
+    }
+    for (const Reference& ref : references()) {
+        auto from = row_of.find(ref.from);
+        if (from == row_of.end())
+            continue;
+        if (ref.to == kNoRecord) {
+            result->missing.push_back({from->second, upper(ref.missing)});
+        } else if (auto to = row_of.find(ref.to); to != row_of.end()) {
+            result->refs.push_back({from->second, to->second});
+        }
+    }
+}
+
+}  // namespace
+
+SourceResult inventory_source(const std::string& host_path, winplat::host::Expand expand)
+{
+    SourceResult result;
+    ResetProgramState();
+    std::string error;
+    if (!winplat::host::map_drive(kDriveC, host_path, DRIVE_FIXED, &error, expand)) {
+        result.outcome = Outcome::kFailed;
+        result.reason = error;
+        return result;
+    }
+    for (const std::string& note : winplat::host::drive_notes(kDriveC)) {
+        result.outcome = Outcome::kNoted;
+        result.reason += (result.reason.empty() ? "" : "\n") + note;
+    }
+    FillDriveList();
+    BuildExtensionList();
+    short code = ScanInventory(mainWindow);
+    scanActive = 0;
+    if (code != 0) {
+        char text[80];
+        ErrorText(GetModuleHandle(nullptr), code, text, sizeof text);
+        result.outcome = Outcome::kFailed;
+        result.reason = text + (result.reason.empty() ? "" : "\n" + result.reason);
+    } else {
+        read_rows(&result);
+    }
+    ReleaseEngineMemory();
+    return result;
+}
+
+}  // namespace kelvane_index
+
+// The engine's status texts and message pump: a worker has no one to show
+// them to, and no window whose messages wait.
+short SetStatusText(HWND, LPCSTR, short field)
+{
+    return field == 0 || field == 1 ? 0 : 3;
+}
+
+short PumpMessages(void)
+{
+    return 0;
+}

@@ -1,0 +1,179 @@
+#include "source_result.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvane_index {
+namespace {
+
+constexpr const char* kOutcomeNames[] = {"ok", "noted", "failed"};
+
+// Fields hold no tab or line end: those and the backslash are escaped.
+void put_field(std::string& out, const std::string& field)
+{
+    out += '\t';
+    for (char c : field) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+void put_number(std::string& out, int64_t n)
+{
+    out += '\t';
+    out += std::to_string(n);
+}
+
+std::vector<std::string> split_line(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            char e = line[++i];
+            fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool to_int(const std::string& s, int64_t* n)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    *n = std::strtoll(s.c_str(), &end, 10);
+    return *end == 0;
+}
+
+}  // namespace
+
+const char* outcome_name(Outcome outcome)
+{
+    return kOutcomeNames[static_cast<int>(outcome)];
+}
+
+bool outcome_from_name(const std::string& name, Outcome* outcome)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (name == kOutcomeNames[i]) {
+            *outcome = static_cast<Outcome>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string version_text(uint64_t v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(v >> 48), unsigned(v >> 32 & 0xFFFF),
+                  unsigned(v >> 16 & 0xFFFF), unsigned(v & 0xFFFF));
+    return text;
+}
+
+// Lines: "O outcome reason", one "F ..." per file, "R from to", "M from name",
+// and "E count" last, so that a worker that died half-way is told apart.
+std::string serialize(const SourceResult& r)
+{
+    std::string out = "O";
+    put_field(out, outcome_name(r.outcome));
+    put_field(out, r.reason);
+    out += '\n';
+    for (const FileRow& f : r.files) {
+        out += 'F';
+        put_field(out, f.path);
+        put_field(out, f.name);
+        put_number(out, f.kind);
+        put_field(out, f.module);
+        put_number(out, f.refs);
+        put_number(out, f.missing);
+        put_number(out, f.size);
+        put_field(out, f.date);
+        put_number(out, f.has_version);
+        put_field(out, std::to_string(f.version));
+        put_field(out, f.description);
+        out += '\n';
+    }
+    for (const RefRow& ref : r.refs) {
+        out += 'R';
+        put_number(out, ref.from);
+        put_number(out, ref.to);
+        out += '\n';
+    }
+    for (const MissingRow& m : r.missing) {
+        out += 'M';
+        put_number(out, m.from);
+        put_field(out, m.name);
+        out += '\n';
+    }
+    out += 'E';
+    put_number(out, static_cast<int64_t>(r.files.size()));
+    out += '\n';
+    return out;
+}
+
+bool deserialize(const std::string& text, SourceResult* r)
+{
+    *r = SourceResult{};
+    size_t at = 0;
+    bool ended = false;
+    while (at < text.size() && !ended) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        std::vector<std::string> f = split_line(text.substr(at, end - at));
+        at = end + 1;
+        int64_t n[6] = {};
+        const std::string& tag = f[0];
+        auto file_index = [&](int64_t i) { return i >= 0 && i < static_cast<int64_t>(r->files.size()); };
+        if (tag == "O" && f.size() == 3) {
+            if (!outcome_from_name(f[1], &r->outcome))
+                return false;
+            r->reason = f[2];
+        } else if (tag == "F" && f.size() == 12) {
+            FileRow row;
+            row.path = f[1];
+            row.name = f[2];
+            row.module = f[4];
+            row.date = f[8];
+            row.description = f[11];
+            if (!to_int(f[3], &n[0]) || !to_int(f[5], &n[1]) || !to_int(f[6], &n[2]) || !to_int(f[7], &n[3]) ||
+                !to_int(f[9], &n[4]))
+                return false;
+            row.kind = static_cast<int>(n[0]);
+            row.refs = static_cast<int>(n[1]);
+            row.missing = static_cast<int>(n[2]);
+            row.size = n[3];
+            row.has_version = n[4] != 0;
+            row.version = std::strtoull(f[10].c_str(), nullptr, 10);
+            r->files.push_back(std::move(row));
+        } else if (tag == "R" && f.size() == 3) {
+            if (!to_int(f[1], &n[0]) || !to_int(f[2], &n[1]) || !file_index(n[0]) || !file_index(n[1]))
+                return false;
+            r->refs.push_back({static_cast<int>(n[0]), static_cast<int>(n[1])});
+        } else if (tag == "M" && f.size() == 3) {
+            if (!to_int(f[1], &n[0]) || !file_index(n[0]))
+                return false;
+            r->missing.push_back({static_cast<int>(n[0]), f[2]});
+        } else if (tag == "E" && f.size() == 2) {
+            if (!to_int(f[1], &n[0]) || n[0] != static_cast<int64_t>(r->files.size()))
+                return false;
+            ended = true;
+        } else {
+            return false;
+        }
+    }
+    return ended;
+}
+
+}  // namespace kelvane_index
