@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <winplat/dos.h>
+
 #include "engine/record_store.h"
 #include "engine/scan_run.h"
 #include "inventory_view.h"
@@ -21,6 +23,27 @@ std::string upper(std::string s)
     for (char& c : s)
         c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return s;
+}
+
+// Whether a DOS path names a directory of the mapped drives.
+bool is_directory(const char* dos_path)
+{
+    DOSFINDRECORD found;
+    return DosFindFirst(dos_path, _A_SUBDIR | _A_HIDDEN | _A_SYSTEM | _A_RDONLY, &found) == 0 &&
+           (found.attrib & _A_SUBDIR);
+}
+
+// A source is a disk of its own, and most hold no Windows: its \WINDOWS (with
+// that folder's SYSTEM) when it has one, else its root, is the Windows and
+// System directory of the search path, whatever the settings say of the
+// machine's own drives. Without them the engine finds no search path.
+void name_windows_directories()
+{
+    std::string windows = is_directory("C:\\WINDOWS") ? "C:\\WINDOWS" : "C:\\";
+    std::string system = windows + (windows.size() > 3 ? "\\SYSTEM" : "");
+    if (!is_directory(system.c_str()))
+        system = windows;
+    winplat::host::set_windows_directories(windows, system);
 }
 
 // The store's file records, their versions and references, as rows.
@@ -77,6 +100,7 @@ SourceResult inventory_source(const std::string& host_path, winplat::host::Expan
         result.outcome = Outcome::kNoted;
         result.reason += (result.reason.empty() ? "" : "\n") + note;
     }
+    name_windows_directories();
     FillDriveList();
     BuildExtensionList();
     short code = ScanInventory(mainWindow);
