@@ -8,8 +8,9 @@
 #      --refs --versions, one process per image, and a Python import of the
 #      same rows into SQLite;
 #   3. kelvane-index add again on the unchanged collection;
-#   4. kelvane-index add with each worker started as a program of its own
-#      (KELVANE_INDEX_WORKER=exec) rather than forked.
+#   4. kelvane-index add with its workers forked from it (KELVANE_INDEX_WORKER=fork)
+#      and forked then started anew (=exec), where the default starts each
+#      worker as a program of its own by posix_spawn.
 # Prints each wall time (the median of ROUNDS rounds, default 3) and the ratios.
 #
 #   bash scripts/bench-index.sh [BUILD_DIR]
@@ -85,7 +86,7 @@ PY
 now_ms() { echo $(( ${EPOCHREALTIME/[.,]/} / 1000 )); }
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-add_ms=() again_ms=() yard_ms=() exec_ms=()
+add_ms=() again_ms=() yard_ms=() fork_ms=() exec_ms=()
 for round in $(seq 1 "$rounds"); do
   rm -rf "$work"/db* "$work/json" && mkdir -p "$work/json"
   a=$(now_ms)
@@ -97,26 +98,32 @@ for round in $(seq 1 "$rounds"); do
     "$report --json --refs --versions 'C={}' >'$work/json/'\$(basename '{}').json 2>/dev/null" <"$work/list.txt" || true
   python3 "$work/import.py" "$work/db2.sqlite" "$work/list.txt" "$work/json"
   d=$(now_ms)
-  KELVANE_INDEX_WORKER=exec "$index" add "$work/db3.sqlite" --from-list "$work/list.txt" --jobs "$jobs" \
+  KELVANE_INDEX_WORKER=fork "$index" add "$work/db3.sqlite" --from-list "$work/list.txt" --jobs "$jobs" \
     2>/dev/null || true
   e=$(now_ms)
-  add_ms+=($((b - a))) again_ms+=($((c - b))) yard_ms+=($((d - c))) exec_ms+=($((e - d)))
+  KELVANE_INDEX_WORKER=exec "$index" add "$work/db4.sqlite" --from-list "$work/list.txt" --jobs "$jobs" \
+    2>/dev/null || true
+  f=$(now_ms)
+  add_ms+=($((b - a))) again_ms+=($((c - b))) yard_ms+=($((d - c))) fork_ms+=($((e - d))) exec_ms+=($((f - e)))
 done
 
 add=$(printf '%s\n' "${add_ms[@]}" | median)
 again=$(printf '%s\n' "${again_ms[@]}" | median)
 yard=$(printf '%s\n' "${yard_ms[@]}" | median)
+fork=$(printf '%s\n' "${fork_ms[@]}" | median)
 exec_=$(printf '%s\n' "${exec_ms[@]}" | median)
 tail -1 "$work/add.log"
 tail -1 "$work/again.log"
 files1=$(sqlite3 "$work/db1.sqlite" 'SELECT count(*) FROM files' 2>/dev/null || echo '?')
 files2=$(sqlite3 "$work/db2.sqlite" 'SELECT count(*) FROM files' 2>/dev/null || echo '?')
 echo "file rows: kelvane-index $files1, yardstick $files2"
-echo "kelvane-index add (forked workers):      $add ms"
+echo "kelvane-index add:                       $add ms"
 echo "xargs -P kelvane-report + import:        $yard ms"
-echo "kelvane-index add (started workers):     $exec_ ms"
+echo "kelvane-index add, forked workers:       $fork ms"
+echo "kelvane-index add, forked then started:  $exec_ ms"
 echo "kelvane-index add again, unchanged:      $again ms"
-awk -v a="$add" -v y="$yard" -v g="$again" -v x="$exec_" 'BEGIN {
+awk -v a="$add" -v y="$yard" -v g="$again" -v f="$fork" -v x="$exec_" 'BEGIN {
   printf "yardstick / add:                        %.2f x\n", y / a
-  printf "started / forked workers:               %.2f x\n", x / a
+  printf "forked workers / add:                   %.2f x\n", f / a
+  printf "forked then started / add:              %.2f x\n", x / a
   printf "add again / first add:                  %.1f %%\n", 100 * g / a }'

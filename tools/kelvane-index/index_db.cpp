@@ -189,7 +189,7 @@ bool IndexDb::open(const std::string& path, Open mode, std::string* error)
         empty = tables.column_number(0) == 0;
     }
     if (found == 0 && empty && mode == Open::kCreate) {
-        std::string schema = std::string("PRAGMA journal_mode=WAL; BEGIN; ") + kSchema +
+        std::string schema = std::string("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; BEGIN; ") + kSchema +
                              "PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT;";
         if (!exec(schema.c_str(), error)) {
             *error = path + ": " + *error;

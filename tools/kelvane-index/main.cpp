@@ -7,6 +7,7 @@
 // inventories it, into one SQLite database, and the questions that cross
 // them asked of it.
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <windows.h>
@@ -231,8 +233,12 @@ int run_add(int argc, char** argv)
     // Workers fork from here: nothing of the engine has run in this process,
     // so each starts from the platform's first state.
     setenv("WINPLAT_BACKEND", "headless", 1);
+    // KELVANE_INDEX_WORKER=fork or =exec starts the workers otherwise, for measuring.
     const char* start_env = std::getenv("KELVANE_INDEX_WORKER");
-    WorkerStart start = start_env && std::strcmp(start_env, "exec") == 0 ? WorkerStart::kExec : WorkerStart::kFork;
+    std::string start_name = start_env ? start_env : "";
+    WorkerStart start = start_name == "fork"   ? WorkerStart::kFork
+                        : start_name == "exec" ? WorkerStart::kExec
+                                               : WorkerStart::kSpawn;
     Progress progress(todo.size(), isatty(STDERR_FILENO));
     size_t indexed = 0, failed = 0, unwritten = 0;
     run_workers(todo, jobs, start, [&](const Source& source, const SourceResult& result) {
@@ -370,6 +376,10 @@ int main(int argc, char** argv)
     // A worker started as a program of its own writes one source's result on
     // standard output.
     if (command == "--inventory" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--expand") == 0))) {
+        // Ends with the run that started it, as a forked worker does.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1)
+            return 1;
         setenv("WINPLAT_BACKEND", "headless", 1);
         return inventory_to(STDOUT_FILENO, argv[2], argc == 4);
     }

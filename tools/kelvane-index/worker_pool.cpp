@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,11 +67,40 @@ std::string how_it_ended(int status)
     return "the worker ended with status " + std::to_string(WEXITSTATUS(status)) + " before its result was whole";
 }
 
+// A worker started as "kelvane-index --inventory PATH" by posix_spawn, which
+// copies nothing of this process: its standard output is the pipe, and every
+// other file of this process is closed on exec.
+bool spawn_worker(const Source& source, int pipe_fds[2], pid_t* pid)
+{
+    const char* argv[] = {"kelvane-index", "--inventory", source.path.c_str(),
+                          source.stamp.expand ? "--expand" : nullptr, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    int rc = posix_spawn(pid, "/proc/self/exe", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    errno = rc;
+    return rc == 0;
+}
+
 bool start_worker(const std::vector<Source>& sources, size_t index, WorkerStart start, Worker* w)
 {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
         return false;
+    if (start == WorkerStart::kSpawn) {
+        pid_t pid = -1;
+        bool started = spawn_worker(sources[index], pipe_fds, &pid);
+        int saved = errno;
+        close(pipe_fds[1]);
+        if (!started) {
+            close(pipe_fds[0]);
+            errno = saved;
+            return false;
+        }
+        *w = Worker{pid, pipe_fds[0], index, {}};
+        return true;
+    }
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {

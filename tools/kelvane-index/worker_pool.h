@@ -14,10 +14,12 @@
 
 namespace kelvane_index {
 
-// How a worker runs: forked (the default), or forked and then started anew
-// as "kelvane-index --inventory PATH" (kExec), which costs a program start
-// per source; kept for measuring.
-enum class WorkerStart { kFork, kExec };
+// How a worker starts: as "kelvane-index --inventory PATH" by posix_spawn
+// (the default), forked from this process (kFork), or forked and then
+// started anew (kExec). Forking copies this process's page tables for every
+// source, which makes this process the bottleneck; the other two are kept
+// for measuring.
+enum class WorkerStart { kSpawn, kFork, kExec };
 
 // Called for each source when its worker ended: a result read whole, or a
 // failed one naming how the worker ended.
@@ -25,7 +27,8 @@ using ResultSink = std::function<void(const Source& source, const SourceResult& 
 
 void run_workers(const std::vector<Source>& sources, int jobs, WorkerStart start, const ResultSink& sink);
 
-// The worker's side of kExec: inventories path and writes the result to fd.
+// The worker's side of kSpawn and kExec: inventories path and writes the
+// result to fd.
 int inventory_to(int fd, const std::string& path, bool expand);
 
 }  // namespace kelvane_index
