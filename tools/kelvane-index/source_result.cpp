@@ -173,7 +173,7 @@ bool deserialize(const std::string& text, SourceResult* r)
             return false;
         }
     }
-    return ended;
+    return ended && at == text.size();
 }
 
 }  // namespace kelvane_index

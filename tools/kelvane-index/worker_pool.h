@@ -1,8 +1,8 @@
 // Sources inventoried in parallel: the engine keeps process-wide state (the
 // drive table, the DOS layer, the record store), so each source is taken by
-// a process of its own, forked from this one, which writes its rows into a
-// pipe; this process reads every pipe and hands each whole result back in
-// the order the workers finish.
+// a worker process of its own, which writes its rows into a pipe; this
+// process reads every pipe and hands each whole result back in the order the
+// workers finish.
 #pragma once
 
 #include <functional>
