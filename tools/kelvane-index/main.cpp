@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -80,8 +81,13 @@ bool parse_count(const char* text, int* n)
     return true;
 }
 
+// The processors this process may run on (a batch scheduler may give it
+// fewer than the machine has).
 int default_jobs()
 {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
 }
@@ -205,6 +211,10 @@ int run_add(int argc, char** argv)
         return kExitFailed;
     }
     std::map<std::string, StoredSource> stored = db.sources(&error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "kelvane-index: %s: %s\n", db_path.c_str(), error.c_str());
+        return kExitFailed;
+    }
 
     // The sources of this shard, each once, less those stored unchanged.
     std::vector<Source> todo;
@@ -330,6 +340,10 @@ int run_merge(int argc, char** argv)
         return kExitFailed;
     }
     std::map<std::string, StoredSource> kept = out.sources(&error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "kelvane-index: %s: %s\n", argv[2], error.c_str());
+        return kExitFailed;
+    }
     size_t copied = 0, duplicate = 0;
     for (int i = 3; i < argc; ++i) {
         IndexDb in;
@@ -337,7 +351,12 @@ int run_merge(int argc, char** argv)
             std::fprintf(stderr, "kelvane-index: %s\n", error.c_str());
             return kExitFailed;
         }
-        for (const auto& [path, source] : in.sources(&error)) {
+        std::map<std::string, StoredSource> sources = in.sources(&error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "kelvane-index: %s: %s\n", argv[i], error.c_str());
+            return kExitFailed;
+        }
+        for (const auto& [path, source] : sources) {
             // Of a source in two databases, the one of the later modification
             // time is kept; of equal times the first.
             auto at = kept.find(path);
