@@ -240,9 +240,11 @@ int run_add(int argc, char** argv)
         todo.push_back(std::move(source));
     }
 
-    // Workers fork from here: nothing of the engine has run in this process,
-    // so each starts from the platform's first state.
+    // Workers start from here (or fork from here: nothing of the engine has
+    // run in this process, so each starts from the platform's first state).
     setenv("WINPLAT_BACKEND", "headless", 1);
+    // A worker that starts after this process ended sees another parent.
+    setenv("KELVANE_INDEX_PARENT", std::to_string(getpid()).c_str(), 1);
     // KELVANE_INDEX_WORKER=fork or =exec starts the workers otherwise, for measuring.
     const char* start_env = std::getenv("KELVANE_INDEX_WORKER");
     std::string start_name = start_env ? start_env : "";
@@ -397,7 +399,8 @@ int main(int argc, char** argv)
     if (command == "--inventory" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--expand") == 0))) {
         // Ends with the run that started it, as a forked worker does.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() == 1)
+        const char* parent = std::getenv("KELVANE_INDEX_PARENT");
+        if (parent && std::atol(parent) != static_cast<long>(getppid()))
             return 1;
         setenv("WINPLAT_BACKEND", "headless", 1);
         return inventory_to(STDOUT_FILENO, argv[2], argc == 4);
