@@ -86,7 +86,7 @@ PY
 now_ms() { echo $(( ${EPOCHREALTIME/[.,]/} / 1000 )); }
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-add_ms=() again_ms=() yard_ms=() fork_ms=() exec_ms=()
+add_ms=() again_ms=() yard_ms=() xargs_ms=() fork_ms=() exec_ms=()
 for round in $(seq 1 "$rounds"); do
   rm -rf "$work"/db* "$work/json" && mkdir -p "$work/json"
   a=$(now_ms)
@@ -96,6 +96,7 @@ for round in $(seq 1 "$rounds"); do
   c=$(now_ms)
   WINPLAT_HOME=$work/home xargs -P "$jobs" -I{} sh -c \
     "$report --json --refs --versions 'C={}' >'$work/json/'\$(basename '{}').json 2>/dev/null" <"$work/list.txt" || true
+  c2=$(now_ms)
   python3 "$work/import.py" "$work/db2.sqlite" "$work/list.txt" "$work/json"
   d=$(now_ms)
   KELVANE_INDEX_WORKER=fork "$index" add "$work/db3.sqlite" --from-list "$work/list.txt" --jobs "$jobs" \
@@ -104,12 +105,13 @@ for round in $(seq 1 "$rounds"); do
   KELVANE_INDEX_WORKER=exec "$index" add "$work/db4.sqlite" --from-list "$work/list.txt" --jobs "$jobs" \
     2>/dev/null || true
   f=$(now_ms)
-  add_ms+=($((b - a))) again_ms+=($((c - b))) yard_ms+=($((d - c))) fork_ms+=($((e - d))) exec_ms+=($((f - e)))
+  add_ms+=($((b - a))) again_ms+=($((c - b))) yard_ms+=($((d - c))) xargs_ms+=($((c2 - c))) fork_ms+=($((e - d))) exec_ms+=($((f - e)))
 done
 
 add=$(printf '%s\n' "${add_ms[@]}" | median)
 again=$(printf '%s\n' "${again_ms[@]}" | median)
 yard=$(printf '%s\n' "${yard_ms[@]}" | median)
+xargs_=$(printf '%s\n' "${xargs_ms[@]}" | median)
 fork=$(printf '%s\n' "${fork_ms[@]}" | median)
 exec_=$(printf '%s\n' "${exec_ms[@]}" | median)
 tail -1 "$work/add.log"
@@ -118,7 +120,7 @@ files1=$(sqlite3 "$work/db1.sqlite" 'SELECT count(*) FROM files' 2>/dev/null || 
 files2=$(sqlite3 "$work/db2.sqlite" 'SELECT count(*) FROM files' 2>/dev/null || echo '?')
 echo "file rows: kelvane-index $files1, yardstick $files2"
 echo "kelvane-index add:                       $add ms"
-echo "xargs -P kelvane-report + import:        $yard ms"
+echo "xargs -P kelvane-report + import:        $yard ms (xargs alone $xargs_ ms)"
 echo "kelvane-index add, forked workers:       $fork ms"
 echo "kelvane-index add, forked then started:  $exec_ ms"
 echo "kelvane-index add again, unchanged:      $again ms"
