@@ -48,7 +48,7 @@ std::string numbered(const char* format, int n)
 
 }  // namespace
 
-bool write_collection(const std::string& folder, const CollectionSpec& spec, CollectionFacts* facts,
+bool write_collection(const std::string& folder, const CollectionShape& shape, CollectionFacts* facts,
                       std::string* error)
 {
     *facts = CollectionFacts{};
@@ -56,8 +56,8 @@ bool write_collection(const std::string& folder, const CollectionSpec& spec, Col
     FatLayout floppy;
     floppy.sectors = 320;
     floppy.root_entries = 64;
-    for (int f = 0; f < spec.floppies; ++f) {
-        std::vector<std::string> imports = {"KERNEL", "USER", numbered("FLOP%d", f), numbered("LIB%d", f % spec.isos)};
+    for (int f = 0; f < shape.floppies; ++f) {
+        std::vector<std::string> imports = {"KERNEL", "USER", numbered("FLOP%d", f), numbered("LIB%d", f % shape.isos)};
         if (f % 25 == 0)
             imports.push_back(numbered("NOWHERE%d", f % 5));
         std::vector<ImageFile> files = {
@@ -70,7 +70,7 @@ bool write_collection(const std::string& folder, const CollectionSpec& spec, Col
             *error = "floppy " + std::to_string(f) + " does not fit";
             return false;
         }
-        bool damaged = spec.damaged_every > 0 && f % spec.damaged_every == spec.damaged_every - 1;
+        bool damaged = shape.damaged_every > 0 && f % shape.damaged_every == shape.damaged_every - 1;
         if (damaged) {
             image[11] = 0;  // bytes per sector
             image[12] = 0;
@@ -84,7 +84,7 @@ bool write_collection(const std::string& folder, const CollectionSpec& spec, Col
         if (damaged)
             facts->damaged.push_back(path);
     }
-    for (int c = 0; c < spec.isos; ++c) {
+    for (int c = 0; c < shape.isos; ++c) {
         std::vector<ImageFile> files = {
             {numbered("LIB%d.DLL", c), library(numbered("LIB%d", c), {"KERNEL"}, c)},
             {"COMMON.DLL", library("COMMON", {"KERNEL"}, c % 3)},
@@ -95,7 +95,7 @@ bool write_collection(const std::string& folder, const CollectionSpec& spec, Col
             files.push_back({"WINDOWS/SYSTEM/GDI.EXE", library("GDI", {"KERNEL"}, 10)});
         }
         for (int k = 0; k < 4; ++k) {
-            int floppy_of = spec.floppies ? (4 * c + k) % spec.floppies : 0;
+            int floppy_of = shape.floppies ? (4 * c + k) % shape.floppies : 0;
             std::string name = numbered("APPS/APP%d/", c) + numbered("PROG%d_", c) + std::to_string(k);
             files.push_back({name + ".EXE", program(numbered("PROG%d_", c) + std::to_string(k),
                                                     {"KERNEL", "USER", numbered("LIB%d", c),
@@ -104,7 +104,7 @@ bool write_collection(const std::string& folder, const CollectionSpec& spec, Col
         std::string path = folder + numbered("/cd%02d.iso", c);
         if (!write_archive(path, ArchiveKind::kIso, files, error))
             return false;
-        bool damaged = spec.damaged_iso && c == spec.isos - 1;
+        bool damaged = shape.damaged_iso && c == shape.isos - 1;
         if (damaged && truncate(path.c_str(), 50000) != 0) {
             *error = path + ": cannot be cut off";
             return false;
@@ -113,7 +113,7 @@ bool write_collection(const std::string& folder, const CollectionSpec& spec, Col
         if (damaged)
             facts->damaged.push_back(path);
     }
-    if (spec.climbing_zip) {
+    if (shape.climbing_zip) {
         std::string path = folder + "/tools.zip";
         if (!write_archive(path, ArchiveKind::kZip,
                            {{"TOOL.EXE", program("TOOL", {"KERNEL"})}, {"../ESCAPE.EXE", program("ESCAPE", {})}},

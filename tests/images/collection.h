@@ -9,7 +9,7 @@
 
 namespace winplat::testing {
 
-struct CollectionSpec {
+struct CollectionShape {
     int floppies = 2000;
     int isos = 50;
     int damaged_every = 100;  // every n-th floppy has a damaged boot sector; 0: none
@@ -34,7 +34,7 @@ struct CollectionFacts {
 };
 
 // Writes the images into folder (which must exist); false with the reason.
-bool write_collection(const std::string& folder, const CollectionSpec& spec, CollectionFacts* facts,
+bool write_collection(const std::string& folder, const CollectionShape& shape, CollectionFacts* facts,
                       std::string* error);
 
 }  // namespace winplat::testing

@@ -13,14 +13,14 @@ int main(int argc, char** argv)
         std::fputs("usage: kelvane_index_collection FOLDER [FLOPPIES [ISOS]]\n", stderr);
         return 2;
     }
-    winplat::testing::CollectionSpec spec;
+    winplat::testing::CollectionShape shape;
     if (argc > 2)
-        spec.floppies = std::atoi(argv[2]);
+        shape.floppies = std::atoi(argv[2]);
     if (argc > 3)
-        spec.isos = std::atoi(argv[3]);
+        shape.isos = std::atoi(argv[3]);
     winplat::testing::CollectionFacts facts;
     std::string error;
-    if (spec.isos < 1 || !winplat::testing::write_collection(argv[1], spec, &facts, &error)) {
+    if (shape.isos < 1 || !winplat::testing::write_collection(argv[1], shape, &facts, &error)) {
         std::fprintf(stderr, "kelvane_index_collection: %s\n", error.empty() ? "at least one ISO" : error.c_str());
         return 1;
     }

@@ -23,7 +23,7 @@
 namespace {
 
 using winplat::testing::CollectionFacts;
-using winplat::testing::CollectionSpec;
+using winplat::testing::CollectionShape;
 using winplat::testing::TempDir;
 
 struct Result {
@@ -84,10 +84,10 @@ protected:
     }
 
     // Writes a collection into images/ and a list of its images.
-    void make_collection(const CollectionSpec& spec)
+    void make_collection(const CollectionShape& shape)
     {
         std::string error;
-        ASSERT_TRUE(winplat::testing::write_collection(dir / "images", spec, &facts, &error)) << error;
+        ASSERT_TRUE(winplat::testing::write_collection(dir / "images", shape, &facts, &error)) << error;
         std::string list;
         for (const std::string& s : facts.sources)
             list += s + "\n";
@@ -114,13 +114,13 @@ protected:
 
 // Six floppies (the fifth damaged), three CDs (the third cut off) and a ZIP
 // with a member that leads out of it.
-CollectionSpec small_collection()
+CollectionShape small_collection()
 {
-    CollectionSpec spec;
-    spec.floppies = 6;
-    spec.isos = 3;
-    spec.damaged_every = 5;
-    return spec;
+    CollectionShape shape;
+    shape.floppies = 6;
+    shape.isos = 3;
+    shape.damaged_every = 5;
+    return shape;
 }
 
 TEST_F(IndexTest, QueriesAnswerWhatTheCollectionHolds)
@@ -246,10 +246,10 @@ TEST_F(IndexTest, ExpandShowsFilesCompressedForSetup)
 
 TEST_F(IndexTest, AKilledRunLeavesWholeSourcesAndTheNextAddCompletesIt)
 {
-    CollectionSpec spec;
-    spec.floppies = 400;
-    spec.isos = 4;
-    make_collection(spec);
+    CollectionShape shape;
+    shape.floppies = 400;
+    shape.isos = 4;
+    make_collection(shape);
     const std::string db = dir / "db.sqlite";
 
     pid_t pid = fork();
@@ -296,10 +296,10 @@ TEST_F(IndexTest, ShardsRunThroughParallelMergeIntoOneRun)
 {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GNU parallel is not installed";
-    CollectionSpec spec;
-    spec.floppies = 60;
-    spec.isos = 6;
-    make_collection(spec);
+    CollectionShape shape;
+    shape.floppies = 60;
+    shape.isos = 6;
+    make_collection(shape);
     ASSERT_EQ(run("add whole.sqlite --from-list list.txt").status, 1);
 
     Result shards = shell("parallel --will-cite '" KELVANE_INDEX_PATH
