@@ -212,14 +212,15 @@ bool IndexDb::open(const std::string& path, Open mode, std::string* error)
 std::map<std::string, StoredSource> IndexDb::sources(std::string* error)
 {
     std::map<std::string, StoredSource> out;
-    Statement s(db_, "SELECT id, path, size, mtime, expand FROM sources");
+    Statement s(db_, "SELECT id, path, size, mtime, expand, outcome FROM sources");
     if (!s.ok()) {
         *error = sqlite_error(db_);
         return out;
     }
     while (s.row()) {
         StoredSource source{s.column_number(0), s.column_text(1),
-                            SourceStamp{s.column_number(2), s.column_number(3), s.column_number(4) != 0}};
+                            SourceStamp{s.column_number(2), s.column_number(3), s.column_number(4) != 0},
+                            s.column_text(5)};
         out[source.path] = source;
     }
     return out;

@@ -28,6 +28,7 @@ struct StoredSource {
     int64_t id = 0;
     std::string path;
     SourceStamp stamp;
+    std::string outcome;
 };
 
 // One value of a query's row.

@@ -233,7 +233,8 @@ int run_add(int argc, char** argv)
             continue;
         auto at = stored.find(source.path);
         if (at != stored.end() && at->second.stamp.size == source.stamp.size &&
-            at->second.stamp.mtime_ns == source.stamp.mtime_ns && at->second.stamp.expand == source.stamp.expand) {
+            at->second.stamp.mtime_ns == source.stamp.mtime_ns && at->second.stamp.expand == source.stamp.expand &&
+            at->second.outcome != outcome_name(Outcome::kInterrupted)) {
             ++unchanged;
             continue;
         }
@@ -258,7 +259,7 @@ int run_add(int argc, char** argv)
         if (!db.write_source(source.path, source.stamp, result, &write_error)) {
             ++unwritten;
             progress.say("kelvane-index: " + source.given + ": not stored: " + write_error);
-        } else if (result.outcome == Outcome::kFailed) {
+        } else if (result.outcome == Outcome::kFailed || result.outcome == Outcome::kInterrupted) {
             ++failed;
             std::string reason = result.reason;
             for (char& c : reason)
@@ -267,7 +268,8 @@ int run_add(int argc, char** argv)
         } else {
             ++indexed;
         }
-        progress.done(result.files.size(), result.outcome == Outcome::kFailed);
+        progress.done(result.files.size(),
+                      result.outcome == Outcome::kFailed || result.outcome == Outcome::kInterrupted);
     });
     progress.end();
 

@@ -6,7 +6,7 @@
 namespace kelvane_index {
 namespace {
 
-constexpr const char* kOutcomeNames[] = {"ok", "noted", "failed"};
+constexpr const char* kOutcomeNames[] = {"ok", "noted", "failed", "interrupted"};
 
 // Fields hold no tab or line end: those and the backslash are escaped.
 void put_field(std::string& out, const std::string& field)
@@ -64,7 +64,7 @@ const char* outcome_name(Outcome outcome)
 
 bool outcome_from_name(const std::string& name, Outcome* outcome)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (name == kOutcomeNames[i]) {
             *outcome = static_cast<Outcome>(i);
             return true;

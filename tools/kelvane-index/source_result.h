@@ -10,9 +10,12 @@
 
 namespace kelvane_index {
 
-enum class Outcome { kOk, kNoted, kFailed };
+// kInterrupted: no worker could be started, or it ended before its result was
+// whole (killed, out of memory, a fault of the engine), which says nothing
+// final of the source: it is tried again by the next add.
+enum class Outcome { kOk, kNoted, kFailed, kInterrupted };
 
-// "ok", "noted" (the volume holds members it does not show), "failed".
+// "ok", "noted" (the volume holds members it does not show), "failed", "interrupted".
 const char* outcome_name(Outcome outcome);
 bool outcome_from_name(const std::string& name, Outcome* outcome);
 

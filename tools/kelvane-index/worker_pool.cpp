@@ -136,7 +136,7 @@ void run_workers(const std::vector<Source>& sources, int jobs, WorkerStart start
             Worker w;
             if (!start_worker(sources, next, start, &w)) {
                 SourceResult failed;
-                failed.outcome = Outcome::kFailed;
+                failed.outcome = Outcome::kInterrupted;
                 failed.reason = std::string("no worker could be started: ") + std::strerror(errno);
                 sink(sources[next++], failed);
                 continue;
@@ -169,7 +169,7 @@ void run_workers(const std::vector<Source>& sources, int jobs, WorkerStart start
             SourceResult result;
             if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0 && deserialize(w.bytes, &result))) {
                 result = SourceResult{};
-                result.outcome = Outcome::kFailed;
+                result.outcome = Outcome::kInterrupted;
                 result.reason = how_it_ended(status);
             }
             Source source = sources[w.source];

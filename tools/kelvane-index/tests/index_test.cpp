@@ -292,6 +292,69 @@ TEST_F(IndexTest, AKilledRunLeavesWholeSourcesAndTheNextAddCompletesIt)
     EXPECT_EQ(contents(db), contents(dir / "whole.sqlite"));
 }
 
+// The workers of a process, read from /proc.
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::string text = TempDir::read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > at)
+            children.push_back(static_cast<pid_t>(std::stol(text.substr(at, end - at))));
+        at = end + 1;
+    }
+    return children;
+}
+
+TEST_F(IndexTest, AKilledWorkerLeavesItsSourceToTheNextAdd)
+{
+    CollectionShape shape;
+    shape.floppies = 300;
+    shape.isos = 2;
+    shape.damaged_every = 0;
+    shape.damaged_iso = false;
+    shape.climbing_zip = false;
+    make_collection(shape);
+    const std::string db = dir / "db.sqlite";
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("WINPLAT_HOME", (dir / "home").c_str(), 1);
+        freopen((dir / "err").c_str(), "w", stderr);
+        execl(KELVANE_INDEX_PATH, "kelvane-index", "add", db.c_str(), "--from-list", (dir / "list.txt").c_str(),
+              "--jobs", "1", nullptr);
+        _exit(127);
+    }
+    // Every worker seen for a while is killed.
+    int killed = 0;
+    for (int i = 0; i < 200 && killed < 5; ++i) {
+        for (pid_t worker : children_of(pid))
+            killed += kill(worker, SIGKILL) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_GT(killed, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "a source failed";
+
+    std::vector<std::string> interrupted =
+        select_rows(db, "SELECT reason, files FROM sources WHERE outcome = 'interrupted'");
+    ASSERT_FALSE(interrupted.empty()) << TempDir::read_file(dir / "err");
+    for (const std::string& row : interrupted)
+        EXPECT_EQ(row, "the worker ended by signal 9 (Killed)\t0");
+    EXPECT_NE(TempDir::read_file(dir / "err").find(": the worker ended by signal 9 (Killed)\n"), std::string::npos);
+
+    Result again = run("add db.sqlite --from-list list.txt");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("302 sources: " + std::to_string(interrupted.size()) + " indexed"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(select_rows(db, "SELECT outcome, count(*) FROM sources GROUP BY outcome"),
+              std::vector<std::string>{"ok\t302"});
+}
+
 TEST_F(IndexTest, ShardsRunThroughParallelMergeIntoOneRun)
 {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0)
