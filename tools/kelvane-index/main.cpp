@@ -405,7 +405,7 @@ int main(int argc, char** argv)
         if (parent && std::atol(parent) != static_cast<long>(getppid()))
             return 1;
         setenv("WINPLAT_BACKEND", "headless", 1);
-        return inventory_to(STDOUT_FILENO, argv[2], argc == 4);
+        return inventory_to(STDOUT_FILENO, argv[2], argc == 4 ? winplat::host::Expand::kYes : winplat::host::Expand::kNo);
     }
     return usage();
 }

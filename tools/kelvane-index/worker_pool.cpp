@@ -56,7 +56,7 @@ bool write_all(int fd, const std::string& bytes)
         execv("/proc/self/exe", const_cast<char* const*>(argv));
         _exit(127);
     }
-    _exit(inventory_to(3, source.path, source.stamp.expand));
+    _exit(inventory_to(3, source.path, source.stamp.expand ? winplat::host::Expand::kYes : winplat::host::Expand::kNo));
 }
 
 std::string how_it_ended(int status)
@@ -119,9 +119,9 @@ bool start_worker(const std::vector<Source>& sources, size_t index, WorkerStart 
 
 }  // namespace
 
-int inventory_to(int fd, const std::string& path, bool expand)
+int inventory_to(int fd, const std::string& path, winplat::host::Expand expand)
 {
-    SourceResult result = inventory_source(path, expand ? winplat::host::Expand::kYes : winplat::host::Expand::kNo);
+    SourceResult result = inventory_source(path, expand);
     return write_all(fd, serialize(result)) ? 0 : 1;
 }
 

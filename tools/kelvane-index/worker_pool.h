@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <winplat/host.h>
+
 #include "source_list.h"
 #include "source_result.h"
 
@@ -29,6 +31,6 @@ void run_workers(const std::vector<Source>& sources, int jobs, WorkerStart start
 
 // The worker's side of kSpawn and kExec: inventories path and writes the
 // result to fd.
-int inventory_to(int fd, const std::string& path, bool expand);
+int inventory_to(int fd, const std::string& path, winplat::host::Expand expand);
 
 }  // namespace kelvane_index
