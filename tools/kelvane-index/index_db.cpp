@@ -58,6 +58,11 @@ CREATE INDEX missing_names_file ON missing_names(file);
 CREATE INDEX missing_names_name ON missing_names(name);
 )sql";
 
+// The columns of the files table that hold the report's file columns, as the
+// report names them (kelvane_report::stored_column_names).
+constexpr const char* kReportColumns[] = {"path", "kind", "module", "refs", "missing",
+                                          "size", "date", "version", "description"};
+
 std::string sqlite_error(sqlite3* db)
 {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -229,14 +234,34 @@ std::map<std::string, StoredSource> IndexDb::sources(std::string* error)
 bool IndexDb::write_source(const std::string& path, const SourceStamp& stamp, const SourceResult& r,
                            std::string* error)
 {
+    // The file rows' columns are the report's, each a column of the files
+    // table; the table's own columns (the 8.3 name, the version as numbers)
+    // are worked out of them.
+    std::vector<std::string> wanted(std::begin(kReportColumns), std::end(kReportColumns));
+    std::vector<std::string> given = r.columns;
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(given.begin(), given.end());
+    if (!r.files.empty() && given != wanted) {
+        *error = "the file rows' columns are not those of schema version " + std::to_string(kSchemaVersion);
+        return false;
+    }
+    int path_at = -1, version_at = -1;
+    std::string columns = "source, name, version_ms, version_ls";
+    std::string binds = "?1, ?2, ?3, ?4";
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+        path_at = r.columns[i] == "path" ? static_cast<int>(i) : path_at;
+        version_at = r.columns[i] == "version" ? static_cast<int>(i) : version_at;
+        columns += ", " + r.columns[i];
+        binds += ", ?" + std::to_string(i + 5);
+    }
+    std::string insert_file = "INSERT INTO files (" + columns + ") VALUES (" + binds + ")";
+
     if (!exec("BEGIN IMMEDIATE", error))
         return false;
     Statement remove(db_, "DELETE FROM sources WHERE path = ?1");
     Statement source(db_, "INSERT INTO sources (path, size, mtime, expand, outcome, reason, files) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    Statement file(db_, "INSERT INTO files (source, path, name, kind, module, refs, missing, size, date, "
-                        "version, version_ms, version_ls, description) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    Statement file(db_, insert_file.c_str());
     Statement ref(db_, "INSERT INTO refs (from_file, to_file) VALUES (?1, ?2)");
     Statement missing(db_, "INSERT INTO missing_names (file, name) VALUES (?1, ?2)");
     bool ok = remove.ok() && source.ok() && file.ok() && ref.ok() && missing.ok();
@@ -258,22 +283,23 @@ bool IndexDb::write_source(const std::string& path, const SourceStamp& stamp, co
     std::vector<int64_t> ids;
     ids.reserve(r.files.size());
     for (size_t i = 0; ok && i < r.files.size(); ++i) {
-        const FileRow& f = r.files[i];
+        const std::vector<std::string>& values = r.files[i].values;
+        const std::string& dos_path = values[static_cast<size_t>(path_at)];
+        const std::string& version = values[static_cast<size_t>(version_at)];
         file.number(1, source_id);
-        file.text(2, f.path);
-        file.text(3, f.name);
-        file.number(4, f.kind);
-        file.text(5, f.module);
-        file.number(6, f.refs);
-        file.number(7, f.missing);
-        file.number(8, f.size);
-        file.text(9, f.date);
-        if (f.has_version) {
-            file.text(10, version_text(f.version));
-            file.number(11, static_cast<int64_t>(f.version >> 32));
-            file.number(12, static_cast<int64_t>(f.version & 0xFFFFFFFFu));
+        file.text(2, dos_path.substr(dos_path.rfind('\\') + 1));
+        unsigned v[4] = {};
+        if (std::sscanf(version.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) == 4) {
+            file.number(3, int64_t{v[0]} << 16 | v[1]);
+            file.number(4, int64_t{v[2]} << 16 | v[3]);
         }
-        file.text(13, f.description);
+        // Numbers as text take the columns' INTEGER affinity; no version is NULL.
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (static_cast<int>(k) == version_at && values[k].empty())
+                file.null(static_cast<int>(k) + 5);
+            else
+                file.text(static_cast<int>(k) + 5, values[k]);
+        }
         ok = file.run();
         ids.push_back(sqlite3_last_insert_rowid(db_));
     }
@@ -299,9 +325,14 @@ bool IndexDb::write_source(const std::string& path, const SourceStamp& stamp, co
 bool IndexDb::read_source(int64_t id, SourceResult* r, std::string* error)
 {
     *r = SourceResult{};
+    std::string columns = "id";
+    for (const char* name : kReportColumns) {
+        columns += ", ";
+        columns += name;
+    }
+    std::string select_files = "SELECT " + columns + " FROM files WHERE source = ?1 ORDER BY id";
     Statement source(db_, "SELECT outcome, reason FROM sources WHERE id = ?1");
-    Statement files(db_, "SELECT id, path, name, kind, module, refs, missing, size, date, version_ms, version_ls, "
-                         "description FROM files WHERE source = ?1 ORDER BY id");
+    Statement files(db_, select_files.c_str());
     Statement refs(db_, "SELECT r.from_file, r.to_file FROM refs r JOIN files f ON f.id = r.from_file "
                         "WHERE f.source = ?1 ORDER BY r.rowid");
     Statement missing(db_, "SELECT m.file, m.name FROM missing_names m JOIN files f ON f.id = m.file "
@@ -316,22 +347,14 @@ bool IndexDb::read_source(int64_t id, SourceResult* r, std::string* error)
         return false;
     }
     r->reason = source.column_text(1);
+    r->columns.assign(std::begin(kReportColumns), std::end(kReportColumns));
     std::map<int64_t, int> index_of;
     files.number(1, id);
     while (files.row()) {
         FileRow f;
         index_of[files.column_number(0)] = static_cast<int>(r->files.size());
-        f.path = files.column_text(1);
-        f.name = files.column_text(2);
-        f.kind = static_cast<int>(files.column_number(3));
-        f.module = files.column_text(4);
-        f.refs = static_cast<int>(files.column_number(5));
-        f.missing = static_cast<int>(files.column_number(6));
-        f.size = files.column_number(7);
-        f.date = files.column_text(8);
-        f.has_version = !files.column_null(9);
-        f.version = static_cast<uint64_t>(files.column_number(9)) << 32 | static_cast<uint64_t>(files.column_number(10));
-        f.description = files.column_text(11);
+        for (size_t k = 0; k < r->columns.size(); ++k)
+            f.values.push_back(files.column_text(static_cast<int>(k) + 1));
         r->files.push_back(std::move(f));
     }
     refs.number(1, id);

@@ -1,6 +1,5 @@
 #include "inventory_source.h"
 
-#include <cstring>
 #include <map>
 
 #include <windows.h>
@@ -46,31 +45,16 @@ void name_windows_directories()
     winplat::host::set_windows_directories(windows, system);
 }
 
-// The store's file records, their versions and references, as rows.
+// The store's file records in the report's columns, and their references.
 void read_rows(SourceResult* result)
 {
     using namespace kelvane_report;
     FileVersions versions = read_versions(Notes::kQuiet, nullptr);
+    result->columns = stored_column_names();
     std::map<WORD, int> row_of;
     for (WORD record : file_records()) {
-        const FileRecord* r = RecordAt(record);
-        FileRow row;
-        row.path = path_of(record);
-        row.name = std::string(r->name, strnlen(r->name, sizeof r->name));
-        row.kind = r->kind;
-        row.module = module_of(r);
-        row.refs = r->refCount;
-        row.missing = r->missingCount;
-        row.size = r->size;
-        row.date = dos_date(r->date) + " " + dos_time(r->time);
-        if (record < versions.size() && versions[record]) {
-            const kelvane_versions::VersionInfo& v = *versions[record];
-            row.has_version = true;
-            row.version = uint64_t{v.file_version_ms} << 32 | v.file_version_ls;
-            row.description = v.file_description;
-        }
         row_of[record] = static_cast<int>(result->files.size());
-        result->files.push_back(std::move(row));
+        result->files.push_back(FileRow{stored_row(record, versions)});
     }
     for (const Reference& ref : references()) {
         auto from = row_of.find(ref.from);

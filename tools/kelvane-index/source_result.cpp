@@ -1,6 +1,5 @@
 #include "source_result.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace kelvane_index {
@@ -73,35 +72,23 @@ bool outcome_from_name(const std::string& name, Outcome* outcome)
     return false;
 }
 
-std::string version_text(uint64_t v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(v >> 48), unsigned(v >> 32 & 0xFFFF),
-                  unsigned(v >> 16 & 0xFFFF), unsigned(v & 0xFFFF));
-    return text;
-}
-
-// Lines: "O outcome reason", one "F ..." per file, "R from to", "M from name",
-// and "E count" last, so that a worker that died half-way is told apart.
+// Lines: "O outcome reason", "C" and the column names, one "F" and its values
+// per file, "R from to", "M from name", and "E count" last, so that a worker
+// that died half-way is told apart.
 std::string serialize(const SourceResult& r)
 {
     std::string out = "O";
     put_field(out, outcome_name(r.outcome));
     put_field(out, r.reason);
     out += '\n';
+    out += 'C';
+    for (const std::string& name : r.columns)
+        put_field(out, name);
+    out += '\n';
     for (const FileRow& f : r.files) {
         out += 'F';
-        put_field(out, f.path);
-        put_field(out, f.name);
-        put_number(out, f.kind);
-        put_field(out, f.module);
-        put_number(out, f.refs);
-        put_number(out, f.missing);
-        put_number(out, f.size);
-        put_field(out, f.date);
-        put_number(out, f.has_version);
-        put_field(out, std::to_string(f.version));
-        put_field(out, f.description);
+        for (const std::string& value : f.values)
+            put_field(out, value);
         out += '\n';
     }
     for (const RefRow& ref : r.refs) {
@@ -133,30 +120,17 @@ bool deserialize(const std::string& text, SourceResult* r)
             return false;
         std::vector<std::string> f = split_line(text.substr(at, end - at));
         at = end + 1;
-        int64_t n[6] = {};
+        int64_t n[2] = {};
         const std::string& tag = f[0];
         auto file_index = [&](int64_t i) { return i >= 0 && i < static_cast<int64_t>(r->files.size()); };
         if (tag == "O" && f.size() == 3) {
             if (!outcome_from_name(f[1], &r->outcome))
                 return false;
             r->reason = f[2];
-        } else if (tag == "F" && f.size() == 12) {
-            FileRow row;
-            row.path = f[1];
-            row.name = f[2];
-            row.module = f[4];
-            row.date = f[8];
-            row.description = f[11];
-            if (!to_int(f[3], &n[0]) || !to_int(f[5], &n[1]) || !to_int(f[6], &n[2]) || !to_int(f[7], &n[3]) ||
-                !to_int(f[9], &n[4]))
-                return false;
-            row.kind = static_cast<int>(n[0]);
-            row.refs = static_cast<int>(n[1]);
-            row.missing = static_cast<int>(n[2]);
-            row.size = n[3];
-            row.has_version = n[4] != 0;
-            row.version = std::strtoull(f[10].c_str(), nullptr, 10);
-            r->files.push_back(std::move(row));
+        } else if (tag == "C" && r->columns.empty() && r->files.empty()) {
+            r->columns.assign(f.begin() + 1, f.end());
+        } else if (tag == "F" && f.size() == r->columns.size() + 1) {
+            r->files.push_back(FileRow{std::vector<std::string>(f.begin() + 1, f.end())});
         } else if (tag == "R" && f.size() == 3) {
             if (!to_int(f[1], &n[0]) || !to_int(f[2], &n[1]) || !file_index(n[0]) || !file_index(n[1]))
                 return false;

@@ -1,7 +1,7 @@
 // One source's inventory as kelvane-index stores it: its outcome, its file
-// records with their version columns, the references between them and the
-// module names they import that were found nowhere on the source. A worker
-// writes it to the parent as lines of tab-separated fields.
+// rows in the report's columns, the references between them and the module
+// names they import that were found nowhere on the source. A worker writes it
+// to the parent as lines of tab-separated fields.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +19,9 @@ enum class Outcome { kOk, kNoted, kFailed, kInterrupted };
 const char* outcome_name(Outcome outcome);
 bool outcome_from_name(const std::string& name, Outcome* outcome);
 
+// One value per column of SourceResult::columns, as the report's table writes it.
 struct FileRow {
-    std::string path;         // DOS path on C:
-    std::string name;         // the 8.3 name
-    int kind = 0;
-    std::string module;
-    int refs = 0;
-    int missing = 0;
-    int64_t size = 0;
-    std::string date;         // YYYY-MM-DD HH:MM:SS
-    bool has_version = false;
-    uint64_t version = 0;     // file version, ms << 32 | ls
-    std::string description;  // FileDescription of the version resource
+    std::vector<std::string> values;
 };
 
 struct RefRow {
@@ -46,13 +37,11 @@ struct MissingRow {
 struct SourceResult {
     Outcome outcome = Outcome::kOk;
     std::string reason;  // the engine's error text or the volume's notes, one a line
+    std::vector<std::string> columns;  // the names of the file rows' columns
     std::vector<FileRow> files;
     std::vector<RefRow> refs;
     std::vector<MissingRow> missing;
 };
-
-// The version as a.b.c.d.
-std::string version_text(uint64_t version);
 
 // The result as lines, and back; false when the text is not a whole result.
 std::string serialize(const SourceResult& result);

@@ -66,8 +66,9 @@ Value text(std::string s)
 }
 
 // One column of the file rows: its name, its value for a record, where it shows,
-// and whether it comes only with the version resources.
-enum class Shown { kBoth, kTableOnly };
+// and whether it comes only with the version resources. Columns kept by the
+// collection index and printed by no report are kStoredOnly.
+enum class Shown { kBoth, kTableOnly, kStoredOnly };
 enum class Needs { kRecord, kVersions };
 struct FileColumn {
     const char* name;
@@ -101,21 +102,33 @@ const FileColumn kFileColumns[] = {
          return Value{v ? v->file_description : std::string(), {}};
      },
      Shown::kTableOnly, Needs::kVersions},
+    {"date",
+     [](WORD record, const FileVersions*) {
+         const FileRecord* r = RecordAt(record);
+         return text(dos_date(r->date) + " " + dos_time(r->time));
+     },
+     Shown::kStoredOnly, Needs::kRecord},
 };
 
-// The columns a report has: those of the versions only when they were read.
-std::vector<const FileColumn*> file_columns(const FileVersions* versions, Shown where)
+// Who takes the file rows: the table, JSON, or the collection index (every column).
+enum class Reader { kTable, kJson, kIndex };
+
+// The columns a reader has: those of the versions only when they were read.
+std::vector<const FileColumn*> file_columns(const FileVersions* versions, Reader reader)
 {
     std::vector<const FileColumn*> columns;
-    for (const FileColumn& c : kFileColumns)
-        if ((versions || c.needs == Needs::kRecord) && (where == Shown::kTableOnly || c.shown == Shown::kBoth))
+    for (const FileColumn& c : kFileColumns) {
+        bool shown = c.shown == Shown::kBoth || reader == Reader::kIndex ||
+                     (c.shown == Shown::kTableOnly && reader == Reader::kTable);
+        if ((versions || c.needs == Needs::kRecord) && shown)
             columns.push_back(&c);
+    }
     return columns;
 }
 
 std::string table(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
-    std::vector<const FileColumn*> columns = file_columns(versions, Shown::kTableOnly);
+    std::vector<const FileColumn*> columns = file_columns(versions, Reader::kTable);
     std::string out;
     for (size_t i = 0; i < columns.size(); ++i)
         out += (i ? "\t" : "") + std::string(columns[i]->name);
@@ -135,7 +148,7 @@ std::string table(const std::vector<WORD>& files, const std::vector<Reference>* 
 
 std::string json(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
-    std::vector<const FileColumn*> columns = file_columns(versions, Shown::kBoth);
+    std::vector<const FileColumn*> columns = file_columns(versions, Reader::kJson);
     std::string out;
     open_array(out, "files");
     for (size_t i = 0; i < files.size(); ++i) {
@@ -193,6 +206,23 @@ std::vector<std::pair<std::string, std::vector<WORD>>> missing_modules()
 }
 
 }  // namespace
+
+std::vector<std::string> stored_column_names()
+{
+    const FileVersions read;
+    std::vector<std::string> names;
+    for (const FileColumn* c : file_columns(&read, Reader::kIndex))
+        names.push_back(c->name);
+    return names;
+}
+
+std::vector<std::string> stored_row(WORD record, const FileVersions& versions)
+{
+    std::vector<std::string> values;
+    for (const FileColumn* c : file_columns(&versions, Reader::kIndex))
+        values.push_back(c->value(record, &versions).text);
+    return values;
+}
 
 int newest_of(const std::vector<CopyAge>& copies)
 {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "versions/version_resource.h"
 
 namespace kelvane_report {
@@ -33,6 +35,12 @@ std::string format_inventory(Format format, References references, const FileVer
 // One row per missing module name, in the order the names were recorded,
 // with the files that import it.
 std::string format_missing(Format format);
+
+// The file rows as the collection index stores them: every column, the
+// version columns and those that no report prints too, each value as the
+// table writes it.
+std::vector<std::string> stored_column_names();
+std::vector<std::string> stored_row(WORD record, const FileVersions& versions);
 
 // What makes one copy of a name newer than another: a version resource, then
 // the higher file version (ms << 32 | ls), then the later DOS date and time.
