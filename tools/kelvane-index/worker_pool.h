@@ -18,9 +18,9 @@ namespace kelvane_index {
 
 // How a worker starts: as "kelvane-index --inventory PATH" by posix_spawn
 // (the default), forked from this process (kFork), or forked and then
-// started anew (kExec). Forking copies this process's page tables for every
-// source, which makes this process the bottleneck; the other two are kept
-// for measuring.
+// started anew (kExec). Forking copies this process's page tables, in this
+// process, for every source; measured, the three are within a few percent of
+// each other, and the other two are kept for measuring.
 enum class WorkerStart { kSpawn, kFork, kExec };
 
 // Called for each source when its worker ended: a result read whole, or a
