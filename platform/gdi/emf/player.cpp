@@ -324,7 +324,8 @@ struct RectCall {
     bool (*call)(HDC, const emr::Rect&);
 };
 constexpr RectCall kRectCalls[] = {
-    {EMR_RECTANGLE, [](HDC dc, const emr::Rect& v) { return Rectangle(dc, v.left, v.top, v.right, v.bottom) != FALSE; }},
+    {EMR_RECTANGLE,
+     [](HDC dc, const emr::Rect& v) { return Rectangle(dc, v.left, v.top, v.right, v.bottom) != FALSE; }},
     {EMR_ELLIPSE, [](HDC dc, const emr::Rect& v) { return Ellipse(dc, v.left, v.top, v.right, v.bottom) != FALSE; }},
     {EMR_INTERSECTCLIPRECT,
      [](HDC dc, const emr::Rect& v) { return IntersectClipRect(dc, v.left, v.top, v.right, v.bottom) != ERROR; }},

@@ -209,12 +209,11 @@ void put_ext_pen(Recorder& rec, uint32_t index, const PenObj& pen)
 
 bool put_creation(Recorder& rec, uint32_t index, const PenObj& pen)
 {
-    if (pen.extended) {
+    const LOGPEN& lp = pen.log;
+    if (pen.extended)
         put_ext_pen(rec, index, pen);
-        return true;
-    }
-    rec.record(EMR_CREATEPEN,
-               emr::CreatePen{index, pen.log.lopnStyle, emr::Point{pen.log.lopnWidth.x, 0}, pen.log.lopnColor});
+    else
+        rec.record(EMR_CREATEPEN, emr::CreatePen{index, lp.lopnStyle, {lp.lopnWidth.x, 0}, lp.lopnColor});
     return true;
 }
 
@@ -250,12 +249,12 @@ void put_pattern_brush(Recorder& rec, uint32_t index, const BrushObj& brush)
 
 bool put_creation(Recorder& rec, uint32_t index, const BrushObj& brush)
 {
-    if (brush.pattern) {
+    const LOGBRUSH& lb = brush.log;
+    if (brush.pattern)
         put_pattern_brush(rec, index, brush);
-        return true;
-    }
-    rec.record(EMR_CREATEBRUSHINDIRECT,
-               emr::CreateBrushIndirect{index, brush.log.lbStyle, brush.log.lbColor, uint32_t(brush.log.lbHatch)});
+    else
+        rec.record(EMR_CREATEBRUSHINDIRECT,
+                   emr::CreateBrushIndirect{index, lb.lbStyle, lb.lbColor, uint32_t(lb.lbHatch)});
     return true;
 }
 
