@@ -91,4 +91,9 @@ WindowsDirectories windows_directories()
     return WindowsDirectories{directory(dirs.windows, dirs.windows_source), directory(dirs.system, dirs.system_source)};
 }
 
+void set_windows_directories(const std::string& windows, const std::string& system)
+{
+    kernel::set_windows_directories(windows, system);
+}
+
 }  // namespace winplat::host

@@ -68,4 +68,9 @@ struct WindowsDirectories {
 // Worked out afresh on each call from winplat.ini and the drives.
 WindowsDirectories windows_directories();
 
+// Names the Windows and System directories (DOS paths such as C:\WINDOWS) for
+// this process, in place of [Directories] of winplat.ini, as if set there;
+// empty strings give the settings back.
+void set_windows_directories(const std::string& windows, const std::string& system);
+
 }  // namespace winplat::host

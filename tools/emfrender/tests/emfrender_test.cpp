@@ -1,5 +1,6 @@
 // emfrender run as a program: sizes of its PNG and PDF output, the SVG read back,
-// and its error lines and exit codes.
+// and its error lines and exit codes; a picture made of bitmaps the same in its PNG,
+// its vector pages and on printed pages.
 #include <sys/wait.h>
 
 #include <cairo.h>
@@ -13,35 +14,36 @@
 #include <string>
 
 #include "tests/emf/emf_bytes.h"
+#include "tests/png_image.h"
+#include "tests/print/pdf_raster.h"
+#include "tests/print/private_cupsd.h"
+#include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 
 namespace {
 
+using winplat::testing::GreyPage;
 using winplat::testing::TempDir;
 
-struct Result {
-    int status;
-    std::string err;
-};
+using Result = winplat::testing::ToolRun;
 
-// A PNG read back: size and pixels.
-class Png {
-public:
-    explicit Png(const std::string& path) : s_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Png() { cairo_surface_destroy(s_); }
-    bool ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-    COLORREF at(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(s_);
-        uint32_t p = reinterpret_cast<const uint32_t*>(d + size_t(y) * cairo_image_surface_get_stride(s_))[x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
+using Png = winplat::testing::PngImage;
 
-private:
-    cairo_surface_t* s_;
-};
+// A PNG in grey, weighted as poppler's grey rendering weighs the colours.
+GreyPage grey_of(const Png& png)
+{
+    GreyPage g;
+    g.width = png.width();
+    g.height = png.height();
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            COLORREF c = png.at(x, y);
+            g.pixels.push_back(
+                static_cast<unsigned char>((GetRValue(c) * 77 + GetGValue(c) * 151 + GetBValue(c) * 28) >> 8));
+        }
+    return g;
+}
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -69,9 +71,7 @@ protected:
 
     Result run(const std::string& arguments)
     {
-        std::string command = "'" EMFRENDER_PATH "' " + arguments + " 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read_file(dir / "err")};
+        return winplat::testing::run_tool("'" EMFRENDER_PATH "' " + arguments);
     }
 
     static std::string quote(const std::string& s) { return "'" + s + "'"; }
@@ -147,6 +147,163 @@ TEST_F(EmfRenderTest, SvgReadsBackAsTheSamePicture)
     EXPECT_LT(differing, a.width() * 2 + a.height() * 4);
     EXPECT_EQ(b.at(48, 48), kRed);
     EXPECT_EQ(b.at(144, 48), kBlue);
+}
+
+// Two inches by one, made of bitmaps: an 8 x 8 checkerboard DIB stretched over the
+// left inch; on the right a red square with black stripes of a monochrome bitmap
+// ANDed over its top half and its bottom half inverted to cyan.
+void write_bitmap_picture(const std::string& path)
+{
+    RECT frame{0, 0, 5080, 2540};
+    HDC dc = CreateEnhMetaFileA(0, path.c_str(), &frame, nullptr);
+    SetMapMode(dc, MM_HIMETRIC);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = 8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    uint8_t checkers[8 * 8 * 3];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = checkers + (y * 8 + x) * 3;  // blue, green, red
+            bool dark = (x + y) % 2;
+            p[0] = dark ? 0x80 : 0xC0;
+            p[1] = dark ? 0x00 : 0xC0;
+            p[2] = dark ? 0x20 : 0x00;
+        }
+    StretchDIBits(dc, 0, 0, 2540, -2540, 0, 0, 8, 8, checkers, &info, DIB_RGB_COLORS, SRCCOPY);
+
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    HBRUSH red = CreateSolidBrush(kRed);
+    SelectObject(dc, red);
+    Rectangle(dc, 2540, 0, 5081, -2541);
+    const uint8_t stripes[8] = {0x33, 0, 0x33, 0, 0x33, 0, 0x33, 0};  // word-aligned rows: 2 black, 2 white
+    HBITMAP bitmap = CreateBitmap(8, 4, 1, 1, stripes);
+    HDC memory = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    StretchBlt(dc, 2540, 0, 2540, -1270, memory, 0, 0, 8, 4, SRCAND);
+    PatBlt(dc, 2540, -1270, 2540, -1270, DSTINVERT);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+}
+
+TEST_F(EmfRenderTest, VectorPagesShowTheBitmapsOfThePng)
+{
+    if (!winplat::testing::have_poppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    std::string bitmaps = dir / "bitmaps.emf", png = dir / "out.png";
+    write_bitmap_picture(bitmaps);
+    ASSERT_EQ(run(quote(bitmaps) + " " + quote(png)).status, 0);
+    Png expected(png);
+    ASSERT_TRUE(expected.ok());
+    ASSERT_EQ(expected.width(), 193);  // the inclusive frame: 2 inches at 96 dpi and its last column
+    // The PNG itself: checkerboard cells of 12 pixels, stripes, inverted red.
+    EXPECT_EQ(expected.at(6, 6), RGB(0x20, 0, 0x80));
+    EXPECT_EQ(expected.at(18, 6), RGB(0, 0xC0, 0xC0));
+    EXPECT_EQ(expected.at(98, 20), RGB(0, 0, 0));
+    EXPECT_EQ(expected.at(122, 20), kRed);
+    EXPECT_EQ(expected.at(144, 72), RGB(0, 255, 255));
+    GreyPage want = grey_of(expected);
+
+    struct Case {
+        const char* file;
+        const char* read_back;  // the command that turns it into back.png, or empty for a PDF
+    } const cases[] = {
+        {"out.pdf", ""},
+        {"out.svg", "rsvg-convert -w 193 -h 97 -b white -o "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string out = dir / c.file, back = dir / "back.png";
+        ASSERT_EQ(run(quote(bitmaps) + " " + quote(out)).status, 0);
+        GreyPage got;
+        if (!*c.read_back) {
+            ASSERT_TRUE(winplat::testing::render_pdf_page(out, 96, &got));
+        } else {
+            if (std::system((c.read_back + quote(back) + " " + quote(out) + " 2>/dev/null").c_str()) != 0)
+                GTEST_SKIP() << "rsvg-convert is not installed";
+            Png read(back);
+            ASSERT_TRUE(read.ok());
+            got = grey_of(read);
+        }
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        // poppler draws an image up to a pixel beyond its edge (ghostscript renders
+        // the same page pixel for pixel): at most a row and a column apart.
+        int apart = winplat::testing::pixels_apart(want, 0, 0, got, 0, 0, want.width, want.height);
+        EXPECT_LT(apart, want.width + want.height);
+    }
+}
+
+TEST_F(EmfRenderTest, PrintedPagesShowThePictureOfThePng)
+{
+    if (!winplat::testing::have_poppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    winplat::testing::ScopedEnv home("WINPLAT_HOME", dir.path().c_str());
+    winplat::testing::ScopedEnv locale("LC_ALL", "de_DE.UTF-8");
+    std::string bitmaps = dir / "bitmaps.emf";
+    write_bitmap_picture(bitmaps);
+    HENHMETAFILE picture = GetEnhMetaFileA(bitmaps.c_str());
+    ASSERT_TRUE(picture);
+
+    winplat::testing::PrivateCupsd cupsd;
+    bool with_cups = winplat::testing::have_pdf_filter() && cupsd.start();
+    std::string delivered = dir / "delivered.pdf";
+    if (with_cups) {
+        ASSERT_TRUE(cupsd.add_queue("PDF", delivered, winplat::testing::kA4PdfPrinter));
+    }
+    struct Case {
+        const char* device;
+        std::string port;
+        std::string pdf;
+    } const cases[] = {
+        {"Anything", "FILE:" + (dir / "printed.pdf"), dir / "printed.pdf"},
+        {"PDF", "LPT1:", delivered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        if (c.port == "LPT1:" && !with_cups)
+            GTEST_SKIP() << "no private scheduler or PDF filter: " << cupsd.why();
+        HDC printer = CreateDCA("winplat", c.device, c.port.c_str(), nullptr);
+        ASSERT_TRUE(printer);
+        int dpi = GetDeviceCaps(printer, LOGPIXELSX);
+        int left = GetDeviceCaps(printer, PHYSICALOFFSETX), top = GetDeviceCaps(printer, PHYSICALOFFSETY);
+        // The picture at its true size at the printable area's corner.
+        RECT dest{0, 0, 2 * dpi, dpi};
+        DOCINFOA di{};
+        di.cbSize = sizeof di;
+        di.lpszDocName = "bitmaps";
+        ASSERT_GT(StartDocA(printer, &di), 0);
+        ASSERT_GT(StartPage(printer), 0);
+        EXPECT_TRUE(PlayEnhMetaFile(printer, picture, &dest));
+        ASSERT_GT(EndPage(printer), 0);
+        ASSERT_GT(EndDoc(printer), 0);
+        DeleteDC(printer);
+        ASSERT_TRUE(winplat::testing::wait_for_file(c.pdf));
+
+        std::string png = dir / "expected.png";
+        ASSERT_EQ(run(quote(bitmaps) + " " + quote(png) + " --dpi " + std::to_string(dpi)).status, 0);
+        Png expected(png);
+        ASSERT_TRUE(expected.ok());
+        GreyPage want = grey_of(expected), page;
+        ASSERT_TRUE(winplat::testing::render_pdf_page(c.pdf, dpi, &page));
+        // The same pixels, edges aside (as above); and white around the picture.
+        int apart = winplat::testing::pixels_apart(want, 0, 0, page, left, top, want.width, want.height);
+        EXPECT_LT(apart, want.width + want.height);
+        int ink[4];
+        page.ink(ink);
+        // Within a pixel of the renderer's, and the frame's own last row and column.
+        EXPECT_NEAR(ink[0], left, 1);
+        EXPECT_NEAR(ink[1], top, 1);
+        EXPECT_NEAR(ink[2], left + want.width, 2);
+        EXPECT_NEAR(ink[3], top + want.height, 2);
+    }
+    DeleteEnhMetaFile(picture);
 }
 
 TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
