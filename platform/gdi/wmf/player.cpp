@@ -11,11 +11,12 @@
 // more slots than the file has creation records room for.
 //
 // Damage: a record's size (16-bit words) is checked against the end of the data
-// before it is looked at; a record shorter than its header or past the end, an
-// object index beyond the table, or a creation record with no free slot ends
-// playback (the result is FALSE, what was drawn stays). A record whose
-// parameters do not fit its size, or that names an empty slot, is passed over and
-// the result is FALSE.
+// before it is looked at. A record shorter than its header or past the end, one
+// whose parameters, counts or bitmap do not fit its size, an object index beyond
+// the table, or a creation record with no free slot ends playback (the result is
+// FALSE, what was drawn stays). A record that fits but asks what cannot be done
+// (an empty slot, a restore past the file's saves, a zero scale) is passed over
+// and the result is FALSE.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -89,7 +90,7 @@ Played play_color(Player& p, const Record& rec)
 {
     wmr::Color v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     COLORREF old = rec.function == META_SETBKCOLOR ? SetBkColor(p.hdc, v.color) : SetTextColor(p.hdc, v.color);
     return ok_if(old != CLR_INVALID);
 }
@@ -99,7 +100,7 @@ Played play_single(Player& p, const Record& rec)
 {
     wmr::Value v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     switch (rec.function) {
     case META_SETBKMODE: return ok_if(SetBkMode(p.hdc, v.value) != 0);
     case META_SETMAPMODE: return ok_if(SetMapMode(p.hdc, v.value) != 0);
@@ -122,7 +123,7 @@ Played play_point_state(Player& p, const Record& rec)
 {
     wmr::Point v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     int x = v.x, y = v.y;
     switch (rec.function) {
     case META_SETWINDOWORG: return ok_if(SetWindowOrgEx(p.hdc, x, y, nullptr));
@@ -141,7 +142,9 @@ Played play_point_state(Player& p, const Record& rec)
 Played play_scale(Player& p, const Record& rec)
 {
     wmr::Scale v;
-    if (!rec.read(&v) || v.x_denom == 0 || v.y_denom == 0)
+    if (!rec.read(&v))
+        return Played::Stop;
+    if (v.x_denom == 0 || v.y_denom == 0)
         return Played::Failed;
     bool window = rec.function == META_SCALEWINDOWEXT;
     SIZE ext;
@@ -168,7 +171,7 @@ Played play_restore_dc(Player& p, const Record& rec)
 {
     wmr::Value v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     int n = int16_t(v.value);
     if (n >= 0 || -n > p.saves)
         return Played::Failed;
@@ -220,7 +223,7 @@ Played named_object(const Player& p, const Record& rec, HGDIOBJ* out, uint16_t* 
 {
     wmr::Value v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     if (index)
         *index = v.value;
     return object_at(p, v.value, out);
@@ -230,7 +233,7 @@ Played play_create_pen(Player& p, const Record& rec)
 {
     wmr::CreatePen v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     LOGPEN lp{v.style, POINT{v.width, 0}, v.color};
     return keep_object(p, CreatePenIndirect(&lp));
 }
@@ -239,7 +242,7 @@ Played play_create_brush(Player& p, const Record& rec)
 {
     wmr::CreateBrush v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     // A pattern is no LOGBRUSH of a record: those come as their own records.
     UINT style = v.style;
     if (style != BS_SOLID && style != BS_NULL && style != BS_HATCHED)
@@ -252,7 +255,7 @@ Played play_create_font(Player& p, const Record& rec)
 {
     wmr::Font v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     LOGFONTA lf = emf::logfont_of(v);
     // The face name runs to its NUL, to 32 bytes, or to the end of the record.
     size_t at = Record::after<wmr::Font>();
@@ -270,7 +273,7 @@ Played play_create_palette(Player& p, const Record& rec)
     wmr::CreatePalette v;
     const uint8_t* raw;
     if (!rec.read(&v) || !rec.r.array_at(Record::after<wmr::CreatePalette>(), v.count, 4, &raw))
-        return Played::Failed;
+        return Played::Stop;
     std::vector<uint8_t> block(sizeof(LOGPALETTE) + size_t(v.count) * sizeof(PALETTEENTRY), 0);
     auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
     lp->palVersion = 0x300;
@@ -313,11 +316,11 @@ Played play_create_dib_brush(Player& p, const Record& rec)
     wmr::DibBrush v;
     PackedDib dib;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     // With BS_PATTERN the DIB is in RGB colours whatever the usage says.
     UINT usage = v.style == BS_PATTERN ? DIB_RGB_COLORS : v.usage;
     if (!packed_dib(rec, Record::after<wmr::DibBrush>(), usage, &dib))
-        return Played::Failed;
+        return Played::Stop;
     return keep_object(p, CreateDIBPatternBrushPt(dib.bytes.data(), usage));
 }
 
@@ -348,7 +351,7 @@ Played play_create_pattern_brush(Player& p, const Record& rec)
 {
     HBITMAP bm = bitmap16(rec, wmr::kParams, wmr::kPatternBitsAt);
     if (!bm)
-        return Played::Failed;
+        return Played::Stop;
     HBRUSH brush = CreatePatternBrush(bm);
     DeleteObject(bm);
     return keep_object(p, brush);
@@ -359,7 +362,7 @@ Played play_create_region(Player& p, const Record& rec)
 {
     wmr::CreateRegion v;
     if (!rec.read(&v) || v.scans < 0)
-        return Played::Failed;
+        return Played::Stop;
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     size_t at = Record::after<wmr::CreateRegion>();
     for (int s = 0; s < v.scans; ++s) {
@@ -367,7 +370,7 @@ Played play_create_region(Player& p, const Record& rec)
         size_t pairs = Record::after<wmr::Scan>(at);
         if (!rec.read(&scan, at) || scan.count % 2 != 0 || !rec.r.has(pairs, size_t(scan.count) * 2 + 2)) {
             DeleteObject(rgn);
-            return Played::Failed;
+            return Played::Stop;
         }
         for (uint16_t i = 0; i < scan.count; i += 2) {
             int16_t left = 0, right = 0;
@@ -458,7 +461,7 @@ Played play_poly(Player& p, const Record& rec)
     wmr::Poly v;
     std::vector<POINT> pts;
     if (!rec.read(&v) || !read_points(rec, Record::after<wmr::Poly>(), v.count, &pts))
-        return Played::Failed;
+        return Played::Stop;
     if (rec.function == META_POLYGON)
         return ok_if(Polygon(p.hdc, pts.data(), v.count));
     return ok_if(Polyline(p.hdc, pts.data(), v.count));
@@ -469,7 +472,7 @@ Played play_poly_polygon(Player& p, const Record& rec)
     wmr::PolyPolygon v;
     size_t counts_at = Record::after<wmr::PolyPolygon>();
     if (!rec.read(&v) || !rec.r.has(counts_at, size_t(v.polygons) * 2))
-        return Played::Failed;
+        return Played::Stop;
     std::vector<INT> counts(v.polygons);
     size_t total = 0;
     for (uint16_t i = 0; i < v.polygons; ++i) {
@@ -480,7 +483,7 @@ Played play_poly_polygon(Player& p, const Record& rec)
     }
     std::vector<POINT> pts;
     if (!read_points(rec, counts_at + size_t(v.polygons) * 2, total, &pts))
-        return Played::Failed;
+        return Played::Stop;
     return ok_if(PolyPolygon(p.hdc, pts.data(), counts.data(), v.polygons));
 }
 
@@ -488,7 +491,7 @@ Played play_box(Player& p, const Record& rec)
 {
     wmr::Box b;
     if (!rec.read(&b))
-        return Played::Failed;
+        return Played::Stop;
     switch (rec.function) {
     case META_RECTANGLE: return ok_if(Rectangle(p.hdc, b.left, b.top, b.right, b.bottom));
     case META_ELLIPSE: return ok_if(Ellipse(p.hdc, b.left, b.top, b.right, b.bottom));
@@ -502,7 +505,7 @@ Played play_round_rect(Player& p, const Record& rec)
 {
     wmr::RoundRect v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     const wmr::Box& b = v.box;
     return ok_if(RoundRect(p.hdc, b.left, b.top, b.right, b.bottom, v.width, v.height));
 }
@@ -511,7 +514,7 @@ Played play_arc(Player& p, const Record& rec)
 {
     wmr::Arc v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     const wmr::Box& b = v.box;
     int xs = v.start.x, ys = v.start.y, xe = v.end.x, ye = v.end.y;
     switch (rec.function) {
@@ -525,7 +528,7 @@ Played play_set_pixel(Player& p, const Record& rec)
 {
     wmr::SetPixel v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     SetPixel(p.hdc, v.at.x, v.at.y, v.color);
     return Played::Ok;
 }
@@ -552,7 +555,7 @@ Played play_region(Player& p, const Record& rec)
 {
     wmr::Value v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     if (rec.function == META_SELECTCLIPREGION && v.value == 0)
         return ok_if(SelectClipRgn(p.hdc, nullptr) != ERROR);
     Played played;
@@ -573,7 +576,7 @@ Played play_region_brush(Player& p, const Record& rec)
     bool frame = rec.function == META_FRAMEREGION;
     wmr::FillRegion fill;
     if (frame ? !rec.read(&v) : !rec.read(&fill))
-        return Played::Failed;
+        return Played::Stop;
     if (!frame) {
         v.region = fill.region;
         v.brush = fill.brush;
@@ -601,7 +604,7 @@ Played play_text_out(Player& p, const Record& rec)
     wmr::Point at;
     if (!rec.read(&v) || !rec.r.bytes_at(chars_at, v.count, &chars) ||
         !rec.read(&at, chars_at + (size_t(v.count) + 1) / 2 * 2))
-        return Played::Failed;
+        return Played::Stop;
     return ok_if(TextOutA(p.hdc, at.x, at.y, reinterpret_cast<const char*>(chars), v.count));
 }
 
@@ -609,7 +612,7 @@ Played play_ext_text_out(Player& p, const Record& rec)
 {
     wmr::ExtText v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     size_t at = Record::after<wmr::ExtText>();
     RECT rect{};
     constexpr UINT kBoxed = ETO_OPAQUE | ETO_CLIPPED;
@@ -622,7 +625,7 @@ Played play_ext_text_out(Player& p, const Record& rec)
     }
     const uint8_t* chars;
     if (!rec.r.bytes_at(at, v.count, &chars))
-        return Played::Failed;
+        return Played::Stop;
     at += (size_t(v.count) + 1) / 2 * 2;
     std::vector<INT> dx;
     if (v.count != 0 && rec.r.has(at, size_t(v.count) * 2)) {
@@ -645,7 +648,7 @@ Played play_pat_blt(Player& p, const Record& rec)
 {
     wmr::PatBlt v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     return ok_if(PatBlt(p.hdc, v.at.x, v.at.y, v.width, v.height, v.rop));
 }
 
@@ -704,12 +707,12 @@ Played play_dib_blit(Player& p, const Record& rec)
     size_t at;
     bool has_bitmap;
     if (!blit_of(rec, &b, &at, &has_bitmap))
-        return Played::Failed;
+        return Played::Stop;
     if (!has_bitmap || !rop_has_source(b.rop))
         return ok_if(PatBlt(p.hdc, b.x, b.y, b.w, b.h, b.rop));
     PackedDib dib;
     if (!packed_dib(rec, at, DIB_RGB_COLORS, &dib))
-        return Played::Failed;
+        return Played::Stop;
     const BITMAPINFOHEADER& bih = dib.info()->bmiHeader;
     int rows = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
     int ys = bih.biHeight < 0 ? b.ys : rows - b.ys - b.hs;
@@ -724,12 +727,12 @@ Played play_bitmap_blit(Player& p, const Record& rec)
     size_t at;
     bool has_bitmap;
     if (!blit_of(rec, &b, &at, &has_bitmap))
-        return Played::Failed;
+        return Played::Stop;
     if (!has_bitmap || !rop_has_source(b.rop))
         return ok_if(PatBlt(p.hdc, b.x, b.y, b.w, b.h, b.rop));
     HBITMAP bm = bitmap16(rec, at, at + emr::size_of<wmr::Bitmap16>());
     if (!bm)
-        return Played::Failed;
+        return Played::Stop;
     HDC mem = CreateCompatibleDC(p.hdc);
     HGDIOBJ old = SelectObject(mem, bm);
     BOOL done = StretchBlt(p.hdc, b.x, b.y, b.w, b.h, mem, b.xs, b.ys, b.ws, b.hs, b.rop);
@@ -743,12 +746,12 @@ Played play_stretch_dib(Player& p, const Record& rec)
 {
     wmr::StretchDib v;
     if (!rec.read(&v))
-        return Played::Failed;
+        return Played::Stop;
     if (!rop_has_source(v.rop))
         return ok_if(PatBlt(p.hdc, v.dest.x, v.dest.y, v.width, v.height, v.rop));
     PackedDib dib;
     if (!packed_dib(rec, Record::after<wmr::StretchDib>(), v.usage, &dib))
-        return Played::Failed;
+        return Played::Stop;
     return ok_if(StretchDIBits(p.hdc, v.dest.x, v.dest.y, v.width, v.height, v.source.x, v.source.y,
                                v.source_width, v.source_height, dib.bits(), dib.info(), v.usage, v.rop) != 0);
 }
@@ -759,11 +762,11 @@ Played play_set_dib(Player& p, const Record& rec)
     PackedDib dib;
     if (!rec.read(&v) || v.height < 0 || v.width < 0 ||
         !packed_dib(rec, Record::after<wmr::SetDibToDev>(), v.usage, &dib))
-        return Played::Failed;
+        return Played::Stop;
     const BITMAPINFOHEADER& bih = dib.info()->bmiHeader;
     // The bits hold the band of lines scan lines, no more.
     if (bih.biSize >= sizeof(BITMAPINFOHEADER) && v.lines > (bih.biHeight < 0 ? -bih.biHeight : bih.biHeight))
-        return Played::Failed;
+        return Played::Stop;
     return ok_if(SetDIBitsToDevice(p.hdc, v.dest.x, v.dest.y, DWORD(v.width), DWORD(v.height), v.source.x,
                                    v.source.y, v.start, v.lines, dib.bits(), dib.info(), v.usage) != 0);
 }
