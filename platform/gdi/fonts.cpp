@@ -46,8 +46,12 @@ const FaceAlias kAliases[] = {
     {"fixedsys", Generic::Mono},        {"terminal", Generic::Mono},
     {"lucida console", Generic::Mono},  {"tms rmn", Generic::Serif},
     {"times new roman", Generic::Serif}, {"times", Generic::Serif},
-    {"ms serif", Generic::Serif},       {"symbol", Generic::Serif},
+    {"ms serif", Generic::Serif},
 };
+
+// The symbol font: the metric-compatible face of its glyphs where it is installed,
+// else the serif stand-in, whose Greek and operators the symbol set maps to.
+const char kSymbolFamily[] = "Standard Symbols PS";
 
 const char* family_of(Generic g)
 {
@@ -135,6 +139,8 @@ FaceRequest request_of(const LOGFONTA& lf)
     for (const FaceAlias& a : kAliases)
         if (name == a.windows_name)
             return {family_of(a.generic), a.generic, true};
+    if (name == "symbol")
+        return {kSymbolFamily, Generic::Serif, false};
     // Face names are in the ANSI code page; fontconfig reads UTF-8.
     std::string exact;
     for (size_t i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) {
@@ -254,6 +260,19 @@ FT_Face open_face(const Match& m)
 // undefined.
 FT_UInt char_glyph(FT_Face face, unsigned char c, BYTE charset)
 {
+    // A symbol face has its glyphs by the byte: in the symbol range of a symbol
+    // character map, or at the byte itself when it holds no Greek of its own (its
+    // alpha is where 'a' is). Other faces draw the characters the set maps to.
+    if (charset == SYMBOL_CHARSET && c >= 0x20) {
+        if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0) {
+            FT_UInt glyph = FT_Get_Char_Index(face, 0xF000u + c);
+            FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+            if (glyph)
+                return glyph;
+        }
+        if (FT_Get_Char_Index(face, 0x03B1) == 0)
+            return FT_Get_Char_Index(face, c);
+    }
     uint32_t code = char_of(c, charset);
     return code != 0 || c == 0 ? FT_Get_Char_Index(face, code) : 0;
 }
