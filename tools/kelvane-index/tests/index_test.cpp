@@ -19,6 +19,7 @@
 #include "tests/images/collection.h"
 #include "tests/images/disk_images.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ using winplat::testing::CollectionFacts;
 using winplat::testing::CollectionShape;
 using winplat::testing::TempDir;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = winplat::testing::ToolRun;
 
 // The rows of a query on a database, each row's values between tabs.
 std::vector<std::string> select_rows(const std::string& db_path, const std::string& sql)
@@ -99,11 +96,8 @@ protected:
     // Runs a shell command in the test's folder with the test's settings.
     Result shell(const std::string& line)
     {
-        std::string command = "cd '" + dir.path() + "' && export WINPLAT_HOME='" + (dir / "home") + "' && " + line +
-                              " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read_file(dir / "out"),
-                TempDir::read_file(dir / "err")};
+        return winplat::testing::run_tool("cd '" + dir.path() + "' && export WINPLAT_HOME='" + (dir / "home") +
+                                          "' && " + line);
     }
 
     std::string image(const std::string& name) { return dir / ("images/" + name); }
@@ -414,6 +408,32 @@ TEST_F(IndexTest, ADatabaseOfAnotherSchemaIsRefused)
     r = run("query nothere.sqlite sources");
     EXPECT_EQ(r.err, "kelvane-index: nothere.sqlite: no such database\n");
     EXPECT_EQ(select_rows(dir / "db.sqlite", "SELECT count(*) FROM sources"), std::vector<std::string>{"1"});
+}
+
+// A collection kept on a read-only disk (or in files the user may not write)
+// is still queried and merged from. As root the permission bits bind only
+// once the capabilities that override them are out of the bounding set.
+TEST_F(IndexTest, ADatabaseThatCannotBeWrittenIsStillQueriedAndMerged)
+{
+    dir.write_file("floppy/README.TXT", "");
+    dir.make_dir("ro");
+    ASSERT_EQ(run("add ro/db.sqlite floppy").status, 0);
+    ASSERT_EQ(chmod((dir / "ro/db.sqlite").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+    const std::string bound = geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+    Result probe = shell(bound + "touch ro/probe");
+    if (probe.status == 0 || (geteuid() == 0 && probe.err.find("ermission denied") == std::string::npos)) {
+        chmod((dir / "ro").c_str(), 0755);
+        GTEST_SKIP() << "the permission bits do not bind here: " << probe.err;
+    }
+
+    Result r = shell(bound + "'" KELVANE_INDEX_PATH "' query ro/db.sqlite sources");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("floppy\tok"), std::string::npos) << r.out;
+    r = shell(bound + "'" KELVANE_INDEX_PATH "' merge out.sqlite ro/db.sqlite");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(select_rows(dir / "out.sqlite", "SELECT count(*) FROM sources"), std::vector<std::string>{"1"});
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0755), 0);
 }
 
 TEST_F(IndexTest, BadArgumentsGiveTheUsage)
