@@ -39,6 +39,9 @@ bool dos_inside_drives(const std::string& real_path);
 // when the path lies in a volume drive, else from the host. False when it
 // cannot be read.
 bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out);
+// True when a host path lies below a mapped drive's root, where dos_read_host_file
+// reads it through the drive.
+bool dos_host_path_on_drive(const std::string& host_path);
 
 // Maps a drive to a host folder (for the platform's own tests and map_drive);
 // replaces any mapping read from settings. An empty host_dir unmaps the drive.

@@ -1,17 +1,21 @@
 #include "kernel/dos_paths.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winplat/test/kernel.h>
 
 #include "tests/temp_dir.h"
 
@@ -254,6 +258,78 @@ TEST_F(DosPaths, AnOpenSeesADirectoryRenamedByAnotherProcess)
     f = OpenFile("C:\\DIR\\SUB\\LATER.TXT", &ofs, OF_READ);
     EXPECT_NE(f, HFILE_ERROR);
     _lclose(f);
+}
+
+// Opens a file twice, renames its directory and opens it by both names, then
+// renames it back: true when every open went by the disk as it was at that moment.
+bool opens_follow_a_rename(const TempDir& disk)
+{
+    OFSTRUCT ofs;
+    for (int i = 0; i < 2; ++i) {
+        HFILE f = OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_READ);
+        if (f == HFILE_ERROR)
+            return false;
+        _lclose(f);
+    }
+    if (std::rename((disk / "Dir").c_str(), (disk / "Renamed").c_str()) != 0)
+        return false;
+    bool old_refused = OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_READ) == HFILE_ERROR && ofs.nErrCode == 3;
+    HFILE f = OpenFile("C:\\RENAMED\\FILE.TXT", &ofs, OF_READ);
+    bool new_found = f != HFILE_ERROR;
+    if (new_found)
+        _lclose(f);
+    return std::rename((disk / "Renamed").c_str(), (disk / "Dir").c_str()) == 0 && old_refused && new_found;
+}
+
+void ignore_signal(int) {}
+
+// Where the kernel's signal of each change cannot reach the thread that looks
+// up (another handler of SIGIO, SIGIO blocked, a lookup in another thread or in
+// a forked child), every open still sees the changes made since the last one.
+TEST_F(DosPaths, OpensSeeChangesWhereNoSignalTellsOfThem)
+{
+    OFSTRUCT ofs;
+    auto first_open = [] {
+        OFSTRUCT o;
+        HFILE f = OpenFile("C:\\DIR\\FILE.TXT", &o, OF_READ);
+        if (f != HFILE_ERROR)
+            _lclose(f);
+        return f != HFILE_ERROR;
+    };
+    struct sigaction own = {}, saved;
+    own.sa_handler = ignore_signal;
+    sigemptyset(&own.sa_mask);
+    ASSERT_EQ(sigaction(SIGIO, &own, &saved), 0);
+    winplat::test::reset_kernel();
+    EXPECT_TRUE(opens_follow_a_rename(disk)) << "another handler of SIGIO";
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGIO, &saved, &now), 0);
+    EXPECT_EQ(now.sa_handler, ignore_signal) << "the program's handler stays";
+
+    sigset_t io;
+    sigemptyset(&io);
+    sigaddset(&io, SIGIO);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &io, nullptr), 0);
+    winplat::test::reset_kernel();
+    EXPECT_TRUE(opens_follow_a_rename(disk)) << "SIGIO blocked";
+    ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &io, nullptr), 0);
+
+    winplat::test::reset_kernel();
+    ASSERT_TRUE(first_open());
+    bool in_thread = false;
+    std::thread([&] { in_thread = opens_follow_a_rename(disk); }).join();
+    EXPECT_TRUE(in_thread) << "another thread";
+
+    winplat::test::reset_kernel();
+    ASSERT_TRUE(first_open());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(opens_follow_a_rename(disk) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a forked child";
+    EXPECT_NE(OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_EXIST), HFILE_ERROR);
 }
 
 TEST_F(DosPaths, DriveRootsAndMappedState)
