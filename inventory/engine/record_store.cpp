@@ -11,13 +11,9 @@ HGLOBAL indexHandle;
 RecordRef* RecordIndex;
 RecordRef* indexPointer;
 WORD recordCount;
+BYTE* blockBase[0x10000];
 
 namespace {
-
-// The locked address of every live block by its selector, so that a record
-// reference resolves without locking the block again. Handle values are 16
-// bits wide, so the table covers every selector there can be.
-BYTE* blockBase[0x10000];
 
 WORD selector_of(HGLOBAL block) { return static_cast<WORD>(reinterpret_cast<UINT_PTR>(block)); }
 
@@ -88,15 +84,6 @@ RecordRef TakeRecordSlot(void)
     return currentSlot;
 }
 
-FileRecord* RecordFrom(RecordRef ref)
-{
-    BYTE* base = blockBase[ref >> 16];
-    WORD offset = static_cast<WORD>(ref & 0xFFFF);
-    if (!base || offset < ARENA_FIRST_SLOT || offset > ARENA_BLOCK_SIZE - RECORD_SIZE)
-        return nullptr;
-    return reinterpret_cast<FileRecord*>(base + offset);
-}
-
 // ---------------------------------------------------------------------------
 // The RecordIndex
 // ---------------------------------------------------------------------------
@@ -158,20 +145,6 @@ short CloseRecordIndex(void)
     RecordIndex = entries;
     indexPointer = entries;
     return 0;
-}
-
-FileRecord* RecordAt(WORD n)
-{
-    if (!RecordIndex || n >= recordCount)
-        return nullptr;
-    return RecordFrom(RecordIndex[n]);
-}
-
-RecordRef RecordRefAt(WORD n)
-{
-    if (!RecordIndex || n >= recordCount)
-        return 0;
-    return RecordIndex[n];
 }
 
 FileRecord* RecordParent(const FileRecord* record)
