@@ -15,6 +15,11 @@ BYTE* blockBase[0x10000];
 
 namespace {
 
+// The selectors blockBase has held an address for, lowest and highest: a
+// forgetting clears only them, instead of touching every page of the table.
+WORD firstUsedSelector = 0xFFFF;
+WORD lastUsedSelector = 0;
+
 WORD selector_of(HGLOBAL block) { return static_cast<WORD>(reinterpret_cast<UINT_PTR>(block)); }
 
 HGLOBAL handle_of(WORD selector) { return reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(selector)); }
@@ -39,6 +44,8 @@ short NewArenaBlock(ArenaLink* link, WORD mark)
     }
     WORD selector = selector_of(block);
     blockBase[selector] = base;
+    firstUsedSelector = selector < firstUsedSelector ? selector : firstUsedSelector;
+    lastUsedSelector = selector > lastUsedSelector ? selector : lastUsedSelector;
     link->selector = selector;
     link->mark = mark;
     currentBlock = reinterpret_cast<ArenaBlockHeader*>(base);
@@ -183,7 +190,11 @@ void ReleaseRecordStore(void)
 
 void ForgetRecordStore(void)
 {
-    std::memset(blockBase, 0, sizeof blockBase);
+    if (firstUsedSelector <= lastUsedSelector)
+        std::memset(blockBase + firstUsedSelector, 0,
+                    (static_cast<size_t>(lastUsedSelector) - firstUsedSelector + 1) * sizeof blockBase[0]);
+    firstUsedSelector = 0xFFFF;
+    lastUsedSelector = 0;
     arenaHead = ArenaLink{};
     currentBlock = nullptr;
     currentSlot = 0;
