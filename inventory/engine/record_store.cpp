@@ -12,6 +12,7 @@ RecordRef* RecordIndex;
 RecordRef* indexPointer;
 WORD recordCount;
 BYTE* blockBase[0x10000];
+DWORD storeGeneration;
 
 namespace {
 
@@ -97,6 +98,7 @@ RecordRef TakeRecordSlot(void)
 
 short NewRecordIndex(void)
 {
+    ++storeGeneration;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, INDEX_BLOCK_SIZE);
     if (!block)
         return -2;
@@ -114,6 +116,7 @@ short NewRecordIndex(void)
 
 short AppendRecord(RecordRef record)
 {
+    ++storeGeneration;
     if (!indexPointer || recordCount >= MAX_RECORDS)
         return -3;
     *indexPointer++ = record;
@@ -134,6 +137,7 @@ static void free_record_index(void)
 
 short CloseRecordIndex(void)
 {
+    ++storeGeneration;
     if (!indexHandle)
         return -2;
     GlobalUnlock(indexHandle);
@@ -183,6 +187,7 @@ WORD BuildPath(const FileRecord* record, char* buffer, WORD capacity)
 
 void ReleaseRecordStore(void)
 {
+    ++storeGeneration;
     FreeArena(&arenaHead);
     free_record_index();
     recordCount = 0;
@@ -190,6 +195,7 @@ void ReleaseRecordStore(void)
 
 void ForgetRecordStore(void)
 {
+    ++storeGeneration;
     if (firstUsedSelector <= lastUsedSelector)
         std::memset(blockBase + firstUsedSelector, 0,
                     (static_cast<size_t>(lastUsedSelector) - firstUsedSelector + 1) * sizeof blockBase[0]);

@@ -81,6 +81,9 @@ extern WORD recordCount;                 // entries in use, the root included
 // reference resolves without locking the block again. Handle values are 16
 // bits wide, so the table covers every selector there can be.
 extern BYTE* blockBase[0x10000];
+// Changes whenever the RecordIndex does (made, appended to, shrunk, freed or
+// forgotten), so that what was learnt from the tree is known to still hold.
+extern DWORD storeGeneration;
 
 // ---------------------------------------------------------------------------
 // The arena

@@ -90,12 +90,25 @@ bool g_handler_installed = false;
 void on_event_signal(int) { g_event_signalled = 1; }
 void forked_child() { t_signalled_instance = 0; }
 
+
 // Made on first use and never destroyed: the listing cache, a static of its
 // own, may give back its directories after this file's statics are gone.
 Watches& watches()
 {
     static Watches* w = new Watches;
     return *w;
+}
+
+// Set when the process exits: the kernel gives back the watches and the open
+// directories then, so the listings that go with the statics leave them be.
+bool g_exiting = false;
+
+void at_exit()
+{
+    g_exiting = true;
+    if (watches().fd >= 0)
+        close(watches().fd);  // every watch at once, and no event for any of them
+    watches().fd = -1;
 }
 
 // What marks a watched directory's listing as changed.
@@ -119,7 +132,7 @@ struct FolderDirectory final : VolumeDirectory {
     ~FolderDirectory() override
     {
         remove_watch(this, watch);
-        if (fd >= 0)
+        if (fd >= 0 && !g_exiting)
             close(fd);
         watches().live.erase(this);
     }
@@ -186,6 +199,8 @@ int notify_fd()
         ++watches().instance;
         g_event_signalled = 1;
         watches().signalled = watches().fd >= 0 && signal_events(watches().fd);
+        static bool exit_registered = watches().fd >= 0 && std::atexit(at_exit) == 0;
+        (void)exit_registered;
     }
     return watches().fd;
 }
