@@ -10,18 +10,13 @@
 
 #include <cstdint>
 
+#include "gdi/screen.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace winplat::backend {
 
-struct ScreenInfo {
-    int width = 1024;   // pixels
-    int height = 768;
-    int dpi_x = 96;     // pixels per inch, as GetDeviceCaps LOGPIXELSX/Y reports them
-    int dpi_y = 96;
-    int width_mm = 271; // physical size, as HORZSIZE/VERTSIZE report it
-    int height_mm = 203;
-};
+using ScreenInfo = gdi::DisplayMetrics;
 
 enum class ShowState { Hidden, Normal, Minimized, Maximized };
 

@@ -18,16 +18,13 @@
 #include "gdi/bitmaps.h"
 #include "gdi/brush_paint.h"
 #include "gdi/dib.h"
+#include "gdi/pixels.h"
 
 namespace winplat::gdi {
 
 namespace {
 
-constexpr uint32_t kRgbMask = 0x00FFFFFF;
 constexpr int kMaxFootprint = 32;  // source pixels combined along each axis, at most
-
-uint32_t rgb_of(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
-COLORREF colorref_of(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
 // Positions beyond any source (or not a number) floor to -1, which no source holds.
 int fast_floor(double v)
@@ -37,8 +34,6 @@ int fast_floor(double v)
     int i = int(v);
     return v < i ? i - 1 : i;
 }
-
-bool is_light(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128; }
 
 uint32_t mix_channel(uint32_t s, uint32_t d, uint32_t shift, uint32_t src_factor, uint32_t dst_factor)
 {
@@ -442,7 +437,7 @@ int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode)
     if (!dc || iStretchMode < BLACKONWHITE || iStretchMode > HALFTONE)
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SETSTRETCHBLTMODE, {iStretchMode});
+        record_fields(*dc, EMR_SETSTRETCHBLTMODE, emr::Value{uint32_t(iStretchMode)});
     int old = dc->state.stretch_mode;
     dc->state.stretch_mode = iStretchMode;
     return old;

@@ -7,21 +7,6 @@
 #include "engine/module_refs.h"
 
 namespace kelvane_report {
-namespace {
-
-// The name of a missing-name code, read inside the store's bytes in use.
-std::string missing_name(WORD code)
-{
-    DWORD offset = code & ~MISSING_NAME_FLAG;
-    std::string name;
-    if (!MissingNameStore)
-        return name;
-    for (DWORD at = offset; at < missingUsed && at < MISSING_STORE_BYTES && MissingNameStore[at]; ++at)
-        name += MissingNameStore[at];
-    return name;
-}
-
-}  // namespace
 
 std::string path_of(WORD record)
 {
@@ -58,7 +43,7 @@ std::vector<Reference> references()
         if (p.fromRecord >= recordCount)
             continue;
         if (p.toValue & MISSING_NAME_FLAG)
-            out.push_back({p.fromRecord, kNoRecord, missing_name(p.toValue)});
+            out.push_back({p.fromRecord, kNoRecord, MissingModuleName(p.toValue)});
         else if (p.toValue < recordCount)
             out.push_back({p.fromRecord, p.toValue, {}});
     }

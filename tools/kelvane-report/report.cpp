@@ -67,18 +67,77 @@ void close_array(std::string& out, bool empty)
     out += empty ? "]" : "\n  ]";
 }
 
+// A column's value for one file: its text in the table and its JSON value.
+struct Value {
+    std::string text;
+    std::string json;
+};
+
+Value number(long long n) { return {std::to_string(n), std::to_string(n)}; }
+Value text(std::string s)
+{
+    std::string json = json_string(s);
+    return {std::move(s), std::move(json)};
+}
+
+// One column of the file rows: its name, its value for a record, where it shows,
+// and whether it comes only with the version resources.
+enum class Shown { kBoth, kTableOnly };
+enum class Needs { kRecord, kVersions };
+struct FileColumn {
+    const char* name;
+    Value (*value)(WORD record, const FileVersions* versions);
+    Shown shown;
+    Needs needs;
+};
+
+const FileColumn kFileColumns[] = {
+    {"path", [](WORD record, const FileVersions*) { return text(path_of(record)); }, Shown::kBoth, Needs::kRecord},
+    {"kind", [](WORD record, const FileVersions*) { return number(RecordAt(record)->kind); }, Shown::kBoth,
+     Needs::kRecord},
+    {"module", [](WORD record, const FileVersions*) { return text(module_of(RecordAt(record))); }, Shown::kBoth,
+     Needs::kRecord},
+    {"refs", [](WORD record, const FileVersions*) { return number(RecordAt(record)->refCount); }, Shown::kBoth,
+     Needs::kRecord},
+    {"missing", [](WORD record, const FileVersions*) { return number(RecordAt(record)->missingCount); },
+     Shown::kBoth, Needs::kRecord},
+    {"size", [](WORD record, const FileVersions*) { return number(RecordAt(record)->size); }, Shown::kBoth,
+     Needs::kRecord},
+    // The table gives the file version; JSON the whole resource (or null).
+    {"version",
+     [](WORD record, const FileVersions* versions) {
+         const VersionInfo* v = version_of(versions, record);
+         return Value{file_version(v), json_version(v)};
+     },
+     Shown::kBoth, Needs::kVersions},
+    {"description",
+     [](WORD record, const FileVersions* versions) {
+         const VersionInfo* v = version_of(versions, record);
+         return Value{v ? v->file_description : std::string(), {}};
+     },
+     Shown::kTableOnly, Needs::kVersions},
+};
+
+// The columns a report has: those of the versions only when they were read.
+std::vector<const FileColumn*> file_columns(const FileVersions* versions, Shown where)
+{
+    std::vector<const FileColumn*> columns;
+    for (const FileColumn& c : kFileColumns)
+        if ((versions || c.needs == Needs::kRecord) && (where == Shown::kTableOnly || c.shown == Shown::kBoth))
+            columns.push_back(&c);
+    return columns;
+}
+
 std::string table(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
-    std::string out = versions ? "path\tkind\tmodule\trefs\tmissing\tsize\tversion\tdescription\n"
-                               : "path\tkind\tmodule\trefs\tmissing\tsize\n";
+    std::vector<const FileColumn*> columns = file_columns(versions, Shown::kTableOnly);
+    std::string out;
+    for (size_t i = 0; i < columns.size(); ++i)
+        out += (i ? "\t" : "") + std::string(columns[i]->name);
+    out += "\n";
     for (WORD record : files) {
-        const FileRecord* r = RecordAt(record);
-        out += path_of(record) + "\t" + std::to_string(r->kind) + "\t" + module_of(r) + "\t" +
-               std::to_string(r->refCount) + "\t" + std::to_string(r->missingCount) + "\t" + std::to_string(r->size);
-        if (versions) {
-            const VersionInfo* v = version_of(versions, record);
-            out += "\t" + file_version(v) + "\t" + (v ? v->file_description : std::string());
-        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            out += (i ? "\t" : "") + columns[i]->value(record, versions).text;
         out += "\n";
     }
     if (pairs) {
@@ -91,16 +150,15 @@ std::string table(const std::vector<WORD>& files, const std::vector<Reference>* 
 
 std::string json(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
+    std::vector<const FileColumn*> columns = file_columns(versions, Shown::kBoth);
     std::string out;
     open_array(out, "files");
     for (size_t i = 0; i < files.size(); ++i) {
-        const FileRecord* r = RecordAt(files[i]);
         next_item(out, i);
-        out += "{\"path\": " + json_string(path_of(files[i])) + ", \"kind\": " + std::to_string(r->kind) +
-               ", \"module\": " + json_string(module_of(r)) + ", \"refs\": " + std::to_string(r->refCount) +
-               ", \"missing\": " + std::to_string(r->missingCount) + ", \"size\": " + std::to_string(r->size);
-        if (versions)
-            out += ", \"version\": " + json_version(version_of(versions, files[i]));
+        out += "{";
+        for (size_t k = 0; k < columns.size(); ++k)
+            out += (k ? ", \"" : "\"") + std::string(columns[k]->name) + "\": " +
+                   columns[k]->value(files[i], versions).json;
         out += "}";
     }
     close_array(out, files.empty());

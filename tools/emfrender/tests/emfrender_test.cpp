@@ -183,9 +183,9 @@ TEST_F(EmfRenderTest, DamagedFileRendersWhatItCanAndExitsTwo)
 {
     // A red square, then a record whose size runs past the end.
     winplat::testing::EmfBytes b({0, 0, 2540, 2540}, 1000, 250, 2);
-    b.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
-    b.record(EMR_SELECTOBJECT, {1});
-    b.record(EMR_RECTANGLE, {0, 0, 50, 50});
+    b.record(EMR_CREATEBRUSHINDIRECT, winplat::emr::CreateBrushIndirect{1, BS_SOLID, kRed, 0});
+    b.record(EMR_SELECTOBJECT, winplat::emr::Object{1});
+    b.record(EMR_RECTANGLE, winplat::emr::Rect{0, 0, 50, 50});
     b.record_sized(EMR_LINETO, 4000, {0, 0});
     std::vector<uint8_t> bytes = b.bytes();
     std::string damaged = dir / "damaged.emf";
