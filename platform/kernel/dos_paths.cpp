@@ -111,7 +111,7 @@ int dos_fold_dots(DosPathParts* parts)
 }
 
 int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
-                  DosListingRef* ref, std::string* volume_dir)
+                  DosListingRef* ref, std::string* volume_dir, DosWalkTrail* trail)
 {
     const DosDrive* drive = dos_drive(parts.drive);
     if (!drive)
@@ -126,6 +126,10 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     const DosListing* listing = dos_listing(*drive, host, path, nullptr, nullptr, first, &r);
     if (!listing)
         return 3;
+    if (trail) {
+        trail->levels.clear();
+        trail->levels.push_back({r, listing->read_stamp, path, std::string()});
+    }
     for (size_t i = 0; i < parts.dirs.size(); ++i) {
         const DosEntry* e = dos_lookup(*listing, parts.dirs[i]);
         if (!e || !(e->attrib & 0x10))
@@ -142,6 +146,8 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
                               &r);
         if (!listing)
             return 3;
+        if (trail)
+            trail->levels.push_back({r, listing->read_stamp, path, e->host_name});
     }
     if (parts.dirs.empty())
         dos += '\\';
@@ -156,25 +162,49 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     return 0;
 }
 
-int dos_resolve(const char* path, DosResolved* out)
-{
-    *out = DosResolved{};
-    DosPathParts parts;
-    int rc = dos_split_path(path, &parts);
-    if (rc == 0)
-        rc = dos_fold_dots(&parts);
-    if (rc != 0)
-        return rc;
-    std::string name;
-    if (!parts.last.empty() && !dos_parse_name(parts.last, &name))
-        return 3;
+namespace {
+
+// The directory the last absolute path went through. A scan opens a
+// directory's files one after another: the next path in the same directory,
+// written the same way, takes the walk's result once its trail still holds,
+// instead of splitting the path and looking each name up again.
+struct LastDirectory {
+    bool valid = false;
+    std::string text;  // the path as written, up to and with its last backslash
+    int drive = 0;
+    uint64_t volume = 0;  // the id of the drive's volume then
     std::string host, dos, in_volume;
     DosListingRef ref;
-    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref, &in_volume);
-    if (rc != 0)
-        return rc;
-    out->drive = parts.drive;
-    const DosDrive* drive = dos_drive(parts.drive);
+    DosWalkTrail trail;
+};
+
+LastDirectory g_last;
+
+// Where the last name of an absolute path starts ("C:\A\F.EXE": 5), or 0 when
+// the path is not absolute or its last name could be more than a name.
+size_t last_name_at(const char* path, size_t len)
+{
+    if (len < 4 || path[1] != ':' || path[2] != '\\')
+        return 0;
+    size_t at = len;
+    while (at > 0 && path[at - 1] != '\\')
+        --at;
+    std::string_view last(path + at, len - at);
+    if (last.empty() || last == "." || last == "..")
+        return 0;
+    for (char c : last)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '/')
+            return 0;
+    return at;
+}
+
+// The entry a directory's listing gives for name (or the place where it
+// would be), as dos_resolve answers.
+int resolve_in(int drive_index, const std::string& name, std::string host, std::string dos, std::string in_volume,
+               const DosListingRef& ref, DosResolved* out)
+{
+    out->drive = drive_index;
+    const DosDrive* drive = dos_drive(drive_index);
     out->volume = drive->volume.get();
     if (name.empty()) {
         out->host = std::move(host);
@@ -213,6 +243,52 @@ int dos_resolve(const char* path, DosResolved* out)
     out->volume_path = in_volume + out->leaf;
     out->dir = out->is_dir ? nullptr : dir;
     return 0;
+}
+
+}  // namespace
+
+int dos_resolve(const char* path, DosResolved* out)
+{
+    *out = DosResolved{};
+    size_t len = path ? strnlen(path, kMaxPathInput + 1) : 0;
+    size_t at = len <= kMaxPathInput ? last_name_at(path, len) : 0;
+    if (at != 0 && g_last.valid && g_last.text.size() == at && g_last.text.compare(0, at, path, at) == 0) {
+        const DosDrive* drive = dos_drive(g_last.drive);
+        if (drive && drive->volume->id() == g_last.volume && dos_trail_holds(*drive, g_last.trail)) {
+            std::string name;
+            if (!dos_parse_name(std::string_view(path + at, len - at), &name))
+                return 3;
+            return resolve_in(g_last.drive, name, g_last.host, g_last.dos, g_last.in_volume, g_last.ref, out);
+        }
+    }
+
+    DosPathParts parts;
+    int rc = dos_split_path(path, &parts);
+    if (rc == 0)
+        rc = dos_fold_dots(&parts);
+    if (rc != 0)
+        return rc;
+    std::string name;
+    if (!parts.last.empty() && !dos_parse_name(parts.last, &name))
+        return 3;
+    std::string host, dos, in_volume;
+    DosListingRef ref;
+    DosWalkTrail trail;
+    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref, &in_volume, at != 0 ? &trail : nullptr);
+    if (rc != 0)
+        return rc;
+    if (at != 0) {
+        g_last.valid = true;
+        g_last.text.assign(path, at);
+        g_last.drive = parts.drive;
+        g_last.volume = dos_drive(parts.drive)->volume->id();
+        g_last.host = host;
+        g_last.dos = dos;
+        g_last.in_volume = in_volume;
+        g_last.ref = ref;
+        g_last.trail = std::move(trail);
+    }
+    return resolve_in(parts.drive, name, std::move(host), std::move(dos), std::move(in_volume), ref, out);
 }
 
 int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_path)

@@ -1,4 +1,5 @@
 #include "kernel/dos_paths.h"
+#include "kernel/volume.h"
 
 #include <csignal>
 #include <cstdint>
@@ -258,6 +259,38 @@ TEST_F(DosPaths, AnOpenSeesADirectoryRenamedByAnotherProcess)
     f = OpenFile("C:\\DIR\\SUB\\LATER.TXT", &ofs, OF_READ);
     EXPECT_NE(f, HFILE_ERROR);
     _lclose(f);
+}
+
+// A directory's alias passes to another directory when a name that sorts
+// before it appears. A path written as before goes to the other directory, also
+// when a search has just read the parent again and the first directory is
+// unchanged; watched, and as on a network file system with time stamps that
+// stay put.
+TEST_F(DosPaths, APathFollowsAnAliasThatPassedToAnotherDirectory)
+{
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "unwatched");
+        std::string base = watched ? "Long Directory" : "Long Folder";
+        std::string alias = watched ? "C:\\LONGDI~" : "C:\\LONGFO~";
+        winplat::test::reset_kernel();
+        winplat::kernel::folder_volumes_watch(watched);
+        disk.write_file(base + " A/a.txt", "a");
+        set_old_times(disk / (base + " A"));
+        set_old_times(disk.path());
+        std::string host;
+        ASSERT_EQ(resolve_dos_path((alias + "1\\A.TXT").c_str(), true, &host), 0);
+        EXPECT_EQ(host, disk / (base + " A/a.txt"));
+        ASSERT_EQ(resolve_dos_path((alias + "1\\A.TXT").c_str(), true, &host), 0);
+        disk.write_file(base + " 0/a.txt", "0");
+        set_old_times(disk / (base + " 0"));
+        set_old_times(disk.path());
+        DOSFINDRECORD rec;
+        ASSERT_EQ(DosFindFirst("C:\\*.*", 0x37, &rec), 0);
+        ASSERT_EQ(resolve_dos_path((alias + "1\\A.TXT").c_str(), true, &host), 0);
+        EXPECT_EQ(host, disk / (base + " 0/a.txt"));
+        ASSERT_EQ(resolve_dos_path((alias + "2\\A.TXT").c_str(), true, &host), 0);
+        EXPECT_EQ(host, disk / (base + " A/a.txt"));
+    }
 }
 
 // Opens a file twice, renames its directory and opens it by both names, then
