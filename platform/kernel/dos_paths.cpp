@@ -198,18 +198,29 @@ size_t last_name_at(const char* path, size_t len)
     return at;
 }
 
+// Joins a directory's path and a name with sep between them, unless the
+// directory's path already ends in it (a root) or is empty.
+void join(std::string* out, const std::string& dir, char sep, const std::string& name)
+{
+    out->reserve(dir.size() + 1 + name.size());
+    out->assign(dir);
+    if (!dir.empty() && dir.back() != sep)
+        out->push_back(sep);
+    out->append(name);
+}
+
 // The entry a directory's listing gives for name (or the place where it
 // would be), as dos_resolve answers.
-int resolve_in(int drive_index, const std::string& name, std::string host, std::string dos, std::string in_volume,
-               const DosListingRef& ref, DosResolved* out)
+int resolve_in(int drive_index, const std::string& name, const std::string& host, const std::string& dos,
+               const std::string& in_volume, const DosListingRef& ref, DosResolved* out)
 {
     out->drive = drive_index;
     const DosDrive* drive = dos_drive(drive_index);
     out->volume = drive->volume.get();
     if (name.empty()) {
-        out->host = std::move(host);
-        out->volume_path = std::move(in_volume);
-        out->dos = std::move(dos);
+        out->host = host;
+        out->volume_path = in_volume;
+        out->dos = dos;
         out->exists = true;
         out->is_dir = true;
         out->attrib = 0x10;
@@ -218,29 +229,28 @@ int resolve_in(int drive_index, const std::string& name, std::string host, std::
     const DosListing* listing = dos_listing_at(ref);
     const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
     const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
-    if (!in_volume.empty())
-        in_volume += '/';
-    if (host != "/")
-        host += '/';
-    if (dos.back() != '\\')
-        dos += '\\';
     if (e) {
         out->leaf = e->host_name;
-        out->dos = dos + e->name;
+        std::string short_name(e->name);
+        join(&out->dos, dos, '\\', short_name);
         out->exists = true;
         out->is_dir = e->attrib & 0x10;
         out->attrib = e->attrib;
     } else {
         // An entry of exactly this name that the listing does not show (a link
         // out of the drive, a device) must not be reached by creating it.
-        std::string where = in_volume + name;
+        std::string where;
+        join(&where, in_volume, '/', name);
         if (drive->volume->holds_unshown(VolumeItem{where, dir, name}))
             return 5;
         out->leaf = name;
-        out->dos = dos + name;
+        join(&out->dos, dos, '\\', name);
     }
-    out->host = host + out->leaf;
-    out->volume_path = in_volume + out->leaf;
+    if (host == "/")
+        out->host = "/" + out->leaf;
+    else
+        join(&out->host, host, '/', out->leaf);
+    join(&out->volume_path, in_volume, '/', out->leaf);
     out->dir = out->is_dir ? nullptr : dir;
     return 0;
 }
@@ -288,7 +298,7 @@ int dos_resolve(const char* path, DosResolved* out)
         g_last.ref = ref;
         g_last.trail = std::move(trail);
     }
-    return resolve_in(parts.drive, name, std::move(host), std::move(dos), std::move(in_volume), ref, out);
+    return resolve_in(parts.drive, name, host, dos, in_volume, ref, out);
 }
 
 int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_path)
