@@ -325,6 +325,13 @@ int dos_error_of(int err)
     }
 }
 
+// A directory that cannot be opened: denied when its permissions forbid it,
+// else as good as not there.
+int directory_error_of(int err)
+{
+    return err == EACCES || err == EPERM ? kDosAccessDenied : kDosPathNotFound;
+}
+
 const FolderDirectory* folder_of(const VolumeDirectory* state) { return static_cast<const FolderDirectory*>(state); }
 
 // An open host file. A short read means the end of the file.
@@ -401,7 +408,7 @@ public:
                      ? openat(parent->fd, place.name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                      : ::open(dir->host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return kDosPathNotFound;
+            return directory_error_of(errno);
         dir->fd = fd;  // kept open while the listing is cached; closed with dir
         // One look at the file system: whether it tells of changes, and whether
         // it is mounted read-only.

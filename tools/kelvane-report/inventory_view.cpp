@@ -70,6 +70,20 @@ std::vector<std::pair<std::string, std::vector<WORD>>> duplicate_names()
     return found;
 }
 
+std::string dos_date(WORD date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u);
+    return text;
+}
+
+std::string dos_time(WORD time)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
+    return text;
+}
+
 std::string json_string(const std::string& s)
 {
     std::string out = "\"";

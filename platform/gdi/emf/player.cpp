@@ -368,9 +368,19 @@ bool play_create_ext_pen(Player& p, const Record& rec)
     UINT brush_style = v.brush_style;
     if (brush_style != BS_SOLID && brush_style != BS_NULL && brush_style != BS_HATCHED)
         brush_style = BS_SOLID;
+    // A cosmetic pen is one pixel wide whatever width the record holds, and
+    // solid in its colour: writers store 0 or their own width there.
+    // A null brush draws nothing, as a null pen does.
+    DWORD style = v.style, width = v.width;
+    if ((style & PS_TYPE_MASK) == PS_COSMETIC) {
+        width = 1;
+        if (brush_style == BS_NULL)
+            style = (style & ~PS_STYLE_MASK) | PS_NULL;
+        brush_style = BS_SOLID;
+    }
     LOGBRUSH lb{brush_style, v.color, ULONG_PTR(v.hatch)};
     return keep_object(p, v.index,
-                       ExtCreatePen(v.style, v.width, &lb, DWORD(entries.size()),
+                       ExtCreatePen(style, width, &lb, DWORD(entries.size()),
                                     entries.empty() ? nullptr : entries.data()));
 }
 
