@@ -126,6 +126,23 @@ std::vector<std::string> module_binds(const std::string& module)
 // Which files provide the module of binds ?1 to ?4.
 #define PROVIDERS_OF_BINDS "(f.module = ?2 OR f.name = ?1 OR (f.name >= ?3 AND f.name < ?4))"
 
+// A file: URI naming path read-only and immutable; the characters a URI
+// gives a meaning are escaped.
+std::string immutable_uri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof(escaped), "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // "YYYY-MM-DD HH:MM:SS" back into the packed DOS date and time.
 void dos_stamp(const std::string& text, uint16_t* date, uint16_t* time)
 {
@@ -168,19 +185,39 @@ bool IndexDb::exec(const char* sql, std::string* error)
     return false;
 }
 
+bool IndexDb::readable()
+{
+    Statement probe(db_, "SELECT count(*) FROM sqlite_master");
+    return probe.ok() && probe.row();
+}
+
 bool IndexDb::open(const std::string& path, Open mode, std::string* error)
 {
     struct stat st {};
-    if (mode == Open::kExisting && stat(path.c_str(), &st) != 0) {
+    if (mode != Open::kCreate && stat(path.c_str(), &st) != 0) {
         *error = path + ": no such database";
         return false;
     }
-    int flags = SQLITE_OPEN_READWRITE | (mode == Open::kCreate ? SQLITE_OPEN_CREATE : 0);
+    int flags = mode == Open::kRead     ? SQLITE_OPEN_READONLY
+                : mode == Open::kCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                        : SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         *error = path + ": " + sqlite_error(db_);
         return false;
     }
     sqlite3_busy_timeout(db_, 30000);
+    if (mode == Open::kRead && !readable()) {
+        // A write-ahead-log database whose folder cannot take the log's shared
+        // memory file (a read-only disk) is read as immutable: nothing can be
+        // writing it there either.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (sqlite3_open_v2(immutable_uri(path).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
+            *error = path + ": " + sqlite_error(db_);
+            return false;
+        }
+    }
     int64_t found = 0;
     bool empty = false;
     {
@@ -207,6 +244,8 @@ bool IndexDb::open(const std::string& path, Open mode, std::string* error)
                  "; this kelvane-index reads schema version " + std::to_string(kSchemaVersion);
         return false;
     }
+    if (mode == Open::kRead)
+        return true;
     if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error)) {
         *error = path + ": " + *error;
         return false;

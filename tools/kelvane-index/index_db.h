@@ -45,14 +45,17 @@ struct Table {
 
 class IndexDb {
 public:
-    enum class Open { kCreate, kExisting };
+    // kCreate makes the database when absent; kExisting opens one to change;
+    // kRead opens one only to read, so that a database on a read-only disk
+    // or in a file the user may not write can still be queried.
+    enum class Open { kCreate, kExisting, kRead };
 
     IndexDb() = default;
     IndexDb(const IndexDb&) = delete;
     IndexDb& operator=(const IndexDb&) = delete;
     ~IndexDb();
 
-    // Opens (kCreate: makes it when absent) and checks the schema; false with
+    // Opens the database and checks the schema; false with
     // the reason in *error, such as a database of another schema version.
     bool open(const std::string& path, Open mode, std::string* error);
 
@@ -76,6 +79,9 @@ public:
     bool outcomes(Table* out, std::string* error);
 
 private:
+    // Whether the schema can be read through the connection.
+    bool readable();
+
     bool exec(const char* sql, std::string* error);
     bool query(const char* sql, const std::vector<std::string>& binds, Table* out, std::string* error);
 

@@ -310,7 +310,7 @@ int run_query(int argc, char** argv)
 
     IndexDb db;
     std::string error;
-    if (!db.open(words[0], IndexDb::Open::kExisting, &error)) {
+    if (!db.open(words[0], IndexDb::Open::kRead, &error)) {
         std::fprintf(stderr, "kelvane-index: %s\n", error.c_str());
         return kExitFailed;
     }
@@ -351,7 +351,7 @@ int run_merge(int argc, char** argv)
     size_t copied = 0, duplicate = 0;
     for (int i = 3; i < argc; ++i) {
         IndexDb in;
-        if (!in.open(argv[i], IndexDb::Open::kExisting, &error)) {
+        if (!in.open(argv[i], IndexDb::Open::kRead, &error)) {
             std::fprintf(stderr, "kelvane-index: %s\n", error.c_str());
             return kExitFailed;
         }

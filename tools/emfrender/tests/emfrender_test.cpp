@@ -221,7 +221,7 @@ TEST_F(EmfRenderTest, VectorPagesShowTheBitmapsOfThePng)
     ASSERT_EQ(run(quote(bitmaps) + " " + quote(png)).status, 0);
     Png expected(png);
     ASSERT_TRUE(expected.ok());
-    ASSERT_EQ(expected.width(), 192);
+    ASSERT_EQ(expected.width(), 193);  // the inclusive frame: 2 inches at 96 dpi and its last column
     // The PNG itself: checkerboard cells of 12 pixels, stripes, inverted red.
     EXPECT_EQ(expected.at(6, 6), RGB(0x20, 0, 0x80));
     EXPECT_EQ(expected.at(18, 6), RGB(0, 0xC0, 0xC0));
@@ -235,7 +235,7 @@ TEST_F(EmfRenderTest, VectorPagesShowTheBitmapsOfThePng)
         const char* read_back;  // the command that turns it into back.png, or empty for a PDF
     } const cases[] = {
         {"out.pdf", ""},
-        {"out.svg", "rsvg-convert -w 192 -h 96 -b white -o "},
+        {"out.svg", "rsvg-convert -w 193 -h 97 -b white -o "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

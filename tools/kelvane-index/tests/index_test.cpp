@@ -416,6 +416,32 @@ TEST_F(IndexTest, ADatabaseOfAnotherSchemaIsRefused)
     EXPECT_EQ(select_rows(dir / "db.sqlite", "SELECT count(*) FROM sources"), std::vector<std::string>{"1"});
 }
 
+// A collection kept on a read-only disk (or in files the user may not write)
+// is still queried and merged from. As root the permission bits bind only
+// once the capabilities that override them are out of the bounding set.
+TEST_F(IndexTest, ADatabaseThatCannotBeWrittenIsStillQueriedAndMerged)
+{
+    dir.write_file("floppy/README.TXT", "");
+    dir.make_dir("ro");
+    ASSERT_EQ(run("add ro/db.sqlite floppy").status, 0);
+    ASSERT_EQ(chmod((dir / "ro/db.sqlite").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+    const std::string bound = geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+    Result probe = shell(bound + "touch ro/probe");
+    if (probe.status == 0 || (geteuid() == 0 && probe.err.find("ermission denied") == std::string::npos)) {
+        chmod((dir / "ro").c_str(), 0755);
+        GTEST_SKIP() << "the permission bits do not bind here: " << probe.err;
+    }
+
+    Result r = shell(bound + "'" KELVANE_INDEX_PATH "' query ro/db.sqlite sources");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("floppy\tok"), std::string::npos) << r.out;
+    r = shell(bound + "'" KELVANE_INDEX_PATH "' merge out.sqlite ro/db.sqlite");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(select_rows(dir / "out.sqlite", "SELECT count(*) FROM sources"), std::vector<std::string>{"1"});
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0755), 0);
+}
+
 TEST_F(IndexTest, BadArgumentsGiveTheUsage)
 {
     for (const char* arguments : {"", "add", "add db.sqlite --shard 5/4", "add db.sqlite --shard 0/4",
