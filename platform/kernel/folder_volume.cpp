@@ -99,17 +99,6 @@ Watches& watches()
     return *w;
 }
 
-// Set when the process exits: the kernel gives back the watches and the open
-// directories then, so the listings that go with the statics leave them be.
-bool g_exiting = false;
-
-void at_exit()
-{
-    g_exiting = true;
-    if (watches().fd >= 0)
-        close(watches().fd);  // every watch at once, and no event for any of them
-    watches().fd = -1;
-}
 
 // What marks a watched directory's listing as changed.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
@@ -132,7 +121,7 @@ struct FolderDirectory final : VolumeDirectory {
     ~FolderDirectory() override
     {
         remove_watch(this, watch);
-        if (fd >= 0 && !g_exiting)
+        if (fd >= 0)
             close(fd);
         watches().live.erase(this);
     }
@@ -199,8 +188,6 @@ int notify_fd()
         ++watches().instance;
         g_event_signalled = 1;
         watches().signalled = watches().fd >= 0 && signal_events(watches().fd);
-        static bool exit_registered = watches().fd >= 0 && std::atexit(at_exit) == 0;
-        (void)exit_registered;
     }
     return watches().fd;
 }
