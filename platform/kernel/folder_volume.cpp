@@ -90,6 +90,19 @@ bool g_handler_installed = false;
 void on_event_signal(int) { g_event_signalled = 1; }
 void forked_child() { t_signalled_instance = 0; }
 
+Watches& watches();
+
+// At exit the listings give their watches back one by one (closing the
+// instance with its watches in place makes the exit wait for their release),
+// and each removal queues an event: they are no longer signalled, and the queue
+// is read at every lookup from here on.
+void quiet_at_exit()
+{
+    if (watches().fd >= 0 && watches().signalled)
+        fcntl(watches().fd, F_SETFL, O_NONBLOCK);
+    watches().signalled = false;
+}
+
 
 // Made on first use and never destroyed: the listing cache, a static of its
 // own, may give back its directories after this file's statics are gone.
@@ -188,6 +201,8 @@ int notify_fd()
         ++watches().instance;
         g_event_signalled = 1;
         watches().signalled = watches().fd >= 0 && signal_events(watches().fd);
+        static bool quiet_registered = std::atexit(quiet_at_exit) == 0;
+        (void)quiet_registered;
     }
     return watches().fd;
 }
