@@ -450,14 +450,6 @@ int text_width(const RealizedFont& font, const char* text, int n)
     return int(std::min(w, long(1 << 30)));
 }
 
-void fonts_reset()
-{
-    objects().for_each([](uint32_t value, const GdiObject&) {
-        if (FontObj* f = lookup<FontObj>(value))
-            f->realized.clear();
-    });
-}
-
 }  // namespace winplat::gdi
 
 using namespace winplat;
