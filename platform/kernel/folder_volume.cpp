@@ -95,11 +95,13 @@ Watches& watches();
 // At exit the listings give their watches back one by one (closing the
 // instance with its watches in place makes the exit wait for their release),
 // and each removal queues an event: they are no longer signalled, and the queue
-// is read at every lookup from here on.
+// is read at every lookup from here on. Only the signalled thread does so: a
+// forked child that exits shares the instance with its parent.
 void quiet_at_exit()
 {
-    if (watches().fd >= 0 && watches().signalled)
-        fcntl(watches().fd, F_SETFL, O_NONBLOCK);
+    if (watches().fd < 0 || !watches().signalled || t_signalled_instance != watches().instance)
+        return;
+    fcntl(watches().fd, F_SETFL, O_NONBLOCK);
     watches().signalled = false;
 }
 

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -363,6 +364,25 @@ TEST_F(DosPaths, OpensSeeChangesWhereNoSignalTellsOfThem)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a forked child";
     EXPECT_NE(OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+}
+
+// A forked child shares the parent's change watches; one that ends with exit()
+// (its statics give the watches back) leaves the parent's opens going by the
+// disk as it is.
+TEST_F(DosPaths, OpensStayFreshAfterAForkedChildExits)
+{
+    OFSTRUCT ofs;
+    HFILE f = OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lclose(f);
+    ASSERT_NE(OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        std::exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(opens_follow_a_rename(disk));
 }
 
 TEST_F(DosPaths, DriveRootsAndMappedState)
