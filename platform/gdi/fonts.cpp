@@ -4,7 +4,8 @@
 //
 // Text look: grey antialiasing with full hinting and hinted (integer) metrics, so
 // that glyphs are crisp and every advance is a whole pixel, as the old system's
-// were; a font created with NONANTIALIASED_QUALITY draws with black pixels only.
+// were; a font created with NONANTIALIASED_QUALITY draws with black pixels only,
+// and so does every other under aliased drawing unless it asks for grey edges.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -302,7 +303,9 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
     int ppem = ppem_for(d, device_height);
     bool synth_bold = face && bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     bool synth_italic = face && italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-    bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+    // Aliased drawing draws text with whole pixels unless the font asks for grey edges.
+    bool mono = lf.lfQuality == NONANTIALIASED_QUALITY ||
+                (aliased_drawing() && lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY);
 
     static std::map<Key, std::shared_ptr<const RealizedFont>> cache;
     Key key{m ? m->file : std::string(),

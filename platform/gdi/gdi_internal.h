@@ -24,6 +24,12 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace winplat::gdi {
 
+// ---- Drawing mode ------------------------------------------------------------------
+
+// Whether drawing follows a Windows GDI's pixel rules exactly, without grey edges
+// (winplat::Antialias::None, from `[Display] Antialias=none` or set_antialias).
+bool aliased_drawing();
+
 // ---- Affine transforms -----------------------------------------------------------
 
 // Row-vector convention, as XFORM: x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy.
