@@ -393,6 +393,13 @@ void begin_cairo(DeviceContext& dc, const RECT* clip = nullptr);
 // joins. closed adds the segment back to the first point.
 void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool closed);
 
+// The pixels a Windows GDI sets for a wide round pen along a path of surface points
+// under aliased drawing: each segment a band of whole pixels, a disc at every point.
+Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, bool closed, int width);
+
+// Whether the DC's pen is one gdi_wide_stroke draws: solid, round at ends and joins.
+bool gdi_wide_pen(const DeviceContext& dc);
+
 // The pen's width in device pixels (0 for PS_NULL); 1 means a one-pixel pen.
 int pen_device_width(const DeviceContext& dc);
 
@@ -487,6 +494,14 @@ struct EllipseFrame {
 // pixels when the transform keeps the axes (the box's right and bottom edges left
 // out, kept under GM_ADVANCED), the transformed ellipse otherwise.
 EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box);
+
+// The pixels a Windows GDI covers with a round rectangle in the device box r (right
+// and bottom edges left out) with corners ew x eh pixels (both at least 3; the
+// box's own size for an ellipse): its one-pixel outline and all inside it. points,
+// when not null, receives the outline as the ordered points its pen joins, and
+// outline_pixels the outline's own pixels.
+Region gdi_round_area(const RECT& r, int ew, int eh, std::vector<double>* points = nullptr,
+                      Region* outline_pixels = nullptr);
 
 // Appends the arc of the ellipse from the ray through (x0, y0) to the ray through
 // (x1, y1), surface pixels, in the DC's arc direction (or counter-clockwise on the

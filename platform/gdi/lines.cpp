@@ -90,9 +90,22 @@ void bresenham(PixelWriter& out, RECT clip, long long x0, long long y0, long lon
     }
     first = std::max(0LL, first);
     last = std::min(major, last);
+    // The minor coordinate is the ideal one rounded. Halves round away from the
+    // start; under aliased drawing only in the octants where a Windows GDI's error
+    // term does so (y rising with x falling and y-major; x falling with y not
+    // rising; x rising with y falling and x-major), and toward the start in the
+    // others.
+    long long dx = x1 - x0, dy = y1 - y0;
+    bool away = true;
+    if (aliased_drawing()) {
+        if (dy > 0)
+            away = dx <= 0 && -dx <= dy;
+        else
+            away = dx < 0 || dx > -dy;
+    }
+    long long tie = away ? major : major - 1;
     for (long long i = first; i < last; ++i) {
-        // The minor coordinate is the ideal one rounded, halves away from the start.
-        long long off = (2 * i * minor + major) / (2 * major);
+        long long off = (2 * i * minor + tie) / (2 * major);
         long long x = x_major ? x0 + sx * i : x0 + sx * off;
         long long y = x_major ? y0 + sy * off : y0 + sy * i;
         if (style.pattern && !pattern_on(*style.pattern, *phase + i)) {
@@ -189,7 +202,84 @@ void stroke_cairo(DeviceContext& dc, const double* xy, int count, bool closed, d
     cairo_restore(dc.cr);
 }
 
+// A wide round pen as a Windows GDI draws it (gdi_wide_stroke), set once in the
+// pen's colour.
+void stroke_gdi_wide(DeviceContext& dc, const double* xy, int count, bool closed, int width, COLORREF color)
+{
+    Region total = gdi_wide_stroke(dc, xy, count, closed, width);
+    PixelWriter out(dc, effective_clip(dc));
+    out.set_rop(dc.state.rop2);
+    for (const RECT& part : total.rects())
+        out.fill(part, color);
+}
+
+long gdi_round(double v) { return long(std::floor(v + 0.5)); }
+
 }  // namespace
+
+bool gdi_wide_pen(const DeviceContext& dc)
+{
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    if (!pen)
+        return true;
+    UINT style = pen->log.lopnStyle & PS_STYLE_MASK;
+    if (style != PS_SOLID && style != PS_INSIDEFRAME)
+        return false;
+    if (!pen->extended)
+        return true;
+    return (pen->ext_style & PS_ENDCAP_MASK) == PS_ENDCAP_ROUND && (pen->ext_style & PS_JOIN_MASK) == PS_JOIN_ROUND &&
+           pen->brush.lbStyle == BS_SOLID;
+}
+
+// Each segment is a band of whole pixels: a rectangle along the axes, else the
+// polygon of its two faces with the half widths rounded, the wider half on the
+// right; every point gets a disc of the pen's width.
+Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, bool closed, int width)
+{
+    Region::Rows rows = clip_rows(dc);
+    RECT disc_box{-(width / 2), -(width / 2), (width + 1) / 2, (width + 1) / 2};
+    Region disc = width > 2 ? gdi_round_area(disc_box, width, width) : Region(disc_box);
+    std::vector<RECT> rects;
+    Region total;
+    auto add = [&](const Region& part) { total = Region::combine(total, part, Region::Op::Or); };
+    std::vector<POINT> pts;
+    for (int i = 0; i < count; ++i)
+        pts.push_back(POINT{round_coord(xy[2 * i]), round_coord(xy[2 * i + 1])});
+    int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        POINT a = pts[size_t(i)], b = pts[size_t((i + 1) % count)];
+        long dx = b.x - a.x, dy = b.y - a.y;
+        if (dx == 0 && dy == 0)
+            continue;
+        if (dy == 0) {
+            LONG top = a.y - width / 2;
+            add(Region(RECT{std::min(a.x, b.x), top, std::max(a.x, b.x) + 1, top + width}));
+        } else if (dx == 0) {
+            LONG left = a.x - width / 2;
+            add(Region(RECT{left, std::min(a.y, b.y), left + width, std::max(a.y, b.y) + 1}));
+        } else {
+            double len = std::hypot(double(dx), double(dy));
+            double wx = width * std::fabs(double(dy)) / len, wy = width * std::fabs(double(dx)) / len;
+            long nx = gdi_round(wx / 2), ny = gdi_round(wy / 2);
+            long fx = gdi_round((wx + 1) / 2), fy = gdi_round((wy + 1) / 2);
+            // The narrower half lies on the left of the line, the wider on the right.
+            if ((dx < 0) != (dy < 0)) {
+                ny = -ny;
+                fy = -fy;
+            }
+            double quad[8] = {double(a.x - nx), double(a.y + ny), double(a.x + fx), double(a.y - fy),
+                              double(b.x + fx), double(b.y - fy), double(b.x - nx), double(b.y + ny)};
+            int four = 4;
+            add(Region::polygons(quad, &four, 1, ALTERNATE, rows));
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        Region d = disc;
+        d.offset(pts[size_t(i)].x, pts[size_t(i)].y);
+        add(d);
+    }
+    return total;
+}
 
 int pen_device_width(const DeviceContext& dc)
 {
@@ -215,6 +305,11 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     bool huge = beyond_guard(xy, count);
     int segments = closed ? count : count - 1;
     if (width > 1 || !dc.raster) {
+        if (aliased_drawing() && dc.raster && !huge && gdi_wide_pen(dc)) {
+            if (dc.state.rop2 != R2_NOP)
+                stroke_gdi_wide(dc, xy, count, closed, width, plain_color(pen.lopnColor));
+            return;
+        }
         if (!huge) {
             stroke_cairo(dc, xy, count, closed, width, pen);
             return;
