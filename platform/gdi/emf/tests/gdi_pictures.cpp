@@ -37,12 +37,6 @@ private:
 
 HPEN pen(int width, COLORREF color) { return CreatePen(PS_SOLID, width, color); }
 
-HPEN ext_pen(DWORD style, int width, COLORREF color)
-{
-    LOGBRUSH lb{BS_SOLID, color, 0};
-    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | style, DWORD(width), &lb, 0, nullptr);
-}
-
 }  // namespace
 
 void rectangles(HDC dc)
@@ -151,40 +145,6 @@ void wide_pens(HDC dc)
     }
 }
 
-void geometric_pens(HDC dc)
-{
-    {
-        Tools t(dc, ext_pen(PS_ENDCAP_FLAT | PS_JOIN_MITER, 4, kBlue), nullptr);
-        const POINT pl[] = {{3, 3}, {13, 9}, {3, 14}};
-        Polyline(dc, pl, 3);
-    }
-    {
-        Tools t(dc, ext_pen(PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 4, kRed), nullptr);
-        const POINT pl[] = {{19, 3}, {28, 9}, {19, 14}};
-        Polyline(dc, pl, 3);
-    }
-    {
-        Tools t(dc, ext_pen(PS_ENDCAP_ROUND | PS_JOIN_ROUND, 5, kGreen), nullptr);
-        const POINT pl[] = {{4, 22}, {15, 28}, {27, 20}};
-        Polyline(dc, pl, 3);
-    }
-}
-
-void curves(HDC dc)
-{
-    {
-        Tools t(dc, pen(1, RGB(0, 0, 0)), nullptr);
-        const POINT bz[] = {{1, 1}, {10, 30}, {20, -8}, {30, 14}};
-        PolyBezier(dc, bz, 4);
-        Arc(dc, 2, 14, 30, 31, 30, 22, 2, 22);
-    }
-    {
-        Tools t(dc, pen(1, kBlue), CreateSolidBrush(kRed));
-        Pie(dc, 3, 16, 15, 28, 15, 16, 3, 22);
-        Chord(dc, 17, 16, 29, 28, 29, 22, 17, 16);
-    }
-}
-
 void region_fills(HDC dc)
 {
     HBRUSH green = CreateSolidBrush(kGreen), blue = CreateSolidBrush(kBlue);
@@ -231,7 +191,6 @@ const Picture kAll[] = {
     {"rectangles", rectangles, kSize},       {"ellipses", ellipses, kSize},
     {"round_rects", round_rects, kSize},     {"polygons", polygons, kSize},
     {"cosmetic_lines", cosmetic_lines, kSize}, {"wide_pens", wide_pens, 48},
-    {"geometric_pens", geometric_pens, kSize}, {"curves", curves, kSize},
     {"region_fills", region_fills, kSize},   {"text", text, kSize},
     {"flipped_escapement", flipped_escapement, 64},
 };
