@@ -6,30 +6,14 @@
 
 namespace winplat::resfmt {
 
-void ByteWriter::cstring(const std::string& s)
-{
-    for (char c : s) {
-        if (c == '\0')
-            break;
-        u8(static_cast<uint8_t>(c));
-    }
-    u8(0);
-}
-
-void ByteWriter::name(const ResourceName& n)
+void write_name(ByteWriter& w, const ResourceName& n)
 {
     if (n.is_ordinal) {
-        u8(0xFF);
-        u16(n.ordinal);
+        w.u8(0xFF);
+        w.u16(n.ordinal);
     } else {
-        cstring(n.name);
+        w.cstring(n.name);
     }
-}
-
-void ByteWriter::put_u32_at(size_t offset, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes_[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 namespace {
@@ -89,7 +73,7 @@ std::vector<uint8_t> encode_dialog(const DialogTemplate& d)
     w.u32(d.style);
     w.u8(static_cast<uint8_t>(d.controls.size()));
     write_rect(w, d.x, d.y, d.cx, d.cy);
-    w.name(d.menu);
+    write_name(w, d.menu);
     w.cstring(d.class_name);
     w.cstring(d.caption);
     if (d.style & kDialogSetFont) {
@@ -104,7 +88,7 @@ std::vector<uint8_t> encode_dialog(const DialogTemplate& d)
             w.u8(c.class_code);
         else
             w.cstring(c.class_name);
-        w.name(c.text);
+        write_name(w, c.text);
         w.u8(static_cast<uint8_t>(c.creation_data.size()));
         w.append(c.creation_data);
     }

@@ -2,7 +2,7 @@
 // headers, metafiles, icon files. Every read is checked against the end of the
 // range without overflow; a typed fetch assigns its output only on success.
 // Values are little-endian. Parsers report what went wrong as a ParseError that
-// names the offset and the limit.
+// names the offset and the limit. ByteWriter, below, writes the same layouts.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace winplat {
 
@@ -187,6 +188,72 @@ private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
+};
+
+// Little-endian bytes appended to a growing buffer: the writers of the formats
+// the reader above reads (resources, metafiles, test fixtures).
+class ByteWriter {
+public:
+    void u8(uint8_t v) { bytes_.push_back(v); }
+    void u16(uint16_t v)
+    {
+        u8(static_cast<uint8_t>(v));
+        u8(static_cast<uint8_t>(v >> 8));
+    }
+    void u32(uint32_t v)
+    {
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v >> 16));
+    }
+    void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
+    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    void f32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof(bits));
+        u32(bits);
+    }
+    void bytes(const void* data, size_t n)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        bytes_.insert(bytes_.end(), p, p + n);
+    }
+    void append(const std::vector<uint8_t>& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    // n zero bytes, and zero bytes up to the next multiple of `boundary`.
+    void zeros(size_t n) { bytes_.resize(bytes_.size() + n, 0); }
+    void align(size_t boundary)
+    {
+        while (boundary != 0 && bytes_.size() % boundary != 0)
+            u8(0);
+    }
+    // ASCIIZ; a string cannot carry a NUL, so it ends at its first one.
+    void cstring(const std::string& s)
+    {
+        for (char c : s) {
+            if (c == '\0')
+                break;
+            u8(static_cast<uint8_t>(c));
+        }
+        u8(0);
+    }
+    // Overwrite bytes written earlier, for sizes and offsets known only later.
+    void put_u16_at(size_t offset, uint16_t v)
+    {
+        for (int i = 0; i < 2; ++i)
+            bytes_.at(offset + i) = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void put_u32_at(size_t offset, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes_.at(offset + i) = static_cast<uint8_t>(v >> (8 * i));
+    }
+
+    size_t size() const { return bytes_.size(); }
+    const std::vector<uint8_t>& data() const { return bytes_; }
+    std::vector<uint8_t> take() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
 };
 
 }  // namespace winplat

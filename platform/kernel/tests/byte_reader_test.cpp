@@ -90,5 +90,39 @@ TEST(ByteReaderTest, ErrorsNameTheOffsetAndTheLimit)
     EXPECT_FALSE(r.sub_at(5, 5, &sub));
 }
 
+TEST(ByteWriterTest, WritesWhatTheReaderReadsBack)
+{
+    ByteWriter w;
+    w.u8(0xAB);
+    w.u16(0x1234);
+    w.i16(-2);
+    w.u32(0);  // patched below
+    w.i32(-70000);
+    w.f32(1.5f);
+    w.cstring(std::string("h\0cut", 5));
+    w.align(4);
+    w.put_u32_at(5, 0xDEADBEEF);
+    ASSERT_EQ(w.size(), 20u);
+
+    ByteReader r(w.data().data(), w.size());
+    uint8_t b;
+    uint16_t u16;
+    int16_t s16;
+    uint32_t u32;
+    int32_t s32;
+    float f;
+    std::string text;
+    ASSERT_TRUE(r.u8(&b) && r.u16(&u16) && r.i16(&s16) && r.u32(&u32) && r.i32(&s32) && r.f32(&f) &&
+                r.cstring(&text));
+    EXPECT_EQ(b, 0xAB);
+    EXPECT_EQ(u16, 0x1234);
+    EXPECT_EQ(s16, -2);
+    EXPECT_EQ(u32, 0xDEADBEEFu);
+    EXPECT_EQ(s32, -70000);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(text, "h");  // a string ends at its first NUL
+    EXPECT_EQ(r.remaining(), 1u);  // the padding to four bytes
+}
+
 }  // namespace
 }  // namespace winplat

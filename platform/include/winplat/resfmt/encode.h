@@ -11,38 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <winplat/byte_reader.h>
 #include <winplat/resfmt/format.h>
 
 namespace winplat::resfmt {
 
-// Little-endian bytes appended to a growing buffer.
-class ByteWriter {
-public:
-    void u8(uint8_t v) { bytes_.push_back(v); }
-    void u16(uint16_t v)
-    {
-        u8(static_cast<uint8_t>(v));
-        u8(static_cast<uint8_t>(v >> 8));
-    }
-    void u32(uint32_t v)
-    {
-        u16(static_cast<uint16_t>(v));
-        u16(static_cast<uint16_t>(v >> 16));
-    }
-    // ASCIIZ; a string cannot carry a NUL, so it ends at its first one.
-    void cstring(const std::string& s);
-    // A name inside a template: 0xFF and the ordinal, or the ASCIIZ name.
-    void name(const ResourceName& n);
-    void append(const std::vector<uint8_t>& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
-    // Overwrites four bytes written earlier.
-    void put_u32_at(size_t offset, uint32_t v);
+using winplat::ByteWriter;
 
-    size_t size() const { return bytes_.size(); }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
+// A name inside a template: 0xFF and the ordinal, or the ASCIIZ name.
+void write_name(ByteWriter& w, const ResourceName& n);
 
 // An icon image as it is stored: a bitmap of 1, 4, 8, 24 or 32 bits per pixel
 // with its colour table and its mask.
