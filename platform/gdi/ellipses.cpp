@@ -289,6 +289,64 @@ RECT gdi_round_box(const DeviceContext& dc, const RECT& box)
 
 enum class ArcKind { Arc, Chord, Pie };
 
+// The quadrant walk's index of the ray through (x, y) from the ellipse's centre:
+// 0 .. count-1 along the first quadrant of gdi_quadrant (centred), then on round.
+int gdi_ray_index(const std::vector<POINT>& q, long x, long y)
+{
+    int count = int(q.size());
+    int i = 0;
+    auto at = [&](auto test) {
+        for (i = 0; i < count; ++i)
+            if (test(q[size_t(i)]))
+                break;
+        return i;
+    };
+    if (y >= 0) {
+        if (x >= 0)
+            return at([&](const POINT& p) { return static_cast<long long>(p.x) * y <= static_cast<long long>(p.y) * x; });
+        return 2 * count - at([&](const POINT& p) { return static_cast<long long>(p.x) * y < static_cast<long long>(p.y) * -x; });
+    }
+    if (x >= 0)
+        return 4 * count - at([&](const POINT& p) { return static_cast<long long>(p.x) * -y <= static_cast<long long>(p.y) * x; });
+    return 2 * count + at([&](const POINT& p) { return static_cast<long long>(p.x) * -y < static_cast<long long>(p.y) * -x; });
+}
+
+// The points of the arc of the ellipse in box r from the ray through start to the
+// ray through end (both relative to the box's centre pixel), in the arc direction,
+// as a Windows GDI walks them.
+std::vector<double> gdi_arc_points(const RECT& r, POINT start, POINT end, bool clockwise)
+{
+    int w = int(r.right - r.left), h = int(r.bottom - r.top);
+    std::vector<POINT> q = gdi_quadrant(w, h);
+    for (POINT& p : q) {
+        p.x -= w / 2;
+        p.y -= h / 2;
+    }
+    if (!clockwise) {
+        start.y = -start.y;
+        end.y = -end.y;
+    }
+    int count = int(q.size());
+    int from = gdi_ray_index(q, start.x, start.y), to = gdi_ray_index(q, end.x, end.y);
+    if (to <= from)
+        to += 4 * count;
+    long cx = r.left + w / 2, cy = r.top + h / 2, rx = r.right - 1 - w / 2, by = r.bottom - 1 - h / 2;
+    std::vector<double> xy;
+    for (int i = from; i < to; ++i) {
+        const POINT& a = q[size_t(i % count)];
+        const POINT& b = q[size_t(count - 1 - i % count)];
+        long x = 0, y = 0;
+        switch ((i / count) % 4) {
+        case 0: x = cx + a.x, y = clockwise ? cy + a.y : by - a.y; break;
+        case 1: x = rx - b.x, y = clockwise ? cy + b.y : by - b.y; break;
+        case 2: x = rx - a.x, y = clockwise ? by - a.y : cy + a.y; break;
+        case 3: x = cx + b.x, y = clockwise ? by - b.y : cy + b.y; break;
+        }
+        xy.insert(xy.end(), {double(x), double(y)});
+    }
+    return xy;
+}
+
 double wrap_angle(double v)
 {
     v = std::fmod(v, 2 * kPi);
@@ -366,6 +424,35 @@ BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
         double lx, ly;
         dc->from_device.apply(pts[pts.size() - 2], pts.back(), &lx, &ly);
         dc->state.position = POINT{round_coord(lx), round_coord(ly)};
+    }
+    if (gdi_round_applies(*dc)) {
+        RECT r = gdi_round_box(*dc, RECT{x1, y1, x2, y2});
+        long w = r.right - r.left, h = r.bottom - r.top;
+        if (w > 2 && h > 2) {
+            if (dc->state.rop2 == R2_NOP)
+                return TRUE;
+            long cx = r.left + w / 2, cy = r.top + h / 2;
+            POINT from{LONG(round_coord(sx) - cx), LONG(round_coord(sy) - cy)};
+            POINT to_ray{LONG(round_coord(ex) - cx), LONG(round_coord(ey) - cy)};
+            std::vector<double> arc =
+                gdi_arc_points(r, from, to_ray, dc->state.arc_direction == AD_CLOCKWISE);
+            if (to) {
+                double px, py;
+                current_device_position(*dc, &px, &py);
+                arc.insert(arc.begin(), {double(round_coord(px)), double(round_coord(py))});
+            }
+            if (kind == ArcKind::Pie)
+                arc.insert(arc.end(), {double(cx), double(cy)});
+            int n = int(arc.size() / 2);
+            if (n < 2)
+                return TRUE;
+            // The interior first; the outline is drawn over it.
+            if (kind != ArcKind::Arc)
+                paint_region(*dc, Region::polygons(arc.data(), &n, 1, ALTERNATE, clip_rows(*dc)), dc->state.brush,
+                             dc->state.rop2);
+            stroke_device_path(*dc, arc.data(), n, kind != ArcKind::Arc);
+            return TRUE;
+        }
     }
     if (!path_open(*dc) && dc->to_device.axis_aligned() && exact_outline(*dc) && e.ux >= 0.5 && e.vy >= 0.5) {
         if (dc->state.rop2 != R2_NOP)

@@ -145,6 +145,21 @@ void wide_pens(HDC dc)
     }
 }
 
+void curves(HDC dc)
+{
+    {
+        Tools t(dc, pen(1, RGB(0, 0, 0)), nullptr);
+        const POINT bz[] = {{1, 1}, {10, 30}, {20, -8}, {30, 14}};
+        PolyBezier(dc, bz, 4);
+        Arc(dc, 2, 14, 30, 31, 30, 22, 2, 22);
+    }
+    {
+        Tools t(dc, pen(1, kBlue), CreateSolidBrush(kRed));
+        Pie(dc, 3, 16, 15, 28, 15, 16, 3, 22);
+        Chord(dc, 17, 16, 29, 28, 29, 22, 17, 16);
+    }
+}
+
 void region_fills(HDC dc)
 {
     HBRUSH green = CreateSolidBrush(kGreen), blue = CreateSolidBrush(kBlue);
@@ -192,6 +207,7 @@ const Picture kAll[] = {
     {"round_rects", round_rects, kSize},     {"polygons", polygons, kSize},
     {"cosmetic_lines", cosmetic_lines, kSize}, {"wide_pens", wide_pens, 48},
     {"region_fills", region_fills, kSize},   {"text", text, kSize},
+    {"curves", curves, kSize},
     {"flipped_escapement", flipped_escapement, 64},
 };
 const size_t kCount = sizeof kAll / sizeof kAll[0];

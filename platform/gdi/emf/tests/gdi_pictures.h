@@ -18,6 +18,7 @@ void round_rects(HDC dc);
 void polygons(HDC dc);
 void cosmetic_lines(HDC dc);
 void wide_pens(HDC dc);
+void curves(HDC dc);
 void region_fills(HDC dc);
 void text(HDC dc);
 // A y-axis title: escapement 2700 under MM_ANISOTROPIC with a window of negative

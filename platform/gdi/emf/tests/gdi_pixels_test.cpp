@@ -43,6 +43,15 @@ protected:
     }
 };
 
+const gp::Picture& picture_named(const std::string& name)
+{
+    for (size_t i = 0; i < gp::kCount; ++i)
+        if (gp::kAll[i].name == name)
+            return gp::kAll[i];
+    ADD_FAILURE() << "no picture " << name;
+    return gp::kAll[0];
+}
+
 char letter_of(COLORREF c)
 {
     switch (c) {
@@ -75,12 +84,11 @@ char letter_of(COLORREF c)
 
 struct Expected {
     const char* name;
-    void (*draw)(HDC);
     std::vector<std::string> rows;
 };
 
 const Expected kExpected[] = {
-    {"rectangles", gp::rectangles,
+    {"rectangles",
      {
          "................................",
          "................................",
@@ -115,7 +123,7 @@ const Expected kExpected[] = {
          "....bbbbbbbbbbbbbbbbbbbbbbbb....",
          "................................",
      }},
-    {"ellipses", gp::ellipses,
+    {"ellipses",
      {
          "................................",
          ".....kkkkk...........bbbbb......",
@@ -150,7 +158,7 @@ const Expected kExpected[] = {
          "...............bbbbbbbbbbbbb....",
          ".................bbbbbbbbb......",
      }},
-    {"round_rects", gp::round_rects,
+    {"round_rects",
      {
          "................................",
          "...kkkkkkkkkkkkkkkkkkkkkkkkkk...",
@@ -185,7 +193,7 @@ const Expected kExpected[] = {
          "....bbbbbbbbbbbb.......gggggg...",
          "................................",
      }},
-    {"polygons", gp::polygons,
+    {"polygons",
      {
          "........k...............k.......",
          "........k...............k.......",
@@ -220,7 +228,7 @@ const Expected kExpected[] = {
          "......b.........................",
          "................................",
      }},
-    {"cosmetic_lines", gp::cosmetic_lines,
+    {"cosmetic_lines",
      {
          "................................",
          "....................k...........",
@@ -255,7 +263,7 @@ const Expected kExpected[] = {
          ".........k......................",
          "................................",
      }},
-    {"wide_pens", gp::wide_pens,
+    {"wide_pens",
      {
          "................................................",
          "..rrrrrrrrrrrrrrrrrrr.....rr....................",
@@ -306,7 +314,42 @@ const Expected kExpected[] = {
          ".............................rrrrrrrr...........",
          "................................................",
      }},
-    {"region_fills", gp::region_fills,
+    {"curves",
+     {
+         "................................",
+         ".k..............................",
+         ".k..............................",
+         "..k.............................",
+         "..k.............................",
+         "...k............................",
+         "...k............................",
+         "....k................kkkk.......",
+         "....k.............kkk....kk.....",
+         ".....k..........kk.........k....",
+         "......k........k...........k....",
+         ".......k.....kk.............k...",
+         "........kkkkk................k..",
+         ".............................k..",
+         "...........kkkkkkkkkk...........",
+         "........kkk..........kkk........",
+         "......kbbbb..........bbbbk......",
+         ".....bbrrrrbb......bbrrrrbb.....",
+         "....brrrrrrb.........bbrrrrb....",
+         "...kbrrrrrrb...........bbrrbk...",
+         "..kbbrrrrrb..............bbrbk..",
+         ".....bbbrrb................bbk..",
+         "........bb...................k..",
+         "................................",
+         "................................",
+         "................................",
+         "................................",
+         "................................",
+         "................................",
+         "................................",
+         "................................",
+         "................................",
+     }},
+    {"region_fills",
      {
          "................................",
          "......ggggg.....................",
@@ -341,7 +384,7 @@ const Expected kExpected[] = {
          "..................ggggggggggg...",
          "................................",
      }},
-    {"text", gp::text,
+    {"text",
      {
          "................................",
          "................................",
@@ -382,13 +425,9 @@ TEST_F(GdiPixelsTest, ShapesLandOnTheWindowsGdiPixels)
 {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.name);
-        const gp::Picture* picture = nullptr;
-        for (size_t i = 0; i < gp::kCount; ++i)
-            if (gp::kAll[i].draw == e.draw)
-                picture = &gp::kAll[i];
-        ASSERT_NE(picture, nullptr);
-        Canvas canvas(picture->size, picture->size);
-        play_picture(*picture, &canvas);
+        const gp::Picture& picture = picture_named(e.name);
+        Canvas canvas(picture.size, picture.size);
+        play_picture(picture, &canvas);
         EXPECT_TRUE(same_picture(canvas, e.rows));
     }
 }
@@ -397,8 +436,7 @@ TEST_F(GdiPixelsTest, GrayDrawingKeepsGreyTextEdges)
 {
     winplat::set_antialias(winplat::Antialias::Gray);
     Canvas canvas(gp::kSize, gp::kSize);
-    play_picture(gp::kAll[7], &canvas);
-    ASSERT_STREQ(gp::kAll[7].name, "text");
+    play_picture(picture_named("text"), &canvas);
     int grey = 0;
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x)
@@ -411,8 +449,7 @@ TEST_F(GdiPixelsTest, GrayDrawingKeepsGreyTextEdges)
 TEST_F(GdiPixelsTest, EscapementUnderAFlippedMappingReadsUpward)
 {
     Canvas canvas(64, 64);
-    play_picture(gp::kAll[8], &canvas);
-    ASSERT_STREQ(gp::kAll[8].name, "flipped_escapement");
+    play_picture(picture_named("flipped_escapement"), &canvas);
     // The reference's ink: x 21..27, y 36..53, all above the reference point
     // (19.2, 54.4). Glyph placement of turned text may differ by a pixel.
     RECT ink = canvas.ink();
