@@ -42,6 +42,12 @@ namespace gdi {
 
 bool aliased_drawing() { return antialias() == Antialias::None; }
 
+void drawing_mode_reset()
+{
+    mode().reset();
+    fonts_reset();
+}
+
 }  // namespace gdi
 
 }  // namespace winplat

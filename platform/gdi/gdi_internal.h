@@ -29,6 +29,8 @@ namespace winplat::gdi {
 // Whether drawing follows a Windows GDI's pixel rules exactly, without grey edges
 // (winplat::Antialias::None, from `[Display] Antialias=none` or set_antialias).
 bool aliased_drawing();
+// Forgets the mode, so that the next drawing reads the setting again (tests).
+void drawing_mode_reset();
 
 // ---- Affine transforms -----------------------------------------------------------
 
