@@ -341,6 +341,9 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
             column_of[size_t(px - box.left)] = u < 0 || u >= 1 || ix < 0 || ix >= src->width ? -1 : ix;
         }
     }
+    // A plain copy along the axes takes each pixel from its source column as it is.
+    bool plain_copy = !column_of.empty() && rule.mode == BlitMode::Rop && !rule.mask && fore == 0xCC &&
+                      !src->present && !src->mono && !mono_dest;
     // Each row's results, written as one run; pixels left out stay CLR_INVALID.
     std::vector<COLORREF> run(size_t(box.right - box.left));
     {
@@ -355,6 +358,14 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
                 row_iy = fast_floor(sy + v0 * sh);
                 if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
                     continue;
+            }
+            if (plain_copy) {
+                const uint32_t* source_row = src->pixels + size_t(row_iy) * src->stride;
+                for (size_t k = 0; k < run.size(); ++k)
+                    if (int ix = column_of[k]; ix >= 0)
+                        run[k] = colorref_of(source_row[ix] & kRgbMask);
+                out.set_run(box.left, py, int(run.size()), run.data());
+                continue;
             }
             bool mapped = !column_of.empty();
             for (int px = box.left; px < box.right; ++px) {
