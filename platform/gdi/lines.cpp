@@ -236,12 +236,30 @@ bool gdi_wide_pen(const DeviceContext& dc)
 // right; every point gets a disc of the pen's width.
 Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, bool closed, int width)
 {
-    Region::Rows rows = clip_rows(dc);
     RECT disc_box{-(width / 2), -(width / 2), (width + 1) / 2, (width + 1) / 2};
     Region disc = width > 2 ? gdi_round_area(disc_box, width, width) : Region(disc_box);
-    std::vector<RECT> rects;
-    Region total;
-    auto add = [&](const Region& part) { total = Region::combine(total, part, Region::Op::Or); };
+    // Every band and disc becomes polygons turning the same way round, so that one
+    // scan under WINDING gives their union.
+    std::vector<double> polygons;
+    std::vector<int> counts;
+    auto add = [&](const double* p, int n) {
+        double area = 0;
+        for (int i = 0; i < n; ++i) {
+            int j = (i + 1) % n;
+            area += p[2 * i] * p[2 * j + 1] - p[2 * j] * p[2 * i + 1];
+        }
+        if (area == 0)
+            return;
+        for (int i = 0; i < n; ++i) {
+            int k = area > 0 ? i : n - 1 - i;
+            polygons.insert(polygons.end(), {p[2 * k], p[2 * k + 1]});
+        }
+        counts.push_back(n);
+    };
+    auto add_rect = [&](double l, double t, double r, double b) {
+        double quad[8] = {l, t, r, t, r, b, l, b};
+        add(quad, 4);
+    };
     std::vector<POINT> pts;
     for (int i = 0; i < count; ++i)
         pts.push_back(POINT{round_coord(xy[2 * i]), round_coord(xy[2 * i + 1])});
@@ -252,11 +270,11 @@ Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, boo
         if (dx == 0 && dy == 0)
             continue;
         if (dy == 0) {
-            LONG top = a.y - width / 2;
-            add(Region(RECT{std::min(a.x, b.x), top, std::max(a.x, b.x) + 1, top + width}));
+            double top = a.y - width / 2;
+            add_rect(std::min(a.x, b.x), top, std::max(a.x, b.x) + 1, top + width);
         } else if (dx == 0) {
-            LONG left = a.x - width / 2;
-            add(Region(RECT{left, std::min(a.y, b.y), left + width, std::max(a.y, b.y) + 1}));
+            double left = a.x - width / 2;
+            add_rect(left, std::min(a.y, b.y), left + width, std::max(a.y, b.y) + 1);
         } else {
             double len = std::hypot(double(dx), double(dy));
             double wx = width * std::fabs(double(dy)) / len, wy = width * std::fabs(double(dx)) / len;
@@ -269,16 +287,15 @@ Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, boo
             }
             double quad[8] = {double(a.x - nx), double(a.y + ny), double(a.x + fx), double(a.y - fy),
                               double(b.x + fx), double(b.y - fy), double(b.x - nx), double(b.y + ny)};
-            int four = 4;
-            add(Region::polygons(quad, &four, 1, ALTERNATE, rows));
+            add(quad, 4);
         }
     }
-    for (int i = 0; i < count; ++i) {
-        Region d = disc;
-        d.offset(pts[size_t(i)].x, pts[size_t(i)].y);
-        add(d);
-    }
-    return total;
+    for (const POINT& p : pts)
+        for (const RECT& r : disc.rects())
+            add_rect(p.x + r.left, p.y + r.top, p.x + r.right, p.y + r.bottom);
+    if (counts.empty())
+        return Region();
+    return Region::polygons(polygons.data(), counts.data(), int(counts.size()), WINDING, clip_rows(dc));
 }
 
 int pen_device_width(const DeviceContext& dc)
