@@ -264,6 +264,15 @@ void draw_gdi_round(DeviceContext& dc, const RECT& r, int ew, int eh)
         stroke_device_path(dc, xy.data(), n, true);
 }
 
+// Whether an outline of ew x eh pixels is walked pixel by pixel: at least 3 each
+// way, and not far beyond any surface (larger ones are drawn as the other mode
+// draws them).
+bool gdi_round_fits(long ew, long eh)
+{
+    constexpr long kMost = 1 << 15;
+    return ew > 2 && eh > 2 && ew <= kMost && eh <= kMost;
+}
+
 // Whether a figure of ellipses on dc is drawn by draw_gdi_round.
 bool gdi_round_applies(const DeviceContext& dc)
 {
@@ -428,7 +437,7 @@ BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     if (gdi_round_applies(*dc)) {
         RECT r = gdi_round_box(*dc, RECT{x1, y1, x2, y2});
         long w = r.right - r.left, h = r.bottom - r.top;
-        if (w > 2 && h > 2) {
+        if (gdi_round_fits(w, h)) {
             if (dc->state.rop2 == R2_NOP)
                 return TRUE;
             long cx = r.left + w / 2, cy = r.top + h / 2;
@@ -490,7 +499,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
         record_box(*dc, EMR_ELLIPSE, box);
     if (gdi_round_applies(*dc)) {
         RECT r = gdi_round_box(*dc, box);
-        if (r.right - r.left > 2 && r.bottom - r.top > 2) {
+        if (gdi_round_fits(r.right - r.left, r.bottom - r.top)) {
             if (dc->state.rop2 != R2_NOP)
                 draw_gdi_round(*dc, r, int(r.right - r.left), int(r.bottom - r.top));
             return TRUE;
@@ -531,7 +540,7 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
         RECT r = gdi_round_box(*dc, box);
         long ew = std::min<long>(r.right - r.left, std::lround(std::fabs(width * logical_scale_x(*dc))));
         long eh = std::min<long>(r.bottom - r.top, std::lround(std::fabs(height * logical_scale_y(*dc))));
-        if (ew > 2 && eh > 2) {
+        if (gdi_round_fits(ew, eh) && gdi_round_fits(r.right - r.left, r.bottom - r.top)) {
             if (dc->state.rop2 != R2_NOP)
                 draw_gdi_round(*dc, r, int(ew), int(eh));
             return TRUE;

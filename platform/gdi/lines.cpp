@@ -322,7 +322,7 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     bool huge = beyond_guard(xy, count);
     int segments = closed ? count : count - 1;
     if (width > 1 || !dc.raster) {
-        if (aliased_drawing() && dc.raster && !huge && gdi_wide_pen(dc)) {
+        if (aliased_drawing() && dc.raster && !huge && width <= 4096 && gdi_wide_pen(dc)) {
             if (dc.state.rop2 != R2_NOP)
                 stroke_gdi_wide(dc, xy, count, closed, width, plain_color(pen.lopnColor));
             return;
