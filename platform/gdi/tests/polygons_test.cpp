@@ -125,11 +125,11 @@ TEST_F(PolygonsTest, HugeFiguresFillWhatShows)
         c.clear(kBlack);
         HPEN wide = CreatePen(PS_SOLID, 100000, RGB(0, 0, 0));
         SelectObject(c.dc(), wide);
+        SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
         EXPECT_TRUE(Ellipse(c.dc(), -3000000, -3000000, 3000000, 3000000));
         EXPECT_EQ(c.count(kWhite), 400);
         SelectObject(c.dc(), GetStockObject(BLACK_PEN));
         DeleteObject(wide);
-        SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
     }
     winplat::set_antialias(winplat::Antialias::Gray);
 }
