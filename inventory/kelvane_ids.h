@@ -20,6 +20,8 @@
 #define IDM_BYREFS      234  // Sort: by reference count
 #define IDM_ABOUT       260  // Help: About
 
+#define IDS_UNMAPPED    900  // heads the start-up list of drives that could not be mapped
+
 // Controls of the Scan dialog.
 #define IDC_DRIVETEXT   301  // the drives to be scanned
 #define IDC_SELECTDISKS 302  // opens Select Disks

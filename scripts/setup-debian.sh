@@ -10,9 +10,10 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox wmctrl imagemagick
-  libcups2-dev cups cups-bsd poppler-utils librsvg2-bin graphviz
+  libcups2-dev cups cups-bsd cups-filters-core-drivers poppler-utils librsvg2-bin graphviz
   desktop-file-utils man-db groff-base dpkg-dev file
   libarchive-dev libmspack-dev zlib1g-dev libdeflate-dev mtools dosfstools xorriso
+  libsqlite3-dev sqlite3 parallel
 )
 
 missing=()

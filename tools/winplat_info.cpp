@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -84,6 +85,12 @@ int main(int argc, char** argv)
     }
     if (mapped == 0)
         std::printf("  (none)\n");
+    std::vector<host::UnmappedDrive> unmapped = host::unmapped_drives();
+    if (!unmapped.empty()) {
+        std::printf("Not mapped (from [Drives] of winplat.ini):\n");
+        for (const host::UnmappedDrive& u : unmapped)
+            std::printf("  %s:  %s  (%s)\n", u.key.c_str(), u.path.c_str(), u.reason.c_str());
+    }
 
     host::WindowsDirectories dirs = host::windows_directories();
     std::printf("Windows directories:\n");

@@ -8,8 +8,17 @@
 
 namespace {
 
+// A frame's extent (0.01 mm), taken in 64 bits and cut to what a LONG holds: a
+// frame from one end of a LONG's range to the other does not wrap.
+LONG FrameExtent(LONG from, LONG to)
+{
+    long long d = static_cast<long long>(to) - from;
+    return static_cast<LONG>(d > 2147483647LL ? 2147483647LL : d < -2147483647LL ? -2147483647LL : d);
+}
+
 // Opens pellum.emf and reads the frame's width and height (0.01 mm) from the first
-// 88 bytes of its header; 0 when the file cannot be opened.
+// 88 bytes of its header; 0 when the file cannot be opened, or when its frame has
+// no width or no height: such a picture shows nothing.
 HENHMETAFILE OpenPicture(LONG* W, LONG* H)
 {
     HENHMETAFILE hemf = GetEnhMetaFileA("pellum.emf");
@@ -17,8 +26,12 @@ HENHMETAFILE OpenPicture(LONG* W, LONG* H)
         return NULL;
     ENHMETAHEADER emh = {};
     GetEnhMetaFileHeader(hemf, 88, &emh);
-    *W = emh.rclFrame.right - emh.rclFrame.left;
-    *H = emh.rclFrame.bottom - emh.rclFrame.top;
+    *W = FrameExtent(emh.rclFrame.left, emh.rclFrame.right);
+    *H = FrameExtent(emh.rclFrame.top, emh.rclFrame.bottom);
+    if (*W == 0 || *H == 0) {
+        DeleteEnhMetaFile(hemf);
+        return NULL;
+    }
     return hemf;
 }
 

@@ -104,16 +104,6 @@ void directory_text(const FileRecord* record, char* text, WORD capacity)
         text[0] = '\0';
 }
 
-// The module name a missing-name code locates, or "" for an offset outside the store.
-const char* missing_name(WORD code)
-{
-    DWORD offset = code & ~MISSING_NAME_FLAG;
-    if (!MissingNameStore || offset >= missingUsed || offset >= MISSING_STORE_BYTES)
-        return "";
-    const char* name = MissingNameStore + offset;
-    return std::memchr(name, '\0', MISSING_STORE_BYTES - offset) ? name : "";
-}
-
 const char* record_name(WORD number)
 {
     FileRecord* record = record_of(number);
@@ -141,7 +131,7 @@ void fill_references(HWND dialog, WORD subject)
         if (pair.fromRecord == subject) {
             char text[64];
             if (pair.toValue & MISSING_NAME_FLAG)
-                std::snprintf(text, sizeof text, "Lib not found: %s", missing_name(pair.toValue));
+                std::snprintf(text, sizeof text, "Lib not found: %s", MissingModuleName(pair.toValue));
             else
                 std::snprintf(text, sizeof text, "%s", record_name(pair.toValue));
             add_entry(dependencies, text, pair.toValue);

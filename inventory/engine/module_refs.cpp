@@ -3,6 +3,8 @@
 // childCount, never by asking the file system.
 #include "engine/module_refs.h"
 
+#include <cstring>
+
 #include "engine/exe_header.h"
 #include "engine/record_store.h"
 
@@ -158,6 +160,19 @@ WORD store_missing_name(LPCSTR name)
     missingUsed += length + 1;
     return static_cast<WORD>(MISSING_NAME_FLAG | offset);
 }
+
+}  // namespace
+
+LPCSTR MissingModuleName(WORD code)
+{
+    DWORD offset = code & ~MISSING_NAME_FLAG;
+    if (!MissingNameStore || offset >= missingUsed || offset >= MISSING_STORE_BYTES)
+        return "";
+    const char* name = MissingNameStore + offset;
+    return std::memchr(name, '\0', MISSING_STORE_BYTES - offset) ? name : "";
+}
+
+namespace {
 
 void count_reference(WORD from, WORD to)
 {

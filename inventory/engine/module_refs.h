@@ -68,6 +68,11 @@ void ForgetModuleTables(void);
 // the names found nowhere).
 void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass);
 
+// The module name that a missing-name code (a toValue with MISSING_NAME_FLAG)
+// locates in the MissingNameStore; "" for an offset outside the store or a name
+// that does not end inside it.
+LPCSTR MissingModuleName(WORD code);
+
 // The record number of the file that resolves name for file recordNumber along
 // the SearchList, or 0. byModuleName 0 compares file names, 1 module names.
 WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName);

@@ -25,6 +25,9 @@ int RegisterClasses(HINSTANCE instance);
 // The instance start-up: line height, placement, drives, extensions, the main
 // window and its status bar, shown. 0, or the exit code of the failure.
 int InitInstance(HINSTANCE instance, int showCommand);
+// One message box naming the drives of the settings that could not be mapped
+// and why; nothing when every drive was mapped.
+void ReportUnmappedDrives(void);
 // The placement of the main window: the saved one, or the defaults from the desktop.
 struct WindowPlacement {
     int x, y, width, height;

@@ -14,25 +14,53 @@ struct Column {
     int from, to;
 };
 
-struct HeaderCaption {
-    const char* text;
-    Column at;
+// The text a column shows for a record, into out of size bytes.
+using ColumnText = void (*)(const FileRecord* record, char* out, size_t size);
+
+void name_text(const FileRecord* record, char* out, size_t size) { std::snprintf(out, size, "%s", record->name); }
+
+void kind_text(const FileRecord* record, char* out, size_t size)
+{
+    std::snprintf(out, size, "%s", static_cast<short>(record->kind) > 256 ? "DLL " : "Program ");
+}
+
+void refs_text(const FileRecord* record, char* out, size_t) { FormatThousands(record->refCount, out); }
+void size_text(const FileRecord* record, char* out, size_t) { FormatThousands(record->size, out); }
+
+void path_text(const FileRecord* record, char* out, size_t size)
+{
+    if (record->parent)
+        BuildPath(record, out, static_cast<WORD>(size));
+    else
+        std::snprintf(out, size, "%s", record->name);
+}
+
+// One column of the list: its caption and where that stands on the header line,
+// where its text stands in an item (the gaps between item columns keep the item's
+// background) and how it is aligned, the text of a record, and the view flag it
+// needs (0: always shown).
+struct ListColumn {
+    const char* caption;
+    Column header;
+    Column item;
+    UINT align;
+    ColumnText text;
+    unsigned view;
 };
 
-const HeaderCaption kHeader[] = {
-    {"Filename", {0, 135}},
-    {"File Type", {135, 235}},
-    {"Reference Count", {235, 385}},
-    {"Size", {385, 485}},
+const ListColumn kColumns[] = {
+    {"Filename", {0, 135}, {0, 145}, DT_LEFT, name_text, 0},
+    {"File Type", {135, 235}, {145, 245}, DT_LEFT, kind_text, 0},
+    {"Reference Count", {235, 385}, {245, 295}, DT_RIGHT, refs_text, 0},
+    {"Size", {385, 485}, {325, 415}, DT_RIGHT, size_text, 0},
+    {"Path", {485, 585}, {480, 930}, DT_LEFT, path_text, VIEW_PATH},
 };
-const HeaderCaption kPathCaption = {"Path", {485, 585}};
 
-// Item columns; the gaps between them keep the item's background.
-const Column kNameColumn = {0, 145};
-const Column kKindColumn = {145, 245};
-const Column kRefsColumn = {245, 295};
-const Column kSizeColumn = {325, 415};
-const Column kPathColumn = {480, 930};
+// Room for any column's text: a path, or a number with its commas.
+constexpr size_t kColumnTextSize = 256;
+static_assert(kColumnTextSize >= THOUSANDS_TEXT_SIZE);
+
+bool shown(const ListColumn& column) { return column.view == 0 || (ViewFlags & column.view) != 0; }
 
 const COLORREF kMissingImportsColour = 0x000000FF;  // pure red
 const COLORREF kDuplicateColour = 0x0000FFFF;       // pure yellow
@@ -139,10 +167,9 @@ LRESULT PaintHeaderLine(HWND window, UINT, WPARAM, LPARAM)
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     RECT line = {0, 0, 0, lineHeight};
-    for (const HeaderCaption& caption : kHeader)
-        draw_in_column(dc, caption.text, line, caption.at, DT_LEFT);
-    if (ViewFlags & VIEW_PATH)
-        draw_in_column(dc, kPathCaption.text, line, kPathCaption.at, DT_LEFT);
+    for (const ListColumn& column : kColumns)
+        if (shown(column))
+            draw_in_column(dc, column.caption, line, column.header, DT_LEFT);
 
     RECT client{};
     GetClientRect(window, &client);
@@ -185,21 +212,12 @@ LRESULT DrawListItem(HWND, UINT, WPARAM, LPARAM lParam)
         text = kDuplicateColour;
     SetTextColor(dc, text);
 
-    char number_text[THOUSANDS_TEXT_SIZE];
-    draw_in_column(dc, record->name, draw->rcItem, kNameColumn, DT_LEFT);
-    draw_in_column(dc, static_cast<short>(record->kind) > 256 ? "DLL " : "Program ", draw->rcItem, kKindColumn,
-                   DT_LEFT);
-    FormatThousands(record->refCount, number_text);
-    draw_in_column(dc, number_text, draw->rcItem, kRefsColumn, DT_RIGHT);
-    FormatThousands(record->size, number_text);
-    draw_in_column(dc, number_text, draw->rcItem, kSizeColumn, DT_RIGHT);
-    if (ViewFlags & VIEW_PATH) {
-        char path[256];
-        if (record->parent)
-            BuildPath(record, path, sizeof path);
-        else
-            std::strcpy(path, record->name);
-        draw_in_column(dc, path, draw->rcItem, kPathColumn, DT_LEFT);
+    for (const ListColumn& column : kColumns) {
+        if (!shown(column))
+            continue;
+        char text[kColumnTextSize];
+        column.text(record, text, sizeof text);
+        draw_in_column(dc, text, draw->rcItem, column.item, column.align);
     }
 
     if (draw->itemState & ODS_FOCUS)

@@ -28,6 +28,24 @@ void measure_line_height()
 
 }  // namespace
 
+void ReportUnmappedDrives(void)
+{
+    char text[1024];
+    int length = LoadString(appInstance, IDS_UNMAPPED, text, sizeof text);
+    bool any = false;
+    // One line a drive, its folder or image and the reason; each line fits in
+    // what the check before it leaves.
+    for (int drive = 0; drive < 26 && length < static_cast<int>(sizeof text) - 210; ++drive) {
+        char reason[200];
+        if (winplat_unmapped_drive(drive, reason, sizeof reason) == 0)
+            continue;
+        any = true;
+        length += wsprintf(text + length, "\n%c:  %s", 'A' + drive, reason);
+    }
+    if (any)
+        MessageBox(nullptr, text, "Kelvane", MB_OK | MB_ICONEXCLAMATION);
+}
+
 int RegisterClasses(HINSTANCE instance)
 {
     WNDCLASS wc{};
@@ -76,6 +94,7 @@ int InitInstance(HINSTANCE instance, int showCommand)
     WindowPlacement place = ReadPlacement();
     FillDriveList();
     BuildExtensionList();
+    ReportUnmappedDrives();
 
     mainWindow = CreateWindow(kClassName, "Kelvane", WS_OVERLAPPEDWINDOW, place.x, place.y, place.width,
                               place.height, nullptr, nullptr, instance, nullptr);

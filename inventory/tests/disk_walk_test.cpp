@@ -11,6 +11,7 @@
 #include "engine/disk_walk.h"
 #include "engine/scan_run.h"
 #include "kelvane_fixture.h"
+#include "tests/permissions_bind.h"
 
 namespace kelvane_testing {
 namespace {
@@ -274,16 +275,20 @@ TEST_F(DiskWalkTest, DirectoryDeeperThanDosAcceptsEndsTheWholeScan)
     EXPECT_EQ(listedCount, 0);
 }
 
-TEST_F(DiskWalkTest, UnreadableDirectoryEndsTheScanWithItsDosError)
+TEST_F(DiskWalkTest, UnreadableDirectoryEndsTheScanWithAccessDenied)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     file("LOCKED/A.EXE");
     ASSERT_EQ(chmod((home / "c/LOCKED").c_str(), 0), 0);
-    short code = ScanDrives(nullptr, 1, kDrivesC);
+    short code = 0;
+    {
+        winplat::testing::PermissionsBind bind;
+        if (!bind.active())
+            GTEST_SKIP() << "permission bits do not bind this process";
+        code = ScanDrives(nullptr, 1, kDrivesC);
+    }
     chmod((home / "c/LOCKED").c_str(), 0755);
-    EXPECT_GT(code, 0);
-    EXPECT_NE(code, ERROR_NO_MORE_FILES);
+    // Reported as "Error number: 21", not as a path that is not there (19).
+    EXPECT_EQ(code, ERROR_ACCESS_DENIED);
 }
 
 TEST_F(DiskWalkTest, WalkPathIsNeverWrittenPastItsEnd)

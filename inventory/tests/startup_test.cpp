@@ -107,6 +107,63 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"C and Z fixed, D remote between", {{'C', "fixed"}, {'D', "remote"}, {'Z', "fixed"}},
                                 "CZ"}));
 
+// The drives of the settings that could not be mapped: one message box before
+// the main window, then the start goes on with the rest.
+TEST_F(DriveListTest, DrivesThatCannotBeMappedAreNamedInOneBoxAtStart)
+{
+    std::string image = home.write_file("bad.img", "not a disk");
+    write_machine("C=" + (home / "c") + ",fixed\nD=/no/such/folder,fixed\nE=" + image + ",fixed\n");
+    std::string text, caption;
+    HWND main_at_box = reinterpret_cast<HWND>(1);
+    LONG style = 0;
+    int boxes = 0;
+    std::string later;
+    std::vector<WORD> drives;
+    int code = run({[&] {
+                        HWND box = GetActiveWindow();
+                        char buffer[512] = "";
+                        GetDlgItemText(box, 0xFFFF, buffer, sizeof buffer);
+                        text = buffer;
+                        GetWindowText(box, buffer, sizeof buffer);
+                        caption = buffer;
+                        main_at_box = mainWindow;
+                        style = GetWindowLong(box, GWL_STYLE);
+                        ++boxes;
+                        winplat::test::press_key(VK_RETURN);
+                    },
+                    [&] {
+                        char buffer[512] = "";
+                        GetDlgItemText(GetActiveWindow(), 0xFFFF, buffer, sizeof buffer);
+                        later = buffer;
+                        drives.assign(DriveList, DriveList + driveCount);
+                        SendMessage(mainWindow, WM_CLOSE, 0, 0);
+                    }});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(later.find("could not be mapped"), std::string::npos) << later;
+    EXPECT_EQ(main_at_box, nullptr);
+    EXPECT_EQ(caption, "Kelvane");
+    EXPECT_TRUE(style & WS_POPUP);
+    ASSERT_EQ(text.rfind("These drives could not be mapped and are left out:\n"
+                         "D:  /no/such/folder: no such directory or file\n"
+                         "E:  " + image + ": ",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(text.find('\n', text.find("E:  ")), std::string::npos) << text;
+    EXPECT_EQ(drives, std::vector<WORD>{'C'});
+}
+
+TEST_F(DriveListTest, NoBoxWhenEveryDriveIsMapped)
+{
+    HWND main_at_first_step = nullptr;
+    run({[&] {
+        main_at_first_step = mainWindow;
+        SendMessage(mainWindow, WM_CLOSE, 0, 0);
+    }});
+    EXPECT_NE(main_at_first_step, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Placement and the program's run
 // ---------------------------------------------------------------------------

@@ -25,7 +25,7 @@ mkdir -p "$work/elsewhere" "$work/home"
 cd "$work/elsewhere"
 run() { env -u WINEPREFIX -u XDG_CONFIG_HOME -u WINPLAT_BACKEND HOME="$work/home" WINPLAT_HOME="$work/home/winplat" "$@"; }
 
-for file in bin/kelvane bin/ostrel bin/brannic bin/kelvane-report bin/emfrender bin/winplat-info \
+for file in bin/kelvane bin/ostrel bin/brannic bin/kelvane-report bin/kelvane-index bin/emfrender bin/winplat-info \
             "lib/$name/libwinplat-sdl.so" "share/$name/pellum.emf" "share/$name/sample-disk/AUTOEXEC.BAT"; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -40,13 +40,20 @@ run "$build/tools/kelvane-report/kelvane-report" --refs "C=$build/sample-disk" >
 grep -q 'C:\\WINDOWS\\' "$work/installed.txt" || fail "the installed report lists nothing of C:\\WINDOWS"
 diff -u "$work/built.txt" "$work/installed.txt" >&2 || fail "installed and built reports differ"
 
-# The installed picture, 120 x 80 mm, drawn at 96 dpi: 454 x 302 pixels.
+# The installed index stores as many files of the sample disk as the report lists.
+run "$prefix/bin/kelvane-index" add "$work/index.sqlite" "$build/sample-disk" 2>/dev/null || fail "installed kelvane-index add failed"
+indexed=$(run "$prefix/bin/kelvane-index" query "$work/index.sqlite" sources | awk -F'\t' 'NR == 2 {print $2, $3}')
+listed=$(run "$build/tools/kelvane-report/kelvane-report" "C=$build/sample-disk" 2>/dev/null | tail -n +2 | wc -l)
+[ "$indexed" = "ok $listed" ] || fail "the installed index holds '$indexed' of the sample disk, not 'ok $listed'"
+
+# The installed picture, 120 x 80 mm, drawn at 96 dpi: 454 x 302 pixels and the
+# inclusive frame's last row and column.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
 run "$prefix/bin/emfrender" "$prefix/share/$name/pellum.emf" picture.png || fail "installed emfrender failed"
-[ "$(png_size picture.png 2>/dev/null)" = 454x302 ] || fail "the picture is $(png_size picture.png), not 454x302"
+[ "$(png_size picture.png 2>/dev/null)" = 455x303 ] || fail "the picture is $(png_size picture.png), not 455x303"
 
 version=$("$prefix/bin/emfrender" --version)
-for tool in kelvane-report emfrender winplat-info; do
+for tool in kelvane-report kelvane-index emfrender winplat-info; do
   [ "$("$prefix/bin/$tool" --version)" = "$tool ${version#emfrender }" ] || fail "$tool --version"
   "$prefix/bin/$tool" --help | head -1 | grep -q "^usage: $tool" || fail "$tool --help has no usage line"
   page=$prefix/share/man/man1/$tool.1

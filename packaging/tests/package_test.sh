@@ -30,14 +30,14 @@ version=${version#winplat-info }
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for package in libc6 libstdc++6 libcairo2 libcups2 libfontconfig1 libfreetype6 libsdl2-2.0-0 libx11-6 libarchive13 libmspack0 \
-  libdeflate0; do
+  libsqlite3-0 libdeflate0; do
   grep -qxF "$package" <<<"$depended" || fail "Depends: lacks $package: $depends"
 done
 
 dpkg-deb -x "$deb" "$work/root"
-for file in usr/bin/kelvane usr/bin/ostrel usr/bin/brannic usr/bin/kelvane-report usr/bin/emfrender \
+for file in usr/bin/kelvane usr/bin/ostrel usr/bin/brannic usr/bin/kelvane-report usr/bin/kelvane-index usr/bin/emfrender \
             usr/bin/winplat-info "usr/lib/$name/libwinplat-sdl.so" "usr/share/$name/pellum.emf" \
-            "usr/share/$name/sample-disk/WINDOWS" usr/share/man/man1/kelvane-report.1 \
+            "usr/share/$name/sample-disk/WINDOWS" usr/share/man/man1/kelvane-report.1 usr/share/man/man1/kelvane-index.1 \
             usr/share/man/man1/emfrender.1 usr/share/man/man1/winplat-info.1 \
             usr/share/icons/hicolor/256x256/apps/kelvane.png; do
   [ -e "$work/root/$file" ] || fail "the package has no $file"

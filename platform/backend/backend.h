@@ -10,18 +10,13 @@
 
 #include <cstdint>
 
+#include "gdi/screen.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace winplat::backend {
 
-struct ScreenInfo {
-    int width = 1024;   // pixels
-    int height = 768;
-    int dpi_x = 96;     // pixels per inch, as GetDeviceCaps LOGPIXELSX/Y reports them
-    int dpi_y = 96;
-    int width_mm = 271; // physical size, as HORZSIZE/VERTSIZE report it
-    int height_mm = 203;
-};
+using ScreenInfo = gdi::DisplayMetrics;
 
 enum class ShowState { Hidden, Normal, Minimized, Maximized };
 
@@ -62,12 +57,19 @@ struct Event {
     uint32_t time_ms = 0;
 };
 
+// What the desktop is told a decorated window is: an ordinary window, or a
+// dialog box or message box (transient for its owner, of the dialog type).
+enum class WindowKind { Normal, Dialog };
+
 struct WindowSpec {
     const char* title = "";
     int x = 0, y = 0;          // screen position of the content
     int width = 0, height = 0; // content size
     bool decorated = true;     // false for popups drawn wholly by the platform (menus)
-    bool resizable = true;
+    bool resizable = true;     // a sizing border: the desktop may resize it
+    bool minimize_box = true;  // the desktop's frame offers minimise
+    bool maximize_box = true;  // the desktop's frame offers maximise
+    WindowKind kind = WindowKind::Normal;
     uint32_t owner = 0;        // native owner window, 0 for none
 };
 

@@ -51,12 +51,6 @@ bool is_monochrome(const BitmapObj& bm) { return bm.bits_pixel == 1 && !bm.dib_b
 
 namespace {
 
-uint32_t mono_of(uint32_t argb)
-{
-    int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-    return r + g + b >= 3 * 128 ? 0xFFFFFFu : 0u;
-}
-
 // Draws decoded pixels into a bitmap's surface; monochrome bitmaps keep black or
 // white. Pixels the DIB leaves out (RLE) stay as they are.
 void put_pixels(BitmapObj& bm, const DecodedDib& dib)
@@ -68,7 +62,7 @@ void put_pixels(BitmapObj& bm, const DecodedDib& dib)
         uint32_t* row = surface_row(s, y);
         for (int x = 0; x < w; ++x)
             if (dib.has(x, y))
-                row[x] = is_monochrome(bm) ? mono_of(dib.at(x, y)) : dib.at(x, y);
+                row[x] = is_monochrome(bm) ? (is_light(dib.at(x, y)) ? kRgbMask : 0u) : dib.at(x, y);
     }
     cairo_surface_mark_dirty(s);
 }

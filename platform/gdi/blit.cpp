@@ -18,16 +18,13 @@
 #include "gdi/bitmaps.h"
 #include "gdi/brush_paint.h"
 #include "gdi/dib.h"
+#include "gdi/pixels.h"
 
 namespace winplat::gdi {
 
 namespace {
 
-constexpr uint32_t kRgbMask = 0x00FFFFFF;
 constexpr int kMaxFootprint = 32;  // source pixels combined along each axis, at most
-
-uint32_t rgb_of(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
-COLORREF colorref_of(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
 // Positions beyond any source (or not a number) floor to -1, which no source holds.
 int fast_floor(double v)
@@ -37,8 +34,6 @@ int fast_floor(double v)
     int i = int(v);
     return v < i ? i - 1 : i;
 }
-
-bool is_light(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128; }
 
 uint32_t mix_channel(uint32_t s, uint32_t d, uint32_t shift, uint32_t src_factor, uint32_t dst_factor)
 {
@@ -278,30 +273,281 @@ BlitArea logical_area(const DeviceContext& dc, int x, int y, int w, int h)
     return a;
 }
 
-void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, double sx, double sy, double sw,
-              double sh, const BlitRule& rule)
+namespace {
+
+// What the loop found for one destination pixel, before the destination is read:
+// the raster operation's code, pattern and source (or the source alone, for
+// AlphaBlend and TransparentBlt).
+struct Shade {
+    uint8_t code = 0;
+    uint32_t pattern = 0;
+    uint32_t source = 0;
+};
+
+uint32_t combine(const BlitRule& rule, const Shade& sh, uint32_t d)
+{
+    switch (rule.mode) {
+    case BlitMode::Alpha: return alpha_blend(sh.source, d, rule.blend);
+    case BlitMode::Transparent: return sh.source;
+    default: return apply_rop3(sh.code, sh.pattern, sh.source, d);
+    }
+}
+
+// The results go straight into the pixels of an image surface, one run a row.
+class RasterSink {
+public:
+    RasterSink(DeviceContext& dc, const RECT& box, const RECT& clip, const BlitRule& rule, bool reads_dest)
+        : out_(dc, clip), rule_(rule), reads_dest_(reads_dest), left_(box.left), run_(size_t(box.right - box.left))
+    {
+    }
+    void begin_row() { std::fill(run_.begin(), run_.end(), CLR_INVALID); }
+    bool inside(int px, int py) const { return out_.inside(px, py); }
+    void put(int px, int py, const Shade& sh)
+    {
+        uint32_t d = reads_dest_ ? rgb_of(out_.get(px, py)) : 0;
+        run_[size_t(px - left_)] = colorref_of(combine(rule_, sh, d) & kRgbMask);
+    }
+    // A source pixel copied as it is (the run's own write checks the clip).
+    void put_copy(int px, int, uint32_t s) { run_[size_t(px - left_)] = colorref_of(s & kRgbMask); }
+    void end_row(int py) { out_.set_run(left_, py, int(run_.size()), run_.data()); }
+
+private:
+    PixelWriter out_;
+    const BlitRule& rule_;
+    bool reads_dest_;
+    int left_;
+    std::vector<COLORREF> run_;
+};
+
+// A vector surface (a printed page, PDF, SVG) has no pixels to read back. The blit
+// is worked out at device resolution into images that are then painted over the
+// page: where the result does not depend on the destination, as it is; where it
+// does, as the blend that gives the operation's result on black and white
+// destinations (AND multiplies, OR lightens, XOR is the difference); any other
+// operation as it would come out on white paper.
+class VectorSink {
+public:
+    VectorSink(DeviceContext& dc, const RECT& box, const BlitRule& rule) : dc_(dc), box_(box), rule_(rule)
+    {
+        const cairo_operator_t ops[kKinds] = {CAIRO_OPERATOR_OVER, CAIRO_OPERATOR_MULTIPLY, CAIRO_OPERATOR_LIGHTEN,
+                                              CAIRO_OPERATOR_DIFFERENCE};
+        for (int k = 0; k < kKinds; ++k)
+            layers_[k].op = ops[k];
+        band_rows_ = std::max(1, kBandPixels / std::max(1, int(box.right - box.left)));
+        band_ = RECT{box.left, box.top, box.right, box.top};
+    }
+    ~VectorSink() { flush(); }
+    VectorSink(const VectorSink&) = delete;
+    VectorSink& operator=(const VectorSink&) = delete;
+
+    void begin_row() {}
+    bool inside(int x, int y) const { return !region_ || region_->contains(x, y); }  // box is inside the clip box
+    void put(int px, int py, const Shade& sh)
+    {
+        if (rule_.mode == BlitMode::Alpha) {
+            set(Over, px, py, premultiplied(sh.source));
+            return;
+        }
+        if (rule_.mode == BlitMode::Transparent) {
+            set(Over, px, py, 0xFF000000u | (sh.source & kRgbMask));
+            return;
+        }
+        uint32_t on_black = combine(rule_, sh, 0) & kRgbMask, on_white = combine(rule_, sh, kRgbMask) & kRgbMask;
+        if (on_black == on_white)
+            set(Over, px, py, 0xFF000000u | on_black);
+        else if (on_black == 0)
+            set(Multiply, px, py, 0xFF000000u | on_white);
+        else if (on_white == kRgbMask)
+            set(Lighten, px, py, 0xFF000000u | on_black);
+        else if ((on_black ^ on_white) == kRgbMask)
+            set(Difference, px, py, 0xFF000000u | on_black);
+        else
+            set(Over, px, py, 0xFF000000u | on_white);
+    }
+    void put_copy(int px, int py, uint32_t s)
+    {
+        if (inside(px, py))
+            set(Over, px, py, 0xFF000000u | (s & kRgbMask));
+    }
+    void end_row(int) {}
+
+private:
+    enum Kind { Over, Multiply, Lighten, Difference, kKinds };
+    // A large blit is painted in bands of rows, each an image of at most this many pixels.
+    static constexpr int kBandPixels = 1 << 22;
+    // Pixels set in one row, from x0 up to x1.
+    struct Run {
+        int y, x0, x1;
+    };
+    struct Layer {
+        cairo_operator_t op = CAIRO_OPERATOR_OVER;
+        cairo_surface_t* surface = nullptr;
+        std::vector<Run> runs;     // row by row, left to right
+        Run open{0, 0, 0};         // the run being extended
+        std::vector<uint8_t> set;  // per pixel of the image: whether the blit set it
+    };
+
+    // Paints the band's layers over the page and drops them.
+    void flush()
+    {
+        for (Layer& l : layers_) {
+            if (!l.surface)
+                continue;
+            end_run(l);
+            fill_holes(l);
+            cairo_surface_mark_dirty(l.surface);
+            // Only the pixels the blit set, which lie inside the DC's clip, filled as
+            // a path with no clip: Cairo's PDF pages lose a blend drawn through a
+            // clip narrower than its image after another of the same blend.
+            cairo_save(dc_.cr);
+            cairo_reset_clip(dc_.cr);
+            cairo_set_antialias(dc_.cr, CAIRO_ANTIALIAS_NONE);
+            cairo_new_path(dc_.cr);
+            add_runs_path(l.runs);
+            cairo_set_operator(dc_.cr, l.op);
+            cairo_set_source_surface(dc_.cr, l.surface, band_.left - 1, band_.top - 1);
+            cairo_pattern_set_filter(cairo_get_source(dc_.cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(dc_.cr);
+            cairo_restore(dc_.cr);
+            cairo_surface_destroy(l.surface);
+            l.surface = nullptr;
+            l.runs.clear();
+            l.set.clear();
+        }
+    }
+
+    // Pixels left out next to pixels set take their colour: a viewer that samples an
+    // image between pixels then blends a set pixel only with its own colour.
+    void fill_holes(Layer& l) const
+    {
+        int w = band_.right - band_.left + 2, h = band_.bottom - band_.top + 2;
+        unsigned char* data = cairo_image_surface_get_data(l.surface);
+        size_t stride = size_t(cairo_image_surface_get_stride(l.surface));
+        auto pixel = [&](int x, int y) -> uint32_t& { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride)[x]; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (l.set[size_t(y) * size_t(w) + size_t(x)])
+                    continue;
+                for (int n = 0; n < 8; ++n) {
+                    static const int dx[8] = {-1, 1, 0, 0, -1, 1, -1, 1}, dy[8] = {0, 0, -1, 1, -1, -1, 1, 1};
+                    int nx = x + dx[n], ny = y + dy[n];
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && l.set[size_t(ny) * size_t(w) + size_t(nx)]) {
+                        pixel(x, y) = pixel(nx, ny);
+                        break;
+                    }
+                }
+            }
+    }
+
+    static void end_run(Layer& l)
+    {
+        if (l.open.x1 > l.open.x0)
+            l.runs.push_back(l.open);
+        l.open = Run{0, 0, 0};
+    }
+
+    // The runs as rectangles, each run joined with the same run of the rows below.
+    void add_runs_path(const std::vector<Run>& runs) const
+    {
+        struct Open {
+            int x0, x1, top;
+        };
+        std::vector<Open> open, next;
+        auto close = [&](const Open& o, int bottom) {
+            cairo_rectangle(dc_.cr, o.x0, o.top, o.x1 - o.x0, bottom - o.top);
+        };
+        int row = 0;
+        size_t i = 0;
+        while (i < runs.size()) {
+            int y = runs[i].y;
+            bool continues = i > 0 && y == row + 1;
+            next.clear();
+            size_t k = 0;
+            for (; i < runs.size() && runs[i].y == y; ++i) {
+                const Run& r = runs[i];
+                if (continues) {
+                    while (k < open.size() && open[k].x0 < r.x0)
+                        close(open[k++], row + 1);
+                    if (k < open.size() && open[k].x0 == r.x0 && open[k].x1 == r.x1) {
+                        next.push_back(open[k++]);
+                        continue;
+                    }
+                }
+                next.push_back(Open{r.x0, r.x1, y});
+            }
+            for (; k < open.size(); ++k)
+                close(open[k], row + 1);
+            open.swap(next);
+            row = y;
+        }
+        for (const Open& o : open)
+            close(o, row + 1);
+    }
+
+    // AlphaBlend's source over the page: its alpha scaled by the constant alpha,
+    // premultiplied as Cairo's images are.
+    uint32_t premultiplied(uint32_t s) const
+    {
+        uint32_t k = rule_.blend.SourceConstantAlpha;
+        uint32_t a = rule_.blend.AlphaFormat & AC_SRC_ALPHA ? ((s >> 24) * k + 127) / 255 : k;
+        uint32_t colour_k = rule_.blend.AlphaFormat & AC_SRC_ALPHA ? k : a;  // a premultiplied source scales by k
+        uint32_t v = a << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            v |= std::min<uint32_t>(a, (((s >> shift) & 0xFF) * colour_k + 127) / 255) << shift;
+        return v;
+    }
+
+    void set(Kind kind, int px, int py, uint32_t argb)
+    {
+        if (py >= band_.bottom) {
+            flush();
+            band_.top = py;
+            band_.bottom = std::min<int>(box_.bottom, py + band_rows_);
+        }
+        Layer& l = layers_[kind];
+        // A pixel more all round, filled from the edge, for the same reason.
+        int w = band_.right - band_.left + 2, h = band_.bottom - band_.top + 2;
+        if (!l.surface) {
+            // Only AlphaBlend's pixels are partly transparent.
+            cairo_format_t format = rule_.mode == BlitMode::Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+            l.surface = cairo_image_surface_create(format, w, h);
+            if (cairo_surface_status(l.surface) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(l.surface);
+                l.surface = nullptr;
+                return;
+            }
+            cairo_surface_flush(l.surface);
+            l.set.assign(size_t(w) * size_t(h), 0);
+        }
+        int x = px - band_.left + 1, y = py - band_.top + 1;
+        l.set[size_t(y) * size_t(w) + size_t(x)] = 1;
+        unsigned char* row = cairo_image_surface_get_data(l.surface) +
+                             size_t(y) * size_t(cairo_image_surface_get_stride(l.surface));
+        reinterpret_cast<uint32_t*>(row)[x] = argb;
+        if (l.open.y == py && l.open.x1 == px && l.open.x1 > l.open.x0) {
+            ++l.open.x1;
+        } else {
+            end_run(l);
+            l.open = Run{py, px, px + 1};
+        }
+    }
+
+    DeviceContext& dc_;
+    RECT box_;
+    const BlitRule& rule_;
+    std::shared_ptr<const Region> region_ = dc_clip(dc_).region;
+    int band_rows_ = 1;
+    RECT band_;  // the rows the layers hold now
+    Layer layers_[kKinds];
+};
+
+// The pixel loop: each surface pixel of box inside the area, its source pixel (or
+// the pixels it covers) and pattern, handed to the sink that writes the result.
+template <class Sink>
+void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src, double sx, double sy, double sw,
+                 double sh, const BlitRule& rule, const RECT& box, Sink& sink)
 {
     double det = area.ux * area.vy - area.uy * area.vx;
-    if (!(std::fabs(det) > 1e-9) || !std::isfinite(det) || !dc.raster)
-        return;
-    if (src && (!src->pixels || src->width <= 0 || src->height <= 0))
-        return;
-    double xs[4] = {area.x, area.x + area.ux, area.x + area.vx, area.x + area.ux + area.vx};
-    double ys[4] = {area.y, area.y + area.uy, area.y + area.vy, area.y + area.uy + area.vy};
-    for (int i = 0; i < 4; ++i) {
-        xs[i] = std::clamp(xs[i], -kGuard, kGuard);
-        ys[i] = std::clamp(ys[i], -kGuard, kGuard);
-    }
-    RECT box{int(std::floor(*std::min_element(xs, xs + 4))), int(std::floor(*std::min_element(ys, ys + 4))),
-             int(std::ceil(*std::max_element(xs, xs + 4))), int(std::ceil(*std::max_element(ys, ys + 4)))};
-    RECT clip = effective_clip(dc);
-    box = intersect(box, clip);
-    if (is_empty(box))
-        return;
-
-    BitmapObj* target = dc_bitmap(dc);
-    if (target)
-        bitmap_pull_bits(*target);
     bool mono_dest = dc_is_mono(dc);
     uint32_t fg = rgb_of(resolve_color(dc, dc.state.text_color)), bg = rgb_of(resolve_color(dc, dc.state.bk_color));
     uint8_t fore = uint8_t(rule.rop >> 16);
@@ -326,8 +572,6 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
         mask_h = int(std::lround(std::fabs(sh)));
     }
 
-    // The destination reads only for operations that depend on it.
-    bool reads_dest = rule.mode != BlitMode::Rop || rule.mask || (((fore >> 1) ^ fore) & 0x55);
     // u and v (the position in the source rectangle, 0 to 1) change linearly along a row.
     double du = area.vy / det, dv = -area.uy / det;
     // Along the axes each column has one source column and each row one source row:
@@ -344,99 +588,126 @@ void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, do
     // A plain copy along the axes takes each pixel from its source column as it is.
     bool plain_copy = !column_of.empty() && rule.mode == BlitMode::Rop && !rule.mask && fore == 0xCC &&
                       !src->present && !src->mono && !mono_dest;
-    // Each row's results, written as one run; pixels left out stay CLR_INVALID.
-    std::vector<COLORREF> run(size_t(box.right - box.left));
-    {
-        PixelWriter out(dc, clip);
-        for (int py = box.top; py < box.bottom; ++py) {
-            std::fill(run.begin(), run.end(), CLR_INVALID);
-            double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
-            double u0 = (cx0 * area.vy - cy * area.vx) / det;
-            double v0 = (area.ux * cy - area.uy * cx0) / det;
-            int row_iy = -1;
-            if (!column_of.empty()) {
-                row_iy = fast_floor(sy + v0 * sh);
-                if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
-                    continue;
+    for (int py = box.top; py < box.bottom; ++py) {
+        sink.begin_row();
+        double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
+        double u0 = (cx0 * area.vy - cy * area.vx) / det;
+        double v0 = (area.ux * cy - area.uy * cx0) / det;
+        int row_iy = -1;
+        if (!column_of.empty()) {
+            row_iy = fast_floor(sy + v0 * sh);
+            if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
+                continue;
+        }
+        if (plain_copy) {
+            const uint32_t* source_row = src->pixels + size_t(row_iy) * src->stride;
+            for (int px = box.left; px < box.right; ++px)
+                if (int ix = column_of[size_t(px - box.left)]; ix >= 0)
+                    sink.put_copy(px, py, source_row[ix]);
+            sink.end_row(py);
+            continue;
+        }
+        bool mapped = !column_of.empty();
+        for (int px = box.left; px < box.right; ++px) {
+            double u = 0, v = 0;
+            if (!mapped || rule.mask) {
+                double k = px - box.left;
+                u = u0 + k * du;
+                v = v0 + k * dv;
             }
-            if (plain_copy) {
-                const uint32_t* source_row = src->pixels + size_t(row_iy) * src->stride;
-                for (size_t k = 0; k < run.size(); ++k)
-                    if (int ix = column_of[k]; ix >= 0)
-                        run[k] = colorref_of(source_row[ix] & kRgbMask);
-                out.set_run(box.left, py, int(run.size()), run.data());
+            int ix = -1, iy = row_iy;
+            double fx = 0, fy = 0;
+            if (mapped) {
+                ix = column_of[size_t(px - box.left)];
+                if (ix < 0)
+                    continue;
+            } else if (u < 0 || u >= 1 || v < 0 || v >= 1) {
                 continue;
             }
-            bool mapped = !column_of.empty();
-            for (int px = box.left; px < box.right; ++px) {
-                double u = 0, v = 0;
-                if (!mapped || rule.mask) {
-                    double k = px - box.left;
-                    u = u0 + k * du;
-                    v = v0 + k * dv;
+            if (!sink.inside(px, py))
+                continue;
+            Shade shade;
+            uint32_t& s = shade.source;
+            if (src) {
+                if (!mapped) {
+                    fx = sx + u * sw;
+                    fy = sy + v * sh;
+                    ix = fast_floor(fx);
+                    iy = fast_floor(fy);
                 }
-                int ix = -1, iy = row_iy;
-                double fx = 0, fy = 0;
-                if (mapped) {
-                    ix = column_of[size_t(px - box.left)];
-                    if (ix < 0)
-                        continue;
-                } else if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+                if (ix < 0 || iy < 0 || ix >= src->width || iy >= src->height)
                     continue;
+                if (fp.active) {
+                    if (!sample_footprint(*src, fx, fy, fp, dc.state.stretch_mode, &s))
+                        continue;
+                } else {
+                    if (src->present && !src->present[size_t(iy) * size_t(src->width) + size_t(ix)])
+                        continue;
+                    s = src->pixels[size_t(iy) * src->stride + size_t(ix)];
                 }
-                if (!out.inside(px, py))
+                if (rule.mode == BlitMode::Transparent && (s & kRgbMask) == rgb_of(rule.transparent))
                     continue;
-                uint32_t s = 0;
-                if (src) {
-                    if (!mapped) {
-                        fx = sx + u * sw;
-                        fy = sy + v * sh;
-                        ix = fast_floor(fx);
-                        iy = fast_floor(fy);
-                    }
-                    if (ix < 0 || iy < 0 || ix >= src->width || iy >= src->height)
-                        continue;
-                    if (fp.active) {
-                        if (!sample_footprint(*src, fx, fy, fp, dc.state.stretch_mode, &s))
-                            continue;
-                    } else {
-                        if (src->present && !src->present[size_t(iy) * size_t(src->width) + size_t(ix)])
-                            continue;
-                        s = src->pixels[size_t(iy) * src->stride + size_t(ix)];
-                    }
-                    if (rule.mode == BlitMode::Transparent && (s & kRgbMask) == rgb_of(rule.transparent))
-                        continue;
-                    if (rule.mode == BlitMode::Rop) {
-                        if (src->mono && !mono_dest)
-                            s = is_light(s) ? bg : fg;
-                        else if (!src->mono && mono_dest)
-                            s = (s & kRgbMask) == rgb_of(src->bk_color) ? kRgbMask : 0;
-                    }
+                if (rule.mode == BlitMode::Rop) {
+                    if (src->mono && !mono_dest)
+                        s = is_light(s) ? bg : fg;
+                    else if (!src->mono && mono_dest)
+                        s = (s & kRgbMask) == rgb_of(src->bk_color) ? kRgbMask : 0;
                 }
-                uint32_t d = reads_dest ? rgb_of(out.get(px, py)) : 0;
-                uint32_t result;
-                switch (rule.mode) {
-                case BlitMode::Alpha: result = alpha_blend(s, d, rule.blend); break;
-                case BlitMode::Transparent: result = s; break;
-                default: {
-                    uint8_t code = fore;
-                    if (rule.mask) {
-                        long mx = long(rule.mask_x) + long(std::floor(u * mask_w));
-                        long my = long(rule.mask_y) + long(std::floor(v * mask_h));
-                        bool on = mx >= 0 && my >= 0 && mx < rule.mask->width && my < rule.mask->height &&
-                                  is_light(rule.mask->pixels[size_t(my) * rule.mask->stride + size_t(mx)]);
-                        code = on ? fore : back;
-                    }
-                    uint32_t p = pattern ? rgb_of(brush.at(px, py)) : 0;
-                    if (mono_dest && pattern)
-                        p = is_light(p) ? kRgbMask : 0;
-                    result = apply_rop3(code, p, s, d);
-                }
-                }
-                run[size_t(px - box.left)] = colorref_of(result & kRgbMask);
             }
-            out.set_run(box.left, py, int(run.size()), run.data());
+            if (rule.mode == BlitMode::Rop) {
+                shade.code = fore;
+                if (rule.mask) {
+                    long mx = long(rule.mask_x) + long(std::floor(u * mask_w));
+                    long my = long(rule.mask_y) + long(std::floor(v * mask_h));
+                    bool on = mx >= 0 && my >= 0 && mx < rule.mask->width && my < rule.mask->height &&
+                              is_light(rule.mask->pixels[size_t(my) * rule.mask->stride + size_t(mx)]);
+                    shade.code = on ? fore : back;
+                }
+                shade.pattern = pattern ? rgb_of(brush.at(px, py)) : 0;
+                if (mono_dest && pattern)
+                    shade.pattern = is_light(shade.pattern) ? kRgbMask : 0;
+            }
+            sink.put(px, py, shade);
         }
+        sink.end_row(py);
+    }
+}
+
+}  // namespace
+
+void run_blit(DeviceContext& dc, const BlitArea& area, const BlitSource* src, double sx, double sy, double sw,
+              double sh, const BlitRule& rule)
+{
+    double det = area.ux * area.vy - area.uy * area.vx;
+    if (!(std::fabs(det) > 1e-9) || !std::isfinite(det) || !dc.surface)
+        return;
+    if (src && (!src->pixels || src->width <= 0 || src->height <= 0))
+        return;
+    double xs[4] = {area.x, area.x + area.ux, area.x + area.vx, area.x + area.ux + area.vx};
+    double ys[4] = {area.y, area.y + area.uy, area.y + area.vy, area.y + area.uy + area.vy};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = std::clamp(xs[i], -kGuard, kGuard);
+        ys[i] = std::clamp(ys[i], -kGuard, kGuard);
+    }
+    RECT box{int(std::floor(*std::min_element(xs, xs + 4))), int(std::floor(*std::min_element(ys, ys + 4))),
+             int(std::ceil(*std::max_element(xs, xs + 4))), int(std::ceil(*std::max_element(ys, ys + 4)))};
+    RECT clip = effective_clip(dc);
+    box = intersect(box, clip);
+    if (is_empty(box))
+        return;
+
+    BitmapObj* target = dc_bitmap(dc);
+    if (target)
+        bitmap_pull_bits(*target);
+    uint8_t fore = uint8_t(rule.rop >> 16);
+    // The destination reads only for operations that depend on it.
+    bool reads_dest = rule.mode != BlitMode::Rop || rule.mask || (((fore >> 1) ^ fore) & 0x55);
+    if (dc.raster) {
+        RasterSink sink(dc, box, clip, rule, reads_dest);
+        blit_pixels(dc, area, src, sx, sy, sw, sh, rule, box, sink);
+    } else {
+        VectorSink sink(dc, box, rule);
+        blit_pixels(dc, area, src, sx, sy, sw, sh, rule, box, sink);
     }
     if (target)
         bitmap_push_bits(*target);
@@ -453,7 +724,7 @@ int WINAPI SetStretchBltMode(HDC hdc, int iStretchMode)
     if (!dc || iStretchMode < BLACKONWHITE || iStretchMode > HALFTONE)
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SETSTRETCHBLTMODE, {iStretchMode});
+        record_fields(*dc, EMR_SETSTRETCHBLTMODE, emr::Value{uint32_t(iStretchMode)});
     int old = dc->state.stretch_mode;
     dc->state.stretch_mode = iStretchMode;
     return old;

@@ -116,9 +116,7 @@ void paint_cairo(DeviceContext& dc, const Region& area, const RealizedBrush& bru
             for (int x = 0; x < brush.width; ++x) {
                 COLORREF c = brush.pixels[size_t(y * brush.width + x)];
                 reinterpret_cast<uint32_t*>(data + size_t(y) * stride)[x] =
-                    c == CLR_INVALID ? 0
-                                     : 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |
-                                           GetBValue(c);
+                    c == CLR_INVALID ? 0 : opaque_of(c);
             }
         cairo_surface_mark_dirty(tile);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
@@ -225,7 +223,7 @@ BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SETBRUSHORGEX, {x, y});
+        record_fields(*dc, EMR_SETBRUSHORGEX, emr::Point{x, y});
     if (lppt)
         *lppt = dc->state.brush_org;
     dc->state.brush_org = POINT{x, y};

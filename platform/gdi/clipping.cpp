@@ -176,7 +176,7 @@ int WINAPI IntersectClipRect(HDC hdc, int nLeftRect, int nTopRect, int nRightRec
     if (!dc)
         return ERROR;
     if (dc->recorder)
-        record_words(*dc, EMR_INTERSECTCLIPRECT, {nLeftRect, nTopRect, nRightRect, nBottomRect});
+        record_fields(*dc, EMR_INTERSECTCLIPRECT, emr::Rect{nLeftRect, nTopRect, nRightRect, nBottomRect});
     Region r(logical_to_device_rect(*dc, nLeftRect, nTopRect, nRightRect, nBottomRect));
     return combine_clip(*dc, &r, RGN_AND);
 }
@@ -187,7 +187,7 @@ int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
     if (!dc)
         return ERROR;
     if (dc->recorder)
-        record_words(*dc, EMR_EXCLUDECLIPRECT, {left, top, right, bottom});
+        record_fields(*dc, EMR_EXCLUDECLIPRECT, emr::Rect{left, top, right, bottom});
     Region r(logical_to_device_rect(*dc, left, top, right, bottom));
     return combine_clip(*dc, &r, RGN_DIFF);
 }
@@ -199,7 +199,7 @@ int WINAPI OffsetClipRgn(HDC hdc, int x, int y)
     if (!dc)
         return ERROR;
     if (dc->recorder)
-        record_words(*dc, EMR_OFFSETCLIPRGN, {x, y});
+        record_fields(*dc, EMR_OFFSETCLIPRGN, emr::Point{x, y});
     if (dc->state.clip) {
         double x0, y0, x1, y1;
         dc->to_device.apply(0, 0, &x0, &y0);
@@ -257,7 +257,7 @@ int WINAPI SetMetaRgn(HDC hdc)
     if (!dc)
         return ERROR;
     if (dc->recorder)
-        record_words(*dc, EMR_SETMETARGN, {});
+        record_fields(*dc, EMR_SETMETARGN);
     if (dc->state.clip) {
         Region meta = dc->state.meta ? Region::combine(*dc->state.meta, *dc->state.clip, Region::Op::And)
                                      : *dc->state.clip;

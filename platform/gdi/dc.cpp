@@ -251,13 +251,7 @@ DeviceCaps dc_caps(const DeviceContext& dc)
         return *dc.own_caps;
     DeviceCaps c;
     c.technology = DT_RASDISPLAY;
-    c.width = g_display.width;
-    c.height = g_display.height;
-    c.dpi_x = g_display.dpi_x;
-    c.dpi_y = g_display.dpi_y;
-    c.width_mm = g_display.width_mm;
-    c.height_mm = g_display.height_mm;
-    c.bits_per_pixel = g_display.bits_per_pixel;
+    static_cast<DisplayMetrics&>(c) = g_display;
     return c;
 }
 
@@ -459,7 +453,7 @@ void PixelWriter::set_run(int x, int y, int n, const COLORREF* colors)
         COLORREF c = colors[i - x];
         if (c == CLR_INVALID || (region_ && !region_->contains(i, y)))
             continue;
-        row[i] = rop_ == R2_COPYPEN ? pixel_of(c) : apply_rop(rop_, pixel_of(c), row[i]);
+        row[i] = rop_ == R2_COPYPEN ? opaque_of(c) : apply_rop(rop_, opaque_of(c), row[i]);
     }
     if (first < last)
         touch_rect(RECT{first, y, last, y + 1});
@@ -475,7 +469,7 @@ void PixelWriter::invert(int x, int y)
 
 void PixelWriter::fill_rows(const RECT& r, COLORREF color)
 {
-    uint32_t p = pixel_of(color);
+    uint32_t p = opaque_of(color);
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
         if (rop_ == R2_COPYPEN) {
@@ -527,7 +521,7 @@ int WINAPI SaveDC(HDC hdc)
     if (!dc)
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SAVEDC, {});
+        record_fields(*dc, EMR_SAVEDC);
     dc->saved.push_back(dc->state);
     return static_cast<int>(dc->saved.size());
 }
@@ -543,7 +537,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
     if (nSavedDC == 0 || level < 1 || level > depth)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_RESTOREDC, {level - depth - 1});
+        record_fields(*dc, EMR_RESTOREDC, emr::Value{uint32_t(level - depth - 1)});
     dc->state = dc->saved[level - 1];
     dc->saved.resize(level - 1);
     update_transform(*dc);
@@ -615,7 +609,7 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF crColor)
     if (!dc)
         return CLR_INVALID;
     if (dc->recorder)
-        record_words(*dc, EMR_SETTEXTCOLOR, {int32_t(crColor)});
+        record_fields(*dc, EMR_SETTEXTCOLOR, emr::Value{crColor});
     COLORREF old = dc->state.text_color;
     dc->state.text_color = crColor;
     return old;
@@ -633,7 +627,7 @@ COLORREF WINAPI SetBkColor(HDC hdc, COLORREF crColor)
     if (!dc)
         return CLR_INVALID;
     if (dc->recorder)
-        record_words(*dc, EMR_SETBKCOLOR, {int32_t(crColor)});
+        record_fields(*dc, EMR_SETBKCOLOR, emr::Value{crColor});
     COLORREF old = dc->state.bk_color;
     dc->state.bk_color = crColor;
     return old;
@@ -651,7 +645,7 @@ int WINAPI SetBkMode(HDC hdc, int iBkMode)
     if (!dc || (iBkMode != OPAQUE && iBkMode != TRANSPARENT))
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SETBKMODE, {iBkMode});
+        record_fields(*dc, EMR_SETBKMODE, emr::Value{uint32_t(iBkMode)});
     int old = dc->state.bk_mode;
     dc->state.bk_mode = iBkMode;
     return old;
@@ -669,7 +663,7 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT fMode)
     if (!dc)
         return GDI_ERROR;
     if (dc->recorder)
-        record_words(*dc, EMR_SETTEXTALIGN, {int32_t(fMode)});
+        record_fields(*dc, EMR_SETTEXTALIGN, emr::Value{fMode});
     UINT old = dc->state.text_align;
     dc->state.text_align = fMode & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
     return old;

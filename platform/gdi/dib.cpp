@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "gdi/pixels.h"
+
 namespace winplat::gdi {
 
 namespace {
@@ -79,7 +81,6 @@ struct Channel {
 
 uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
-uint32_t argb_of(COLORREF c) { return argb(0xFF, GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The colour table as pixels; entries that the bits may index but the table does
 // not hold are black, as an index past the table draws.
@@ -101,7 +102,7 @@ ParseResult<std::vector<uint32_t>> read_color_table(const ByteReader& info, cons
         const uint8_t* e = p + i * h.table_entry;
         if (usage == DIB_PAL_COLORS) {
             size_t index = size_t(e[0] | (e[1] << 8));
-            table[i] = index < palette.size() ? argb_of(palette[index]) : argb(0xFF, 0, 0, 0);
+            table[i] = index < palette.size() ? opaque_of(palette[index]) : argb(0xFF, 0, 0, 0);
         } else {
             table[i] = argb(0xFF, e[2], e[1], e[0]);
         }

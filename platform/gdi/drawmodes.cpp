@@ -18,7 +18,7 @@ int set_mode(HDC hdc, int DcState::*field, int value, int lo, int hi, DWORD reco
     if (!dc || value < lo || value > hi)
         return 0;
     if (dc->recorder)
-        record_words(*dc, record, {value});
+        record_fields(*dc, record, emr::Value{uint32_t(value)});
     int old = dc->state.*field;
     dc->state.*field = value;
     return old;
@@ -50,9 +50,9 @@ BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, PFLOAT old)
     if (!dc || !std::isfinite(limit) || limit < 1)
         return FALSE;
     if (dc->recorder) {
-        int32_t bits;
+        uint32_t bits;
         std::memcpy(&bits, &limit, 4);
-        record_words(*dc, EMR_SETMITERLIMIT, {bits});
+        record_fields(*dc, EMR_SETMITERLIMIT, emr::Value{bits});
     }
     if (old)
         *old = dc->state.miter_limit;

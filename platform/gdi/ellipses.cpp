@@ -496,7 +496,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
         return FALSE;
     RECT box{left, top, right, bottom};
     if (dc->recorder)
-        record_box(*dc, EMR_ELLIPSE, box);
+        record_box(*dc, EMR_ELLIPSE, box, emr_rect(box));
     if (gdi_round_applies(*dc)) {
         RECT r = gdi_round_box(*dc, box);
         if (gdi_round_fits(r.right - r.left, r.bottom - r.top)) {
@@ -533,7 +533,8 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_box(*dc, EMR_ROUNDRECT, RECT{left, top, right, bottom}, {width, height});
+        record_box(*dc, EMR_ROUNDRECT, RECT{left, top, right, bottom},
+                   emr::RoundRect{emr::Rect{left, top, right, bottom}, emr::Size{width, height}});
     RECT box = normalized(RECT{left, top, right, bottom});
     bool aligned = dc->to_device.axis_aligned();
     if (gdi_round_applies(*dc)) {
@@ -592,7 +593,8 @@ namespace {
 void record_arc(HDC hdc, DWORD type, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     if (DeviceContext* dc = recording_dc(hdc))
-        record_box(*dc, type, RECT{x1, y1, x2, y2}, {x3, y3, x4, y4});
+        record_box(*dc, type, RECT{x1, y1, x2, y2},
+                   emr::Arc{emr::Rect{x1, y1, x2, y2}, emr::Point{x3, y3}, emr::Point{x4, y4}});
 }
 
 }  // namespace
@@ -629,11 +631,8 @@ BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT StartAngle, FLOAT Swe
     if (!dc || r > 0x7FFFFFFF || !std::isfinite(StartAngle) || !std::isfinite(SweepAngle))
         return FALSE;
     if (dc->recorder) {
-        int32_t start, sweep;
-        std::memcpy(&start, &StartAngle, 4);
-        std::memcpy(&sweep, &SweepAngle, 4);
         int32_t radius = int32_t(r);
-        record_words(*dc, EMR_ANGLEARC, {x, y, radius, start, sweep});
+        record_fields(*dc, EMR_ANGLEARC, emr::AngleArc{emr::Point{x, y}, r, StartAngle, SweepAngle});
         auto edge = [](long long v) { return LONG(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
         record_widen(*dc, RECT{edge(0LL + x - radius), edge(0LL + y - radius), edge(0LL + x + radius),
                                edge(0LL + y + radius)});

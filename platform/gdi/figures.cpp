@@ -73,7 +73,7 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
         return FALSE;
     RECT logical{nLeftRect, nTopRect, nRightRect, nBottomRect};
     if (dc->recorder)
-        record_box(*dc, EMR_RECTANGLE, logical);
+        record_box(*dc, EMR_RECTANGLE, logical, emr_rect(logical));
     RealizedBrush brush;
     bool fill = realize_brush(*dc, dc->state.brush, &brush) && brush.kind != RealizedBrush::Kind::None;
     int pen_width = pen_device_width(*dc);

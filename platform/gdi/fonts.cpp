@@ -21,6 +21,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "gdi/gdi_internal.h"
+#include "kernel/cp1252.h"
 
 namespace winplat::gdi {
 
@@ -199,14 +200,12 @@ FT_Face open_face(const Match& m)
 
 // ---- Code page ---------------------------------------------------------------------
 
-// Windows-1252 characters 0x80..0x9F; the rest equal their Unicode values.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-uint32_t unicode_of(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
+// The glyph of an ANSI character; none for the bytes the code page leaves undefined.
+FT_UInt ansi_glyph(FT_Face face, unsigned char c)
+{
+    uint32_t code = cp1252::to_unicode(c);
+    return code != 0 || c == 0 ? FT_Get_Char_Index(face, code) : 0;
+}
 
 // ---- Realization -------------------------------------------------------------------
 
@@ -391,7 +390,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
         if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
             rf->scaled_font = scaled;
             for (int c = 0; c < 256; ++c) {
-                rf->glyph[c] = FT_Get_Char_Index(face, unicode_of(static_cast<unsigned char>(c)));
+                rf->glyph[c] = ansi_glyph(face, static_cast<unsigned char>(c));
                 cairo_glyph_t g{rf->glyph[c], 0, 0};
                 cairo_text_extents_t ext;
                 cairo_scaled_font_glyph_extents(scaled, &g, 1, &ext);

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include <windows.h>
+#include <winplat/emf_records.h>
 
+#include "gdi/pixels.h"
 #include "gdi/region.h"
+#include "gdi/screen.h"
 #include "kernel/handle_table.h"
 
 typedef struct _cairo cairo_t;
@@ -174,15 +177,9 @@ struct DcState {
     int break_count = 0;
 };
 
-struct DeviceCaps {
+// A device: its raster (as a screen's) and its kind; printers add their sheet.
+struct DeviceCaps : DisplayMetrics {
     int technology = DT_RASDISPLAY;
-    int width = 1024;
-    int height = 768;
-    int dpi_x = 96;
-    int dpi_y = 96;
-    int width_mm = 271;
-    int height_mm = 203;
-    int bits_per_pixel = 24;
     // Pages of a printer: the whole sheet and where the printable area (width by
     // height) starts on it, in device pixels; 0 for devices without a sheet.
     int physical_width = 0;
@@ -317,7 +314,7 @@ public:
         if (!inside(x, y))
             return;
         uint32_t& px = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_)[x];
-        px = rop_ == R2_COPYPEN ? pixel_of(color) : apply_rop(rop_, pixel_of(color), px);
+        px = rop_ == R2_COPYPEN ? opaque_of(color) : apply_rop(rop_, opaque_of(color), px);
         touch(x, y);
     }
     // Sets n pixels of row y from x on, as set does; CLR_INVALID entries are left alone.
@@ -339,10 +336,6 @@ private:
         dirty_.bottom = std::max<LONG>(dirty_.bottom, y + 1);
     }
     void touch_rect(const RECT& r);
-    static uint32_t pixel_of(COLORREF c)
-    {
-        return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-    }
     // The raster operation's result for pen (or brush) pixel p over destination d:
     // the operation's index is a truth table over the bits of p and d.
     static uint32_t apply_rop(int rop, uint32_t p, uint32_t d)
@@ -623,13 +616,36 @@ void draw_text_bar(DeviceContext& dc, const TextDirection& dir, double x, double
 // selection) and widens the picture's bounds through the DC's current mapping;
 // the call then goes on as on any DC (a metafile DC draws on an empty surface), so
 // the DC's own state follows the program's calls and later records see it.
-void record_words(DeviceContext& dc, DWORD type, std::initializer_list<int32_t> body);
-void record_xform(DeviceContext& dc, DWORD type, const XFORM& xform, DWORD mode);
+//
+// Every record's fixed part is written through its layout (winplat/emf_records.h),
+// the one the player reads.
+size_t record_begin(DeviceContext& dc, DWORD type);
+ByteWriter& record_writer(DeviceContext& dc);
+void record_end(DeviceContext& dc, size_t at);
+// A record of a layout's fields and nothing after them; one of no fields.
+template <emr::Layout T>
+void record_fields(DeviceContext& dc, DWORD type, const T& fields)
+{
+    size_t at = record_begin(dc, type);
+    emr::write(record_writer(dc), fields);
+    record_end(dc, at);
+}
+inline void record_fields(DeviceContext& dc, DWORD type) { record_end(dc, record_begin(dc, type)); }
+inline emr::Rect emr_rect(const RECT& r) { return emr::Rect{r.left, r.top, r.right, r.bottom}; }
+inline emr::Xform emr_xform(const XFORM& x) { return emr::Xform{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
+// Widens the picture's bounds by a figure's logical box, which leaves out its
+// right and bottom edges as a rectangle does.
+void record_box_bounds(DeviceContext& dc, const RECT& box);
+// A figure's record: its fields, then its box widens the bounds.
+template <emr::Layout T>
+void record_box(DeviceContext& dc, DWORD type, const RECT& box, const T& fields)
+{
+    record_fields(dc, type, fields);
+    record_box_bounds(dc, box);
+}
 void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count);
 void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, const DWORD* counts, DWORD figures);
 void record_poly_draw(DeviceContext& dc, const POINT* points, const BYTE* types, int count);
-// A record of a box and words after it; the box (logical) widens the bounds.
-void record_box(DeviceContext& dc, DWORD type, const RECT& box, std::initializer_list<int32_t> after = {});
 // Widens the picture's bounds by a logical box (for records without one).
 void record_widen(DeviceContext& dc, const RECT& box);
 // A path's fill or stroke: bounds of the path, then nothing else.

@@ -396,7 +396,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_MOVETOEX, {X, Y});
+        record_fields(*dc, EMR_MOVETOEX, emr::Point{X, Y});
     if (lpPoint)
         *lpPoint = dc->state.position;
     dc->state.position = POINT{X, Y};

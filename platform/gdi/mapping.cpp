@@ -148,7 +148,7 @@ int WINAPI SetMapMode(HDC hdc, int fnMapMode)
     if (!dc || fnMapMode < MM_TEXT || fnMapMode > MM_ANISOTROPIC)
         return 0;
     if (dc->recorder)
-        record_words(*dc, EMR_SETMAPMODE, {fnMapMode});
+        record_fields(*dc, EMR_SETMAPMODE, emr::Value{uint32_t(fnMapMode)});
     int old = dc->state.map_mode;
     if (fnMapMode == old)
         return old;
@@ -173,7 +173,7 @@ BOOL WINAPI SetWindowOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SETWINDOWORGEX, {X, Y});
+        record_fields(*dc, EMR_SETWINDOWORGEX, emr::Point{X, Y});
     if (lpPoint)
         *lpPoint = dc->state.window_org;
     dc->state.window_org = POINT{X, Y};
@@ -205,7 +205,7 @@ BOOL WINAPI SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SETVIEWPORTORGEX, {X, Y});
+        record_fields(*dc, EMR_SETVIEWPORTORGEX, emr::Point{X, Y});
     if (lpPoint)
         *lpPoint = dc->state.viewport_org;
     dc->state.viewport_org = POINT{X, Y};
@@ -238,7 +238,7 @@ BOOL WINAPI SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SETWINDOWEXTEX, {nXExtent, nYExtent});
+        record_fields(*dc, EMR_SETWINDOWEXTEX, emr::Size{nXExtent, nYExtent});
     if (lpSize)
         *lpSize = dc->state.window_ext;
     if (extents_fixed(dc->state.map_mode))
@@ -267,7 +267,7 @@ BOOL WINAPI SetViewportExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SETVIEWPORTEXTEX, {nXExtent, nYExtent});
+        record_fields(*dc, EMR_SETVIEWPORTEXTEX, emr::Size{nXExtent, nYExtent});
     if (lpSize)
         *lpSize = dc->state.viewport_ext;
     if (extents_fixed(dc->state.map_mode))
@@ -316,7 +316,7 @@ BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* lpXform)
     if (!dc || !lpXform || dc->state.graphics_mode != GM_ADVANCED)
         return FALSE;
     if (dc->recorder)
-        record_xform(*dc, EMR_SETWORLDTRANSFORM, *lpXform, 0);
+        record_fields(*dc, EMR_SETWORLDTRANSFORM, emr_xform(*lpXform));
     Affine a = affine_from_xform(*lpXform), inverse;
     if (!a.invert(&inverse))
         return FALSE;
@@ -331,7 +331,8 @@ BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpXform, DWORD iMode)
     if (!dc || dc->state.graphics_mode != GM_ADVANCED)
         return FALSE;
     if (dc->recorder)
-        record_xform(*dc, EMR_MODIFYWORLDTRANSFORM, lpXform ? *lpXform : XFORM{1, 0, 0, 1, 0, 0}, iMode);
+        record_fields(*dc, EMR_MODIFYWORLDTRANSFORM,
+                      emr::ModifyWorldTransform{emr_xform(lpXform ? *lpXform : XFORM{1, 0, 0, 1, 0, 0}), iMode});
     Affine result;
     switch (iMode) {
     case MWT_IDENTITY:

@@ -195,7 +195,7 @@ BOOL WINAPI BeginPath(HDC hdc)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_BEGINPATH, {});
+        record_fields(*dc, EMR_BEGINPATH);
     clear_path(dc->state);
     dc->state.path_state = PathState::Open;
     return TRUE;
@@ -207,7 +207,7 @@ BOOL WINAPI EndPath(HDC hdc)
     if (!dc || !path_open(*dc))
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_ENDPATH, {});
+        record_fields(*dc, EMR_ENDPATH);
     dc->state.path_state = PathState::Closed;
     return TRUE;
 }
@@ -218,7 +218,7 @@ BOOL WINAPI AbortPath(HDC hdc)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_ABORTPATH, {});
+        record_fields(*dc, EMR_ABORTPATH);
     clear_path(dc->state);
     return TRUE;
 }
@@ -229,7 +229,7 @@ BOOL WINAPI CloseFigure(HDC hdc)
     if (!dc || !path_open(*dc))
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_CLOSEFIGURE, {});
+        record_fields(*dc, EMR_CLOSEFIGURE);
     path_close_figure(*dc);
     return TRUE;
 }
@@ -267,7 +267,7 @@ BOOL WINAPI SelectClipPath(HDC hdc, int mode)
     if (!dc || mode < RGN_MIN || mode > RGN_MAX)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_SELECTCLIPPATH, {mode});
+        record_fields(*dc, EMR_SELECTCLIPPATH, emr::Value{uint32_t(mode)});
     Region rgn = path_region(*dc, path_figures(dc->state));
     clear_path(dc->state);
     return combine_clip(*dc, &rgn, mode) != ERROR;
@@ -291,7 +291,7 @@ BOOL WINAPI FlattenPath(HDC hdc)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_FLATTENPATH, {});
+        record_fields(*dc, EMR_FLATTENPATH);
     Figures f = path_figures(dc->state);
     clear_path(dc->state);
     path_add_figures(*dc, f);
@@ -308,7 +308,7 @@ BOOL WINAPI WidenPath(HDC hdc)
     if (!dc)
         return FALSE;
     if (dc->recorder)
-        record_words(*dc, EMR_WIDENPATH, {});
+        record_fields(*dc, EMR_WIDENPATH);
     double half = std::max(1, pen_device_width(*dc)) / 2.0;
     Figures f = path_figures(dc->state);
     Figures wide;

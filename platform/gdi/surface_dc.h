@@ -4,20 +4,13 @@
 
 #include <windows.h>
 
+#include "gdi/screen.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace winplat::gdi {
 
 // What GetDeviceCaps reports for the screen; set by the user layer from the backend.
-struct DisplayMetrics {
-    int width = 1024;  // pixels
-    int height = 768;
-    int dpi_x = 96;
-    int dpi_y = 96;
-    int width_mm = 271;
-    int height_mm = 203;
-    int bits_per_pixel = 24;
-};
 void set_display_metrics(const DisplayMetrics& metrics);
 const DisplayMetrics& display_metrics();
 

@@ -31,7 +31,7 @@ int WINAPI DosChangeDirectory(LPCSTR lpPath)
     if (rc == 0)
         rc = wk::dos_walk_dirs(parts, wk::DosFreshness::kCachedOk, nullptr, nullptr, nullptr);
     if (rc != 0)
-        return 3;
+        return rc == 5 ? 5 : 3;
     std::string cwd;
     for (const std::string& d : parts.dirs) {
         if (!cwd.empty())

@@ -126,8 +126,10 @@ int WINAPI DosFindFirst(LPCSTR lpPattern, UINT uAttributes, LPDOSFINDRECORD lpRe
     SearchState s{};
     if (wk::dos_split_path(lpPattern, &parts) != 0 || !wk::dos_parse_pattern(parts.last, &s.pattern))
         return 3;
-    if (wk::dos_walk_dirs(parts, wk::DosFreshness::kReload, nullptr, nullptr, &s.ref) != 0)
-        return 3;
+    // A directory that cannot be read for its permissions is denied; any
+    // other failure, a missing drive too, is a path not found.
+    if (int rc = wk::dos_walk_dirs(parts, wk::DosFreshness::kReload, nullptr, nullptr, &s.ref); rc != 0)
+        return rc == 5 ? 5 : 3;
     s.drive = parts.drive;
     s.mask = static_cast<BYTE>(uAttributes);
     s.index = 0;

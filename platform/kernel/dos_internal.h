@@ -43,10 +43,20 @@ bool dos_read_host_file(const std::string& host_path, size_t limit, std::string*
 // Maps a drive to a host folder (for the platform's own tests and map_drive);
 // replaces any mapping read from settings. An empty host_dir unmaps the drive.
 // With Expand::kYes compressed setup files show expanded and the drive is read-only.
-void dos_map_drive(int drive, const std::string& host_dir, unsigned type, Expand expand = Expand::kNo);
+// False, with the reason in *error when it is given, when the folder cannot be mapped.
+bool dos_map_drive(int drive, const std::string& host_dir, unsigned type, Expand expand = Expand::kNo,
+                   std::string* error = nullptr);
 // Maps a drive to an image or archive file, read-only; a type of 0 takes the
 // image's default; with Expand::kYes compressed setup files show expanded. False and the reason in *error when it cannot be read.
 bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error);
+// A [Drives] entry of winplat.ini that maps nothing: its key (the letter, or
+// whatever stood in its place), the path it names and why it failed.
+struct UnmappedDrive {
+    std::string key;
+    std::string path;
+    std::string reason;
+};
+const std::vector<UnmappedDrive>& dos_unmapped_drives();
 // The file the drive detection reads mounted file systems from (/proc/mounts).
 void dos_set_mounts_file(const std::string& path);
 
@@ -86,9 +96,11 @@ enum class DosFreshness { kCachedOk, kReload };
 // when the volume says the cached one no longer holds (kReload asks it to look
 // again). parent is the listing the directory was reached through, just
 // checked, and via its entry for the directory; both nullptr for a drive's
-// root. Returns nullptr when the directory cannot be read.
+// root. Returns nullptr when the directory cannot be read, with the volume's
+// DOS error in *error when it is given.
 const DosListing* dos_listing(const DosDrive& drive, const std::string& host_path, const std::string& volume_path,
-                              const DosListing* parent, const DosEntry* via, DosFreshness freshness, DosListingRef* ref);
+                              const DosListing* parent, const DosEntry* via, DosFreshness freshness, DosListingRef* ref,
+                              int* error = nullptr);
 // The listing a reference names, nullptr when its slot went to another directory.
 const DosListing* dos_listing_at(const DosListingRef& ref);
 // Entry of a listing by its 8.3 name (upper case), or nullptr.

@@ -101,15 +101,16 @@ void arrange(DosListing* listing, std::vector<DosEntry>* found, uint16_t dot_tim
         listing->entries.resize(kMaxEntries);
 }
 
-// Reads the listing of slot's directory from the drive's volume.
-bool read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place)
+// Reads the listing of slot's directory from the drive's volume; 0, or the
+// DOS error the volume gave.
+int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place)
 {
     Slot* slot = &g_cache.slots[slot_index];
     DosListing& listing = slot->listing;
     listing.state.reset();  // gives the directory back before it is read again
     VolumeListing read;
-    if (drive.volume->read_directory(place, &read) != 0)
-        return false;
+    if (int rc = drive.volume->read_directory(place, &read); rc != 0)
+        return rc;
     std::vector<DosEntry> found;
     found.reserve(read.entries.size());
     for (VolumeEntry& v : read.entries) {
@@ -132,7 +133,7 @@ bool read_listing(int slot_index, const DosDrive& drive, const VolumePlace& plac
     arrange(&listing, &found, dot_time, dot_date);
     listing.state = std::move(read.state);
     slot->volume = drive.volume->id();
-    return true;
+    return 0;
 }
 
 // Empties a slot, giving back what its volume kept.
@@ -174,7 +175,8 @@ void drop_slot(int index)
 }  // namespace
 
 const DosListing* dos_listing(const DosDrive& drive, const std::string& host_path, const std::string& volume_path,
-                              const DosListing* parent, const DosEntry* via, DosFreshness freshness, DosListingRef* ref)
+                              const DosListing* parent, const DosEntry* via, DosFreshness freshness, DosListingRef* ref,
+                              int* error)
 {
     bool is_root = parent == nullptr;
     // Every path lookup starts at a drive's root: the volume looks for changes
@@ -196,8 +198,10 @@ const DosListing* dos_listing(const DosDrive& drive, const std::string& host_pat
     Slot& slot = g_cache.slots[index];
     if (need_read) {
         slot.listing.is_root = is_root;
-        if (!read_listing(index, drive, place)) {
+        if (int rc = read_listing(index, drive, place); rc != 0) {
             drop_slot(index);
+            if (error)
+                *error = rc;
             return nullptr;
         }
     }

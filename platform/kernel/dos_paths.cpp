@@ -46,6 +46,10 @@ bool push_name(std::vector<std::string>* dirs, std::string_view name)
     return true;
 }
 
+// A directory on the way that cannot be read: access denied when the volume
+// says so, else the path is not found.
+int unreadable_directory(int volume_error) { return volume_error == 5 ? 5 : 3; }
+
 }  // namespace
 
 int dos_split_path(const char* path, DosPathParts* parts)
@@ -123,9 +127,10 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     std::string dos = std::string(1, static_cast<char>('A' + parts.drive)) + ":";
     DosFreshness first = parts.dirs.empty() ? last : DosFreshness::kCachedOk;
     DosListingRef r;
-    const DosListing* listing = dos_listing(*drive, host, path, nullptr, nullptr, first, &r);
+    int error = 0;
+    const DosListing* listing = dos_listing(*drive, host, path, nullptr, nullptr, first, &r, &error);
     if (!listing)
-        return 3;
+        return unreadable_directory(error);
     for (size_t i = 0; i < parts.dirs.size(); ++i) {
         const DosEntry* e = dos_lookup(*listing, parts.dirs[i]);
         if (!e || !(e->attrib & 0x10))
@@ -139,9 +144,9 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
         dos += '\\';
         dos += e->name;
         listing = dos_listing(*drive, host, path, listing, e, i + 1 == parts.dirs.size() ? last : DosFreshness::kCachedOk,
-                              &r);
+                              &r, &error);
         if (!listing)
-            return 3;
+            return unreadable_directory(error);
     }
     if (parts.dirs.empty())
         dos += '\\';

@@ -1,15 +1,19 @@
 // The drive table: [Drives] of winplat.ini, else the drives found on the host
 // (a Wine prefix's drive_c, mounted FAT/NTFS/exFAT file systems), else the
-// bundled sample disk as C:. Keeps the current drive and each drive's current
+// bundled sample disk as C:. A [Drives] entry that cannot be mapped is kept with
+// its reason, never replaced. Keeps the current drive and each drive's current
 // directory as DOS does.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <windows.h>
 
@@ -31,6 +35,7 @@ struct DriveTable {
     bool loaded = false;     // read from settings or detected
     DosDrive drives[kDriveCount];
     bool mapped[kDriveCount] = {};
+    std::vector<UnmappedDrive> unmapped;  // [Drives] entries that could not be mapped, in file order
     int current = 2;         // C:
 };
 
@@ -59,14 +64,40 @@ std::string real_path_of(const std::string& path)
     return buffer;
 }
 
-bool set_mapping(int drive, const std::string& host_dir, unsigned type, Expand expand = Expand::kNo)
+// Why a folder cannot be a drive's root; empty when it can.
+std::string folder_problem(const std::string& root)
+{
+    if (root.empty())
+        return "no directory named";
+    if (root[0] != '/')
+        return "not an absolute path";
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0)
+        return errno == EACCES ? "access denied" : "no such directory or file";
+    if (!S_ISDIR(st.st_mode))
+        return "neither a directory nor a file";
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? "access denied" : "cannot be opened";
+    close(fd);
+    return {};
+}
+
+bool set_mapping(int drive, const std::string& host_dir, unsigned type, Expand expand = Expand::kNo,
+                 std::string* error = nullptr)
 {
     std::string root = host_dir;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    std::string real = real_path_of(root);
-    if (root.empty() || root[0] != '/' || !is_directory(real))
+    std::string problem = folder_problem(root);
+    std::string real = problem.empty() ? real_path_of(root) : std::string();
+    if (problem.empty() && real.empty())
+        problem = "cannot be opened";
+    if (!problem.empty()) {
+        if (error)
+            *error = problem;
         return false;
+    }
     DosDrive& d = g_table.drives[drive];
     d = DosDrive{};
     d.host_root = root;
@@ -85,6 +116,12 @@ bool set_image_mapping(int drive, const std::string& file, unsigned type, Expand
     std::string real = real_path_of(file);
     if (real.empty() || !is_file(real)) {
         *error = "no such file";
+        return false;
+    }
+    if (int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        close(fd);
+    } else if (errno == EACCES || errno == EPERM) {
+        *error = "access denied";
         return false;
     }
     ImageVolume image;
@@ -116,9 +153,15 @@ unsigned type_from_name(std::string name)
     return 0;
 }
 
+void note_unmapped(const std::string& key, const std::string& path, const std::string& reason)
+{
+    g_table.unmapped.push_back(UnmappedDrive{key, path, reason});
+}
+
 // [Drives]: one line per letter, "C=/srv/win31,fixed"; without a type the drive
-// is fixed. A line that names no letter, no usable directory or an unknown type
-// is ignored. Returns true when the section lists any key at all.
+// is fixed. A line that names no letter, no usable folder or image or an unknown
+// option maps nothing and is noted with its reason. Returns true when the
+// section lists any key at all.
 bool read_drives_section()
 {
     std::string ini = platform_ini_path();
@@ -129,14 +172,15 @@ bool read_drives_section()
         return false;
     for (const char* key = keys.data(); *key && key < keys.data() + n; key += std::strlen(key) + 1) {
         std::string k = trim(key);
-        if (k.size() != 1)
-            continue;
-        char letter = static_cast<char>(k[0] & ~0x20);
-        if (letter < 'A' || letter > 'Z')
-            continue;
         char value[2048];
         GetPrivateProfileStringA("Drives", key, "", value, sizeof value, ini.c_str());
         std::string v = value;
+        char letter = k.size() == 1 ? static_cast<char>(k[0] & ~0x20) : 0;
+        if (letter < 'A' || letter > 'Z') {
+            note_unmapped(k, trim(v), "not a drive letter");
+            continue;
+        }
+        std::string unknown;
         unsigned type = 0;
         Expand expand = Expand::kNo;
         bool known = true;
@@ -151,18 +195,21 @@ bool read_drives_section()
                 type = t;
             else
                 known = false;
-            if (known)
-                v = v.substr(0, comma);
+            if (!known)
+                unknown = option;
+            v = v.substr(0, comma);
         }
-        if (!known)
-            continue;
         std::string path = trim(v);
-        if (is_file(path)) {
-            std::string error;
-            set_image_mapping(letter - 'A', path, type, expand, &error);
-        } else {
-            set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED, expand);
-        }
+        std::string error;
+        bool mapped = false;
+        if (!known)
+            error = "unknown option \"" + unknown + "\"";
+        else if (is_file(path))
+            mapped = set_image_mapping(letter - 'A', path, type, expand, &error);
+        else
+            mapped = set_mapping(letter - 'A', path, type ? type : DRIVE_FIXED, expand, &error);
+        if (!mapped)
+            note_unmapped(std::string(1, letter), path, error);
     }
     return true;
 }
@@ -262,9 +309,12 @@ void load()
     if (g_table.loaded)
         return;
     g_table.loaded = true;
-    if (!read_drives_section())
+    bool listed = read_drives_section();
+    if (!listed)
         detect_drives();
-    if (!any_mapped()) {
+    // Only a machine with nothing said and nothing found gets the sample disk:
+    // a [Drives] section whose entries all fail shows no drive.
+    if (!listed && !any_mapped()) {
         std::string sample = sample_disk_folder();
         if (!sample.empty()) {
             mkdir(sample.c_str(), 0755);
@@ -272,6 +322,13 @@ void load()
         }
     }
     start_current_drive();
+}
+
+// A drive mapped by hand is no longer one that failed.
+void forget_unmapped(int drive)
+{
+    std::string key(1, static_cast<char>('A' + drive));
+    std::erase_if(g_table.unmapped, [&](const UnmappedDrive& u) { return u.key == key; });
 }
 
 }  // namespace
@@ -355,19 +412,30 @@ bool dos_read_host_file(const std::string& host_path, size_t limit, std::string*
     return true;
 }
 
-void dos_map_drive(int drive, const std::string& host_dir, unsigned type, Expand expand)
+bool dos_map_drive(int drive, const std::string& host_dir, unsigned type, Expand expand, std::string* error)
 {
     if (!g_table.loaded) {
         g_table = DriveTable{};
         g_table.loaded = true;
     }
-    if (drive < 0 || drive >= kDriveCount)
-        return;
+    if (drive < 0 || drive >= kDriveCount) {
+        if (error)
+            *error = "no such drive letter";
+        return false;
+    }
+    forget_unmapped(drive);
     g_table.mapped[drive] = false;
     g_table.drives[drive] = DosDrive{};
-    if (!host_dir.empty())
-        set_mapping(drive, host_dir, type, expand);
+    std::string ignored;
+    bool mapped = !host_dir.empty() && set_mapping(drive, host_dir, type, expand, error ? error : &ignored);
     start_current_drive();
+    return mapped;
+}
+
+const std::vector<UnmappedDrive>& dos_unmapped_drives()
+{
+    load();
+    return g_table.unmapped;
 }
 
 bool dos_map_image(int drive, const std::string& file, unsigned type, Expand expand, std::string* error)
@@ -380,6 +448,7 @@ bool dos_map_image(int drive, const std::string& file, unsigned type, Expand exp
         *error = "no such drive letter";
         return false;
     }
+    forget_unmapped(drive);
     g_table.mapped[drive] = false;
     g_table.drives[drive] = DosDrive{};
     bool mapped = set_image_mapping(drive, file, type, expand, error);
@@ -428,4 +497,23 @@ UINT WINAPI GetDriveTypeA(LPCSTR lpRootPathName)
     if (!(rest[0] == 0 || (rest[0] == '\\' && rest[1] == 0)))
         return DRIVE_NO_ROOT_DIR;
     return GetDriveType(letter - 'A');
+}
+
+UINT WINAPI winplat_unmapped_drive(int nDrive, LPSTR lpBuffer, UINT cbBuffer)
+{
+    if (nDrive < 0 || nDrive >= winplat::kernel::kDriveCount)
+        return 0;
+    std::string key(1, static_cast<char>('A' + nDrive));
+    for (const auto& u : winplat::kernel::dos_unmapped_drives()) {
+        if (u.key != key)
+            continue;
+        std::string text = u.path + ": " + u.reason;
+        if (lpBuffer && cbBuffer > 0) {
+            size_t n = std::min<size_t>(text.size(), cbBuffer - 1);
+            std::memcpy(lpBuffer, text.data(), n);
+            lpBuffer[n] = 0;
+        }
+        return static_cast<UINT>(text.size());
+    }
+    return 0;
 }

@@ -245,6 +245,13 @@ int dos_error_of(int err)
     }
 }
 
+// A directory that cannot be opened: denied when its permissions forbid it,
+// else as good as not there.
+int directory_error_of(int err)
+{
+    return err == EACCES || err == EPERM ? kDosAccessDenied : kDosPathNotFound;
+}
+
 const FolderDirectory* folder_of(const VolumeDirectory* state) { return static_cast<const FolderDirectory*>(state); }
 
 // An open host file. A short read means the end of the file.
@@ -321,7 +328,7 @@ public:
                      ? openat(parent->fd, place.name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                      : ::open(dir->host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return kDosPathNotFound;
+            return directory_error_of(errno);
         // Watched before it is read: a change from here on raises an event.
         dir->watch = add_watch(dir.get(), fd);
         struct stat dir_st;

@@ -58,10 +58,7 @@ bool map_drive(int drive, const std::string& given_path, UINT type, std::string*
     } else if (S_ISREG(st.st_mode)) {
         mapped = kernel::dos_map_image(drive, host_path, type, inner, &reason);
     } else if (S_ISDIR(st.st_mode)) {
-        kernel::dos_map_drive(drive, host_path, type, inner);
-        mapped = kernel::drive_mapped(drive);
-        if (!mapped)
-            reason = "directory cannot be mapped";
+        mapped = kernel::dos_map_drive(drive, host_path, type, inner, &reason);
     } else {
         reason = "neither a directory nor a file";
     }
@@ -74,6 +71,14 @@ std::string settings_directory() { return kernel::settings_directory(); }
 
 std::string drive_host_folder(int drive) { return kernel::drive_host_root(drive); }
 
+std::vector<UnmappedDrive> unmapped_drives()
+{
+    std::vector<UnmappedDrive> out;
+    for (const kernel::UnmappedDrive& u : kernel::dos_unmapped_drives())
+        out.push_back(UnmappedDrive{u.key, u.path, u.reason});
+    return out;
+}
+
 std::vector<std::string> drive_notes(int drive)
 {
     const kernel::DosDrive* d = drive >= 0 && drive < kernel::kDriveCount ? kernel::dos_drive(drive) : nullptr;
@@ -84,6 +89,11 @@ WindowsDirectories windows_directories()
 {
     kernel::WindowsDirectories dirs = kernel::windows_directories();
     return WindowsDirectories{directory(dirs.windows, dirs.windows_source), directory(dirs.system, dirs.system_source)};
+}
+
+void set_windows_directories(const std::string& windows, const std::string& system)
+{
+    kernel::set_windows_directories(windows, system);
 }
 
 }  // namespace winplat::host

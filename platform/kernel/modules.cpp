@@ -186,6 +186,7 @@ void modules_reset()
     program = 0;
     // The DOS environment is read with the modules' settings; it goes with them.
     environment_reset();
+    set_windows_directories("", "");
 }
 
 std::string executable_folder()

@@ -22,6 +22,10 @@
 namespace winplat::kernel {
 namespace {
 
+// Named by a tool in place of the settings; empty when not.
+std::string g_named_windows;
+std::string g_named_system;
+
 std::string join_dos(const std::string& dir, const char* name)
 {
     if (!dir.empty() && dir.back() == '\\')
@@ -85,6 +89,12 @@ UINT copy_out(const std::string& s, LPSTR buffer, UINT size)
 
 }  // namespace
 
+void set_windows_directories(const std::string& windows, const std::string& system)
+{
+    g_named_windows = windows;
+    g_named_system = system;
+}
+
 bool dos_directory_exists(const std::string& dos_path) { return dos_path_exists(dos_path, Kind::kDirectory); }
 
 bool dos_file_exists(const std::string& dos_path) { return dos_path_exists(dos_path, Kind::kFile); }
@@ -92,8 +102,10 @@ bool dos_file_exists(const std::string& dos_path) { return dos_path_exists(dos_p
 WindowsDirectories windows_directories()
 {
     WindowsDirectories d;
-    std::string windows = normalize_setting(platform_setting("Directories", "Windows", ""));
-    std::string system = normalize_setting(platform_setting("Directories", "System", ""));
+    std::string windows = normalize_setting(
+        g_named_windows.empty() ? platform_setting("Directories", "Windows", "") : g_named_windows);
+    std::string system = normalize_setting(
+        g_named_system.empty() ? platform_setting("Directories", "System", "") : g_named_system);
     if (!windows.empty()) {
         d.windows = windows;
         d.windows_source = WindowsDirSource::kSettings;

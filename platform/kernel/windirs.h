@@ -23,6 +23,11 @@ struct WindowsDirectories {
 // Worked out afresh on each call from winplat.ini and the drives.
 WindowsDirectories windows_directories();
 
+// Directories a tool names for this process in place of [Directories] of
+// winplat.ini (winplat::host::set_windows_directories); empty gives the
+// settings back. Part of modules_reset.
+void set_windows_directories(const std::string& windows, const std::string& system);
+
 // True when a DOS path names an existing directory (or file) of a mapped drive.
 bool dos_directory_exists(const std::string& dos_path);
 bool dos_file_exists(const std::string& dos_path);

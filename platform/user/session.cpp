@@ -26,15 +26,7 @@ void ensure_started()
     g_session.started = true;
     g_session.driver = &backend::open_backend();
     g_session.screen = g_session.driver->screen();
-    const backend::ScreenInfo& s = g_session.screen;
-    gdi::DisplayMetrics m;
-    m.width = s.width;
-    m.height = s.height;
-    m.dpi_x = s.dpi_x;
-    m.dpi_y = s.dpi_y;
-    m.width_mm = s.width_mm;
-    m.height_mm = s.height_mm;
-    gdi::set_display_metrics(m);
+    gdi::set_display_metrics(g_session.screen);
     make_desktop();
     register_system_classes();
 }

@@ -137,6 +137,9 @@ RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu, bool child);
 // Insets the desktop draws around a top-level window's content (zero for undecorated windows).
 RECT desktop_frame_insets(const Window* w);
 bool is_decorated(const Window* w);
+// A dialog box or message box, to the desktop: of the dialog class, or with a
+// dialog's modal frame.
+bool is_dialog_frame(const Window* w);
 // Position of w's client origin and window origin in screen coordinates.
 POINT client_origin_on_screen(const Window* w);
 POINT window_origin_on_screen(const Window* w);

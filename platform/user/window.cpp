@@ -349,6 +349,10 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
         desc.height = std::max<int>(content.bottom - content.top, 1);
         desc.decorated = is_decorated(w);
         desc.resizable = (w->style & WS_THICKFRAME) != 0;
+        // The frame's buttons, as the style asks for them: only with a system menu.
+        desc.minimize_box = (w->style & WS_SYSMENU) && (w->style & WS_MINIMIZEBOX);
+        desc.maximize_box = (w->style & WS_SYSMENU) && (w->style & WS_MAXIMIZEBOX);
+        desc.kind = is_dialog_frame(w) ? backend::WindowKind::Dialog : backend::WindowKind::Normal;
         if (Window* o = window_from(w->owner); o && o->top)
             desc.owner = o->top->native;
         w->top->native = driver().create_window(desc);

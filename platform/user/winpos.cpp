@@ -120,6 +120,11 @@ RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu, bool child)
 
 bool is_decorated(const Window* w) { return is_top_level(w) && (w->style & WS_CAPTION) == WS_CAPTION; }
 
+bool is_dialog_frame(const Window* w)
+{
+    return (w->ex_style & WS_EX_DLGMODALFRAME) || (w->cls && w->cls->name == "#32770");
+}
+
 RECT desktop_frame_insets(const Window* w)
 {
     if (!is_decorated(w))
@@ -276,7 +281,15 @@ BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
     }
     flags = pos.flags;
     int ncx = pos.cx, ncy = pos.cy;
-    clamp_window_size(w, &ncx, &ncy);
+    // A size the desktop gave is what the screen shows: its frame may be thinner
+    // than ours, so a maximised window may be taller than the largest size a
+    // program may set, and cutting it would leave its last rows unpainted.
+    if (internal) {
+        ncx = std::clamp(ncx, 0, kMaxExtent);
+        ncy = std::clamp(ncy, 0, kMaxExtent);
+    } else {
+        clamp_window_size(w, &ncx, &ncy);
+    }
     int nx = std::clamp(pos.x, -32768, 32767), ny = std::clamp(pos.y, -32768, 32767);
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
         RECT nw{nx, ny, nx + ncx, ny + ncy};

@@ -4,47 +4,18 @@
 
 namespace winplat::testing {
 
-namespace {
-
-void put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back(uint8_t(x >> (8 * i)));
-}
-
-void set32(std::vector<uint8_t>& v, size_t at, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v[at + i] = uint8_t(x >> (8 * i));
-}
-
-}  // namespace
-
 EmfBytes::EmfBytes(EmfFrame frame, int32_t device_px, int32_t device_mm, uint16_t handles)
 {
-    put32(data_, 1);    // EMR_HEADER
-    put32(data_, 108);  // header size
-    // Bounds in reference pixels, then the frame.
-    for (int32_t v : {frame.left * device_px / (device_mm * 100), frame.top * device_px / (device_mm * 100),
-                      frame.right * device_px / (device_mm * 100), frame.bottom * device_px / (device_mm * 100)})
-        put32(data_, uint32_t(v));
-    for (int32_t v : {frame.left, frame.top, frame.right, frame.bottom})
-        put32(data_, uint32_t(v));
-    put32(data_, 0x464D4520);  // signature
-    put32(data_, 0x10000);     // version
-    put32(data_, 0);           // bytes, set by bytes()
-    put32(data_, 0);           // records, set by bytes()
-    put32(data_, handles);     // handles and a reserved zero
-    put32(data_, 0);           // description: none
-    put32(data_, 0);
-    put32(data_, 0);  // palette entries
-    for (int32_t v : {device_px, device_px, device_mm, device_mm})
-        put32(data_, uint32_t(v));
-    put32(data_, 0);  // no pixel format
-    put32(data_, 0);
-    put32(data_, 0);
-    put32(data_, uint32_t(device_mm * 1000));
-    put32(data_, uint32_t(device_mm * 1000));
+    // Bounds in reference pixels, then the frame; nBytes and nRecords are set by bytes().
+    auto px = [&](int32_t v) { return v * device_px / (device_mm * 100); };
+    emr::Header h;
+    h.bounds = emr::Rect{px(frame.left), px(frame.top), px(frame.right), px(frame.bottom)};
+    h.frame = emr::Rect{frame.left, frame.top, frame.right, frame.bottom};
+    h.handles = handles;
+    h.device = emr::Size{device_px, device_px};
+    h.millimeters = emr::Size{device_mm, device_mm};
+    h.micrometers = emr::Size{device_mm * 1000, device_mm * 1000};
+    emr::write_record(data_, 1 /* EMR_HEADER */, h);
 }
 
 EmfBytes& EmfBytes::record(uint32_t type, std::initializer_list<uint32_t> words)
@@ -54,28 +25,28 @@ EmfBytes& EmfBytes::record(uint32_t type, std::initializer_list<uint32_t> words)
 
 EmfBytes& EmfBytes::record_sized(uint32_t type, uint32_t size_field, std::initializer_list<uint32_t> words)
 {
-    put32(data_, type);
-    put32(data_, size_field);
+    data_.u32(type);
+    data_.u32(size_field);
     for (uint32_t w : words)
-        put32(data_, w);
+        data_.u32(w);
     ++records_;
     return *this;
 }
 
 EmfBytes& EmfBytes::raw(std::initializer_list<uint8_t> bytes)
 {
-    data_.insert(data_.end(), bytes);
+    data_.bytes(bytes.begin(), bytes.size());
     return *this;
 }
 
-EmfBytes& EmfBytes::eof() { return record(14, {0, 16, 20}); }
+EmfBytes& EmfBytes::eof() { return record(14 /* EMR_EOF */, emr::Eof{}); }
 
 std::vector<uint8_t> EmfBytes::bytes(uint32_t claimed_size) const
 {
-    std::vector<uint8_t> out = data_;
-    set32(out, 48, claimed_size ? claimed_size : uint32_t(out.size()));
-    set32(out, 52, records_);
-    return out;
+    ByteWriter out = data_;
+    out.put_u32_at(emr::kHeaderBytesAt, claimed_size ? claimed_size : uint32_t(out.size()));
+    out.put_u32_at(emr::kHeaderRecordsAt, records_);
+    return out.take();
 }
 
 uint32_t EmfBytes::f32(float f)

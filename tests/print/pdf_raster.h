@@ -29,7 +29,25 @@ struct GreyPage {
     // (exclusive); all 0 when there are none.
     void ink(int box[4], int threshold = 250) const;
 };
+// How many pixels of two pictures differ where edges may lie a pixel apart or be
+// blended: a pixel of the w x h rectangle at (ax, ay) of a counts when it lies
+// outside the range of b's pixels within one pixel of the same place (from bx, by),
+// widened by tolerance, and the same from b's side. Places outside either page
+// count as white.
+int pixels_apart(const GreyPage& a, int ax, int ay, const GreyPage& b, int bx, int by, int w, int h,
+                 int tolerance = 48);
+
 // Renders page 1 of a PDF at dpi dots per inch; false when it cannot.
 bool render_pdf_page(const std::string& path, int dpi, GreyPage* page);
+
+// One page in colour: 0xRRGGBB pixels, row by row.
+struct ColourPage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned int> pixels;
+
+    unsigned int at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+bool render_pdf_page(const std::string& path, int dpi, ColourPage* page);
 
 }  // namespace winplat::testing

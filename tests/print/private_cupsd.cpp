@@ -18,6 +18,7 @@ const char* const kCupsd = "/usr/sbin/cupsd";
 const char* const kLpadmin = "/usr/sbin/lpadmin";
 const char* const kCupsreject = "/usr/sbin/cupsreject";  // of the same package as lpadmin
 const char* const kDaemonDir = "/usr/lib/cups/daemon";
+const char* const kPdfFilter = "/usr/lib/cups/filter/pdftopdf";
 
 void write_text(const std::string& path, const std::string& text)
 {
@@ -31,7 +32,8 @@ bool exists(const std::string& path)
 }
 
 // The backend: without arguments it lists its device kind; with a job it copies the
-// document ($6, or standard input) and the title ($3) to the device's path.
+// document ($6, or standard input), the title ($3) and the job's options ($5) to the
+// device's path.
 const char* const kBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then
   echo 'direct capture "Unknown" "Capture to a file"'
@@ -40,6 +42,7 @@ fi
 target=${DEVICE_URI#capture:}
 if [ $# -ge 6 ]; then cat "$6" >"$target.part"; else cat >"$target.part"; fi
 printf '%s' "$3" >"$target.title"
+printf '%s' "$5" >"$target.options"
 mv "$target.part" "$target"
 )";
 
@@ -85,6 +88,8 @@ bool PrivateCupsd::start()
                                            "FileDevice Yes\nSystemGroup root\n");
     // The scheduler starts backends through its own helper (cups-exec).
     symlink(kDaemonDir, (d + "/bin/daemon").c_str());
+    // The system's PDF filter, for queues whose printers take PDF through it.
+    symlink(kPdfFilter, (d + "/bin/filter/pdftopdf").c_str());
     std::string backend = d + "/bin/backend/capture";
     write_text(backend, kBackend);
     chmod(backend.c_str(), 0700);
@@ -127,6 +132,12 @@ bool PrivateCupsd::add_queue(const std::string& name, const std::string& target,
     return std::system(command.c_str()) == 0;
 }
 
+bool PrivateCupsd::set_option(const std::string& name, const std::string& option)
+{
+    std::string command = std::string(kLpadmin) + " -p '" + name + "' -o '" + option + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 void PrivateCupsd::stop()
 {
     if (pid_ > 0) {
@@ -155,6 +166,49 @@ void PrivateCupsd::resume()
     if (pid_ > 0)
         kill(pid_, SIGCONT);
 }
+
+const char kA4PdfPrinter[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "WPA4PDF.PPD"
+*Manufacturer: "Winplat"
+*Product: "(A4 PDF printer)"
+*ModelName: "Winplat A4 PDF"
+*ShortNickName: "Winplat A4 PDF"
+*NickName: "Winplat A4 PDF"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/vnd.cups-pdf 0 -"
+*DefaultResolution: 300dpi
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea Letter/Letter: "18 36 594 756"
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension Letter/Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
+bool have_pdf_filter() { return exists(kPdfFilter); }
 
 bool wait_for_file(const std::string& path)
 {

@@ -1,7 +1,7 @@
 // A private CUPS scheduler for printing tests: its own configuration, spool and
 // socket in a temporary directory, and a backend of our own ("capture") that copies
-// each job's document, and its title beside it, to the file its queue's device
-// names. While it runs, CUPS_SERVER points this process (and its children) at it.
+// each job's document, and its title and options beside it, to the file its queue's
+// device names. While it runs, CUPS_SERVER points this process (and its children) at it.
 #pragma once
 
 #include <sys/types.h>
@@ -22,9 +22,12 @@ public:
     // Starts the scheduler; false (with the reason in why()) when cupsd is not
     // installed or does not come up, so that the caller can skip.
     bool start();
-    // Adds an enabled queue whose jobs land in target (title in target.title): a raw
-    // queue, or one described by the text of a PPD file that passes PDF through.
+    // Adds an enabled queue whose jobs land in target (title in target.title, the
+    // job's options in target.options): a raw queue, or one described by the text of
+    // a PPD file.
     bool add_queue(const std::string& name, const std::string& target, const std::string& ppd = "");
+    // Sets a default option of a queue (lpadmin -o), such as "media=iso_a5_148x210mm".
+    bool set_option(const std::string& name, const std::string& option);
     // Stops the scheduler (SIGTERM) and waits for it; CUPS_SERVER keeps naming its
     // socket, now dead, until the object goes.
     void stop();
@@ -48,6 +51,14 @@ private:
     bool had_server_ = false;
     pid_t pid_ = 0;
 };
+
+// A PDF printer whose driver's default sheet is A4 (Letter is its other size), with
+// margins of a quarter inch at the sides and half an inch at the top and bottom. Its
+// jobs go through the system's PDF filter (pdftopdf) as a PDF printer's do: the
+// filter puts each page on the job's sheet, fitting it unless told not to.
+extern const char kA4PdfPrinter[];
+// Whether that filter is installed.
+bool have_pdf_filter();
 
 // Waits up to ten seconds for a file to exist with at least one byte.
 bool wait_for_file(const std::string& path);

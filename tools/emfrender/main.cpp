@@ -71,18 +71,20 @@ std::string parse(int argc, char** argv, Options* o)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
-        if (a == "--dpi" && has_value) {
+        if ((a == "--dpi" || a == "--rotate" || a == "--size") && !has_value)
+            return a + " wants a value";
+        if (a == "--dpi") {
             char* end;
             long v = std::strtol(argv[++i], &end, 10);
             if (*end || v < 1 || v > 10000)
                 return "--dpi wants a resolution from 1 to 10000";
             o->dpi = int(v);
-        } else if (a == "--rotate" && has_value) {
+        } else if (a == "--rotate") {
             char* end;
             o->rotate = std::strtod(argv[++i], &end);
             if (*end || !std::isfinite(o->rotate))
                 return "--rotate wants a number of degrees";
-        } else if (a == "--size" && has_value) {
+        } else if (a == "--size") {
             if (std::sscanf(argv[++i], "%dx%d", &o->box_w, &o->box_h) != 2 || o->box_w < 1 || o->box_h < 1 ||
                 o->box_w > 100000 || o->box_h > 100000)
                 return "--size wants WIDTHxHEIGHT in pixels";
@@ -151,10 +153,13 @@ int main(int argc, char** argv)
     double c = std::cos(turn), s = std::sin(turn);
     // The turned picture's bounding box.
     double bw = std::fabs(w * c) + std::fabs(hh * s), bh = std::fabs(w * s) + std::fabs(hh * c);
+    // The frame is inclusive: its right and bottom edges are lines of the picture
+    // too, drawn in the pixel at the destination's right and bottom. The canvas
+    // has that one pixel more, so a border drawn on the frame keeps all four sides.
     double scale = 1;
-    int out_w = std::max(1L, std::lround(bw)), out_h = std::max(1L, std::lround(bh));
+    int out_w = std::max(1L, std::lround(bw) + 1), out_h = std::max(1L, std::lround(bh) + 1);
     if (o.box_w) {
-        scale = std::min(o.box_w / std::max(bw, 1e-9), o.box_h / std::max(bh, 1e-9));
+        scale = std::min(std::max(o.box_w - 1, 1) / std::max(bw, 1e-9), std::max(o.box_h - 1, 1) / std::max(bh, 1e-9));
         out_w = o.box_w;
         out_h = o.box_h;
     }
@@ -168,8 +173,9 @@ int main(int argc, char** argv)
         DeleteEnhMetaFile(mf);
         return fail(std::string("cannot write ") + o.output);
     }
-    // The picture centred on the page, turned about its centre (counter-clockwise).
-    double cx = out_w / 2.0, cy = out_h / 2.0;
+    // The picture centred on the page less its last pixel, turned about its
+    // centre (counter-clockwise).
+    double cx = (out_w - 1) / 2.0, cy = (out_h - 1) / 2.0;
     RECT dest{LONG(std::lround(cx - w * scale / 2)), LONG(std::lround(cy - hh * scale / 2)),
               LONG(std::lround(cx + w * scale / 2)), LONG(std::lround(cy + hh * scale / 2))};
     if (o.rotate != 0) {
@@ -177,7 +183,9 @@ int main(int argc, char** argv)
         XFORM x{FLOAT(c), FLOAT(-s), FLOAT(s), FLOAT(c), FLOAT(cx - cx * c - cy * s), FLOAT(cy + cx * s - cy * c)};
         SetWorldTransform(dc, &x);
     }
-    BOOL played = PlayEnhMetaFile(dc, mf, &dest);
+    // A frame without width or height holds no picture: nothing is drawn.
+    bool empty = h.rclFrame.right == h.rclFrame.left || h.rclFrame.bottom == h.rclFrame.top;
+    BOOL played = empty || PlayEnhMetaFile(dc, mf, &dest);
     DeleteEnhMetaFile(mf);
     if (!winplat::close_output_dc(dc))
         return fail(std::string("cannot write ") + o.output);

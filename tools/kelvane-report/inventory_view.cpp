@@ -7,21 +7,6 @@
 #include "engine/module_refs.h"
 
 namespace kelvane_report {
-namespace {
-
-// The name of a missing-name code, read inside the store's bytes in use.
-std::string missing_name(WORD code)
-{
-    DWORD offset = code & ~MISSING_NAME_FLAG;
-    std::string name;
-    if (!MissingNameStore)
-        return name;
-    for (DWORD at = offset; at < missingUsed && at < MISSING_STORE_BYTES && MissingNameStore[at]; ++at)
-        name += MissingNameStore[at];
-    return name;
-}
-
-}  // namespace
 
 std::string path_of(WORD record)
 {
@@ -58,7 +43,7 @@ std::vector<Reference> references()
         if (p.fromRecord >= recordCount)
             continue;
         if (p.toValue & MISSING_NAME_FLAG)
-            out.push_back({p.fromRecord, kNoRecord, missing_name(p.toValue)});
+            out.push_back({p.fromRecord, kNoRecord, MissingModuleName(p.toValue)});
         else if (p.toValue < recordCount)
             out.push_back({p.fromRecord, p.toValue, {}});
     }
@@ -83,6 +68,20 @@ std::vector<std::pair<std::string, std::vector<WORD>>> duplicate_names()
             found.push_back(std::move(group));
     }
     return found;
+}
+
+std::string dos_date(WORD date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u);
+    return text;
+}
+
+std::string dos_time(WORD time)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
+    return text;
 }
 
 std::string json_string(const std::string& s)

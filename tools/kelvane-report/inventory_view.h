@@ -38,6 +38,10 @@ std::vector<Reference> references();
 // comes in the store, each with its copies in record order.
 std::vector<std::pair<std::string, std::vector<WORD>>> duplicate_names();
 
+// A DOS packed date as YYYY-MM-DD, a packed time as HH:MM:SS.
+std::string dos_date(WORD date);
+std::string dos_time(WORD time);
+
 // A string as a JSON string literal.
 std::string json_string(const std::string& s);
 

@@ -178,7 +178,18 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kelvane-report: %c: %s\n", letter, note.c_str());
         }
     }
+    // Drives of winplat.ini that could not be mapped are said; with none of
+    // the drives left there is nothing to report.
+    std::vector<winplat::host::UnmappedDrive> unmapped = winplat::host::unmapped_drives();
+    for (const winplat::host::UnmappedDrive& u : unmapped)
+        std::fprintf(stderr, "kelvane-report: %s: not mapped: %s: %s\n", u.key.c_str(), u.path.c_str(),
+                     u.reason.c_str());
     FillDriveList();
+    if (driveCount == 0 && !unmapped.empty()) {
+        kelvane_report::end_console_status();
+        std::fprintf(stderr, "kelvane-report: no drive left to scan\n");
+        return 2;
+    }
     BuildExtensionList();
 
     short code = ScanInventory(mainWindow);

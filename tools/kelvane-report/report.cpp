@@ -38,21 +38,6 @@ std::string json_version(const VersionInfo* v)
            ", \"ProductName\": " + json_string(v->product_name) + "}";
 }
 
-// The DOS packed date as YYYY-MM-DD.
-std::string dos_date(WORD date)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1980u + (date >> 9), (date >> 5) & 15u, date & 31u);
-    return text;
-}
-
-std::string dos_time(WORD time)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
-    return text;
-}
-
 // Opens a JSON array member: "name": [ ... ] is closed by close_array.
 void open_array(std::string& out, const char* name)
 {
@@ -67,18 +52,90 @@ void close_array(std::string& out, bool empty)
     out += empty ? "]" : "\n  ]";
 }
 
+// A column's value for one file: its text in the table and its JSON value.
+struct Value {
+    std::string text;
+    std::string json;
+};
+
+Value number(long long n) { return {std::to_string(n), std::to_string(n)}; }
+Value text(std::string s)
+{
+    std::string json = json_string(s);
+    return {std::move(s), std::move(json)};
+}
+
+// One column of the file rows: its name, its value for a record, where it shows,
+// and whether it comes only with the version resources. Columns kept by the
+// collection index and printed by no report are kStoredOnly.
+enum class Shown { kBoth, kTableOnly, kStoredOnly };
+enum class Needs { kRecord, kVersions };
+struct FileColumn {
+    const char* name;
+    Value (*value)(WORD record, const FileVersions* versions);
+    Shown shown;
+    Needs needs;
+};
+
+const FileColumn kFileColumns[] = {
+    {"path", [](WORD record, const FileVersions*) { return text(path_of(record)); }, Shown::kBoth, Needs::kRecord},
+    {"kind", [](WORD record, const FileVersions*) { return number(RecordAt(record)->kind); }, Shown::kBoth,
+     Needs::kRecord},
+    {"module", [](WORD record, const FileVersions*) { return text(module_of(RecordAt(record))); }, Shown::kBoth,
+     Needs::kRecord},
+    {"refs", [](WORD record, const FileVersions*) { return number(RecordAt(record)->refCount); }, Shown::kBoth,
+     Needs::kRecord},
+    {"missing", [](WORD record, const FileVersions*) { return number(RecordAt(record)->missingCount); },
+     Shown::kBoth, Needs::kRecord},
+    {"size", [](WORD record, const FileVersions*) { return number(RecordAt(record)->size); }, Shown::kBoth,
+     Needs::kRecord},
+    // The table gives the file version; JSON the whole resource (or null).
+    {"version",
+     [](WORD record, const FileVersions* versions) {
+         const VersionInfo* v = version_of(versions, record);
+         return Value{file_version(v), json_version(v)};
+     },
+     Shown::kBoth, Needs::kVersions},
+    {"description",
+     [](WORD record, const FileVersions* versions) {
+         const VersionInfo* v = version_of(versions, record);
+         return Value{v ? v->file_description : std::string(), {}};
+     },
+     Shown::kTableOnly, Needs::kVersions},
+    {"date",
+     [](WORD record, const FileVersions*) {
+         const FileRecord* r = RecordAt(record);
+         return text(dos_date(r->date) + " " + dos_time(r->time));
+     },
+     Shown::kStoredOnly, Needs::kRecord},
+};
+
+// Who takes the file rows: the table, JSON, or the collection index (every column).
+enum class Reader { kTable, kJson, kIndex };
+
+// The columns a reader has: those of the versions only when they were read.
+std::vector<const FileColumn*> file_columns(const FileVersions* versions, Reader reader)
+{
+    std::vector<const FileColumn*> columns;
+    for (const FileColumn& c : kFileColumns) {
+        bool shown = c.shown == Shown::kBoth || reader == Reader::kIndex ||
+                     (c.shown == Shown::kTableOnly && reader == Reader::kTable);
+        if ((versions || c.needs == Needs::kRecord) && shown)
+            columns.push_back(&c);
+    }
+    return columns;
+}
+
 std::string table(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
-    std::string out = versions ? "path\tkind\tmodule\trefs\tmissing\tsize\tversion\tdescription\n"
-                               : "path\tkind\tmodule\trefs\tmissing\tsize\n";
+    std::vector<const FileColumn*> columns = file_columns(versions, Reader::kTable);
+    std::string out;
+    for (size_t i = 0; i < columns.size(); ++i)
+        out += (i ? "\t" : "") + std::string(columns[i]->name);
+    out += "\n";
     for (WORD record : files) {
-        const FileRecord* r = RecordAt(record);
-        out += path_of(record) + "\t" + std::to_string(r->kind) + "\t" + module_of(r) + "\t" +
-               std::to_string(r->refCount) + "\t" + std::to_string(r->missingCount) + "\t" + std::to_string(r->size);
-        if (versions) {
-            const VersionInfo* v = version_of(versions, record);
-            out += "\t" + file_version(v) + "\t" + (v ? v->file_description : std::string());
-        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            out += (i ? "\t" : "") + columns[i]->value(record, versions).text;
         out += "\n";
     }
     if (pairs) {
@@ -91,16 +148,15 @@ std::string table(const std::vector<WORD>& files, const std::vector<Reference>* 
 
 std::string json(const std::vector<WORD>& files, const std::vector<Reference>* pairs, const FileVersions* versions)
 {
+    std::vector<const FileColumn*> columns = file_columns(versions, Reader::kJson);
     std::string out;
     open_array(out, "files");
     for (size_t i = 0; i < files.size(); ++i) {
-        const FileRecord* r = RecordAt(files[i]);
         next_item(out, i);
-        out += "{\"path\": " + json_string(path_of(files[i])) + ", \"kind\": " + std::to_string(r->kind) +
-               ", \"module\": " + json_string(module_of(r)) + ", \"refs\": " + std::to_string(r->refCount) +
-               ", \"missing\": " + std::to_string(r->missingCount) + ", \"size\": " + std::to_string(r->size);
-        if (versions)
-            out += ", \"version\": " + json_version(version_of(versions, files[i]));
+        out += "{";
+        for (size_t k = 0; k < columns.size(); ++k)
+            out += (k ? ", \"" : "\"") + std::string(columns[k]->name) + "\": " +
+                   columns[k]->value(files[i], versions).json;
         out += "}";
     }
     close_array(out, files.empty());
@@ -118,31 +174,17 @@ std::string json(const std::vector<WORD>& files, const std::vector<Reference>* p
     return out + "\n}\n";
 }
 
-// The copy that is newest: the highest file version (a copy with a version
-// resource above one without), then the latest date and time. -1 when the
-// best two are equal, so that no copy is marked.
+// The newest of the copies of one name, by the rule of newest_of.
 int newest_copy(const std::vector<WORD>& copies, const FileVersions& versions)
 {
-    using Key = std::tuple<bool, uint64_t, WORD, WORD>;
-    auto key = [&](WORD record) {
+    std::vector<CopyAge> ages;
+    for (WORD record : copies) {
         const VersionInfo* v = version_of(&versions, record);
         const FileRecord* r = RecordAt(record);
         uint64_t version = v ? (uint64_t{v->file_version_ms} << 32 | v->file_version_ls) : 0;
-        return Key{v != nullptr, version, r->date, r->time};
-    };
-    int best = 0;
-    bool tie = false;
-    for (size_t i = 1; i < copies.size(); ++i) {
-        Key k = key(copies[i]);
-        Key b = key(copies[best]);
-        if (k > b) {
-            best = static_cast<int>(i);
-            tie = false;
-        } else if (k == b) {
-            tie = true;
-        }
+        ages.push_back(CopyAge{v != nullptr, version, r->date, r->time});
     }
-    return tie ? -1 : best;
+    return newest_of(ages);
 }
 
 // Missing module names with their importers, each importer once.
@@ -164,6 +206,39 @@ std::vector<std::pair<std::string, std::vector<WORD>>> missing_modules()
 }
 
 }  // namespace
+
+std::vector<std::string> stored_column_names()
+{
+    const FileVersions read;
+    std::vector<std::string> names;
+    for (const FileColumn* c : file_columns(&read, Reader::kIndex))
+        names.push_back(c->name);
+    return names;
+}
+
+std::vector<std::string> stored_row(WORD record, const FileVersions& versions)
+{
+    std::vector<std::string> values;
+    for (const FileColumn* c : file_columns(&versions, Reader::kIndex))
+        values.push_back(c->value(record, &versions).text);
+    return values;
+}
+
+int newest_of(const std::vector<CopyAge>& copies)
+{
+    auto key = [](const CopyAge& a) { return std::tuple(a.has_version, a.version, a.date, a.time); };
+    int best = 0;
+    bool tie = false;
+    for (size_t i = 1; i < copies.size(); ++i) {
+        if (key(copies[i]) > key(copies[best])) {
+            best = static_cast<int>(i);
+            tie = false;
+        } else if (key(copies[i]) == key(copies[best])) {
+            tie = true;
+        }
+    }
+    return copies.empty() || tie ? -1 : best;
+}
 
 FileVersions read_versions(Notes verbosity, std::FILE* notes)
 {

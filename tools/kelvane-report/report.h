@@ -4,10 +4,13 @@
 // than once.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "versions/version_resource.h"
 
@@ -32,6 +35,25 @@ std::string format_inventory(Format format, References references, const FileVer
 // One row per missing module name, in the order the names were recorded,
 // with the files that import it.
 std::string format_missing(Format format);
+
+// The file rows as the collection index stores them: every column, the
+// version columns and those that no report prints too, each value as the
+// table writes it.
+std::vector<std::string> stored_column_names();
+std::vector<std::string> stored_row(WORD record, const FileVersions& versions);
+
+// What makes one copy of a name newer than another: a version resource, then
+// the higher file version (ms << 32 | ls), then the later DOS date and time.
+struct CopyAge {
+    bool has_version;
+    uint64_t version;
+    uint16_t date;
+    uint16_t time;
+};
+
+// The index of the newest copy; -1 when the best two are equal (or there are
+// none), so that no copy is marked.
+int newest_of(const std::vector<CopyAge>& copies);
 
 // One row per 8.3 name found more than once, with each copy's path, size,
 // date and version; the newest copy is marked.

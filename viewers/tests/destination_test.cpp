@@ -45,6 +45,10 @@ TEST(DestinationTest, BrannicCentresInTheAreaHalvingSumsAndDifferences)
         // A zero-sized area: centred on its bottom-left corner, the origin.
         {0, 0, 12000, 8000, {-6000, 4000, 6000, -4000}},
         {0, 0, 10001, 8001, {-5000, 4000, 5000, -4000}},
+        // Near the limits of a LONG: the sums do not wrap.
+        {2000000000, 1000000000, 2000000000, 2000000000, {0, 1500000000, 2000000000, -500000000}},
+        {2147483647, 2147483647, 2147483647, 2147483647, {0, 2147483647, 2147483647, 0}},
+        {-2147483647 - 1, 0, 2147483647, 2147483647, {-2147483647, 1073741823, 0, -1073741823}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(describe(UprightDestination(c.Lx, c.Ly, c.W, c.H)), describe(c.expect))

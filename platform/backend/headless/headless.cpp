@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "backend/dpi_setting.h"
 #include "kernel/kernel_internal.h"
 
 namespace winplat::backend {
@@ -52,7 +53,8 @@ bool hl_open()
     ScreenInfo& s = g_headless.screen;
     s.width = setting("Width", 1024, 1, 16384);
     s.height = setting("Height", 768, 1, 16384);
-    s.dpi_x = s.dpi_y = setting("DPI", 96, 24, 1200);
+    int dpi = dpi_from_setting(kernel::platform_setting("Display", "DPI", ""));
+    s.dpi_x = s.dpi_y = dpi ? dpi : 96;
     s.width_mm = static_cast<int>(std::lround(s.width * 25.4 / s.dpi_x));
     s.height_mm = static_cast<int>(std::lround(s.height * 25.4 / s.dpi_y));
     g_headless.started = std::chrono::steady_clock::now();

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/dpi_setting.h"
 #include "backend/sdl/sdl_keys.h"
 #include "backend/sdl/sdl_module.h"
+#include "backend/sdl/x11_frame.h"
 #include "backend/sdl/x11_screen.h"
 
 namespace winplat::backend {
@@ -103,15 +105,10 @@ Event make_event(EventKind kind, const NativeWindow& w, Uint32 timestamp)
 // Screen
 // ---------------------------------------------------------------------------
 
-// [Display] DPI= of winplat.ini, 0 when not set or out of the range 24 to 1200.
+// [Display] DPI= of winplat.ini, 0 when not set or not a resolution.
 int dpi_setting()
 {
-    std::string value = g_host && g_host->setting ? g_host->setting("Display", "DPI", "") : "";
-    char* end = nullptr;
-    long dpi = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || dpi < 24 || dpi > 1200)
-        return 0;
-    return static_cast<int>(dpi);
+    return dpi_from_setting(g_host && g_host->setting ? g_host->setting("Display", "DPI", "") : "");
 }
 
 bool is_x11_driver()
@@ -261,6 +258,11 @@ uint32_t sdl_create_window(const WindowSpec& desc)
     // Keeps dialogs above their owner (a transient window for the window manager).
     if (NativeWindow* owner = find_window(desc.owner))
         SDL_SetWindowModalFor(window, owner->sdl);
+    // A dialog box is of the dialog type, and a frame offers only the buttons
+    // and the sizing its window's style asks for.
+    if (desc.decorated && is_x11_driver())
+        sdl::x11_set_frame_hints(window, sdl::FrameHints{desc.kind == WindowKind::Dialog, desc.resizable,
+                                                         desc.minimize_box, desc.maximize_box});
     g_sdl.windows.push_back(w);
     return w.id;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "backend/backend.h"
+#include "kernel/cp1252.h"
 
 namespace winplat::backend::sdl {
 
@@ -129,14 +130,6 @@ constexpr PunctRow kPunctTable[] = {
     {kVkDecimal, '.', '.'},   {kVkDivide, '/', '/'},
 };
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
-
-// Unicode code points of Windows-1252 bytes 0x80 to 0x9F; 0 where the code page leaves a
-// byte undefined. Bytes 0xA0 to 0xFF are the code points of the same value.
-constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // Decodes one UTF-8 sequence at text; returns its length, 0 for a malformed sequence.
 int decode_utf8(const unsigned char* text, uint32_t* code)
@@ -292,13 +285,8 @@ int ansi_from_utf8(const char* text)
     int length = decode_utf8(reinterpret_cast<const unsigned char*>(text), &code);
     if (length == 0 || text[length] != '\0')
         return 0;
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<int>(code);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] != 0 && kHighControls[i] == code)
-            return 0x80 + i;
-    }
-    return 0;
+    int byte = cp1252::from_unicode(code);
+    return byte < 0 ? 0 : byte;
 }
 
 std::string utf8_from_ansi(const char* text)
@@ -307,10 +295,8 @@ std::string utf8_from_ansi(const char* text)
     if (!text)
         return out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        uint32_t code = *p;
-        if (code >= 0x80 && code < 0xA0)
-            code = kHighControls[code - 0x80] ? kHighControls[code - 0x80] : 0xFFFD;
-        append_utf8(out, code);
+        uint32_t code = cp1252::to_unicode(*p);
+        append_utf8(out, code ? code : 0xFFFD);
     }
     return out;
 }

@@ -152,15 +152,21 @@ protected:
     uint32_t make_window(int x, int y, int width, int height, bool decorated, unsigned long* xid = nullptr,
                          uint32_t owner = 0)
     {
-        std::string title = "winplat-test-" + std::to_string(++window_counter_);
         WindowSpec desc;
-        desc.title = title.c_str();
         desc.x = x;
         desc.y = y;
         desc.width = width;
         desc.height = height;
         desc.decorated = decorated;
         desc.owner = owner;
+        return make_window(desc, xid);
+    }
+
+    // The same for a spec of the caller's (its title is replaced).
+    uint32_t make_window(WindowSpec desc, unsigned long* xid)
+    {
+        std::string title = "winplat-test-" + std::to_string(++window_counter_);
+        desc.title = title.c_str();
         uint32_t id = driver().create_window(desc);
         EXPECT_NE(id, 0u);
         driver().show_window(id, ShowState::Normal);
@@ -284,6 +290,11 @@ TEST_F(SdlScreenTest, DpiSettingOverridesTheDisplay)
         {"[Display]\nDPI=abc\n", 120, 169, 127},
         {"[Display]\nDPI=5000\n", 120, 169, 127},
         {"[Display]\nDPI=0\n", 120, 169, 127},
+        {"[Display]\nDPI=48\n", 48, 423, 318},
+        {"[Display]\nDPI=960\n", 960, 21, 16},
+        {"[Display]\nDPI=40\n", 120, 169, 127},
+        {"[Display]\nDPI=1200\n", 120, 169, 127},
+        {"[Display]\nDPI=96dpi\n", 120, 169, 127},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -396,6 +407,86 @@ TEST_F(SdlDriverTest, OwnedWindowStaysAboveItsOwner)
     ASSERT_TRUE(shot);
     EXPECT_EQ(XSession::pixel(shot.get(), 200, 200), 0x0000FFu); // the owned window, over the owner
     EXPECT_EQ(XSession::pixel(shot.get(), 350, 200), 0xFF0000u); // the other window went below
+}
+
+// A window's X property as xprop prints it ("WM_TRANSIENT_FOR(WINDOW): window id # 0x..."),
+// or its frame's, whose allowed actions openbox sets.
+std::string x_property(XSession& x, unsigned long xid, const char* name)
+{
+    std::string out;
+    x.run({"xprop", "-id", std::to_string(xid), name}, &out);
+    return out;
+}
+
+bool mentions(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
+
+TEST_F(SdlDriverTest, DialogsAreTransientDialogWindowsWithOnlyTheButtonsTheirStyleAsks)
+{
+    if (!XSession::have_program("xprop"))
+        GTEST_SKIP() << "xprop is not installed";
+    unsigned long owner_xid = 0;
+    uint32_t owner = make_window(100, 100, 400, 300, true, &owner_xid);
+    char owner_hex[32];
+    std::snprintf(owner_hex, sizeof owner_hex, "0x%lx", owner_xid);
+
+    const struct {
+        const char* what;
+        WindowKind kind;
+        bool resizable, minimize, maximize;
+        const char* motif;  // functions, decorations as the window manager reads them
+    } cases[] = {
+        {"a dialog box", WindowKind::Dialog, false, false, false, "0x3, 0x24, 0x1a, 0x0, 0x0"},
+        {"a dialog box that asks for both buttons", WindowKind::Dialog, false, true, true,
+         "0x3, 0x3c, 0x7a, 0x0, 0x0"},
+        {"a dialog with a sizing border", WindowKind::Dialog, true, false, false, "0x3, 0x26, 0x1e, 0x0, 0x0"},
+        {"a main window without a maximise box", WindowKind::Normal, true, true, false,
+         "0x3, 0x2e, 0x3e, 0x0, 0x0"},
+        {"a main window", WindowKind::Normal, true, true, true, "0x3, 0x3e, 0x7e, 0x0, 0x0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowSpec desc;
+        desc.x = 150;
+        desc.y = 150;
+        desc.width = 127;  // as wide as the Select Disks dialog
+        desc.height = 120;
+        desc.kind = c.kind;
+        desc.resizable = c.resizable;
+        desc.minimize_box = c.minimize;
+        desc.maximize_box = c.maximize;
+        desc.owner = c.kind == WindowKind::Dialog ? owner : 0;
+        unsigned long xid = 0;
+        uint32_t w = make_window(desc, &xid);
+        ASSERT_NE(xid, 0ul);
+
+        std::string type = x_property(x(), xid, "_NET_WM_WINDOW_TYPE");
+        std::string transient = x_property(x(), xid, "WM_TRANSIENT_FOR");
+        std::string motif = x_property(x(), xid, "_MOTIF_WM_HINTS");
+        std::string actions = x_property(x(), xid, "_NET_WM_ALLOWED_ACTIONS");
+        if (c.kind == WindowKind::Dialog) {
+            EXPECT_TRUE(mentions(type, "_NET_WM_WINDOW_TYPE_DIALOG")) << type;
+            EXPECT_TRUE(mentions(transient, std::string("window id # ") + owner_hex)) << transient;
+        } else {
+            EXPECT_FALSE(mentions(type, "_NET_WM_WINDOW_TYPE_DIALOG")) << type;
+            EXPECT_FALSE(mentions(transient, "window id #")) << transient;
+        }
+        EXPECT_TRUE(mentions(motif, std::string("= ") + c.motif)) << motif;
+        // What the window manager lets the user do with it: openbox keeps the
+        // minimise action of every window and ties maximising to resizing.
+        EXPECT_TRUE(mentions(actions, "_NET_WM_ACTION_CLOSE")) << actions;
+        EXPECT_TRUE(mentions(actions, "_NET_WM_ACTION_MOVE")) << actions;
+        EXPECT_EQ(mentions(actions, "_NET_WM_ACTION_RESIZE"), c.resizable) << actions;
+        if (!c.resizable) {
+            EXPECT_FALSE(mentions(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ")) << actions;
+            // Without a sizing border it keeps its size whatever the desktop is asked.
+            tool({"xdotool", "windowsize", str(xid), "300", "250"});
+            tool({"wmctrl", "-i", "-r", str(xid), "-b", "add,maximized_vert,maximized_horz"});
+            std::vector<Event> events = settle();
+            EXPECT_EQ(find_event(events, EventKind::Resized, w), nullptr) << describe(events);
+        }
+        driver().destroy_window(w);
+        settle();
+    }
 }
 
 // ---------------------------------------------------------------------------

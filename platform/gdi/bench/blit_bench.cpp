@@ -1,13 +1,15 @@
 // Blits of a whole 800 x 600 picture, as the metafile player draws a full-window
 // bitmap record: StretchDIBits of a 24-bit DIB at its own size and enlarged, a
 // BitBlt from a memory DC, and an AlphaBlend. Goal: a full-window picture in
-// under 10 ms, so that a repaint with one stays interactive.
+// under 10 ms, so that a repaint with one stays interactive. And the same DIB on a
+// PDF page: 160 x 120 mm at 300 and 600 dpi, writing the PDF included.
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <windows.h>
+#include <winplat/output_dc.h>
 
 #include "gdi/bench/bench_window.h"
 
@@ -44,6 +46,19 @@ void BM_StretchDIBits(benchmark::State& state)
                       SRCCOPY);
 }
 BENCHMARK(BM_StretchDIBits)->Arg(600)->Arg(150)->Unit(benchmark::kMillisecond);
+
+void BM_StretchDIBitsOnAPdfPage(benchmark::State& state)
+{
+    int dpi = int(state.range(0));
+    int width = 160 * dpi * 10 / 254, height = 120 * dpi * 10 / 254;
+    Picture p(800, 600);
+    for (auto _ : state) {
+        HDC dc = winplat::create_output_dc(winplat::OutputKind::Pdf, "/dev/null", width, height, dpi);
+        StretchDIBits(dc, 0, 0, width, height, 0, 0, 800, 600, p.bits.data(), &p.info, DIB_RGB_COLORS, SRCCOPY);
+        winplat::close_output_dc(dc);
+    }
+}
+BENCHMARK(BM_StretchDIBitsOnAPdfPage)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
 void BM_BitBltFromMemoryDc(benchmark::State& state)
 {

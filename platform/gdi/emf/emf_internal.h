@@ -38,10 +38,14 @@ const EnhMetaFileObj* get_metafile(HENHMETAFILE hemf);
 bool read_whole_file(const char* path, std::vector<uint8_t>* out);
 bool write_whole_file(const char* path, const std::vector<uint8_t>& bytes);
 
-// UTF-16 to the ANSI code page (Latin-1; other characters become '?') and to UTF-8
-// for host paths; count < 0 reads up to a NUL.
+// Metafile strings (face names, descriptions, file names) are UTF-16; the ANSI
+// calls and fonts see them in the ANSI code page, 1252 (kernel/cp1252.h), as the
+// rest of the platform does: a character the code page lacks becomes '?', a byte
+// it leaves undefined U+FFFD. utf8_from_wide is for host paths; count < 0 reads up
+// to a NUL.
 std::string ansi_from_wide(const char16_t* text, long count);
 std::string utf8_from_wide(const char16_t* text);
 std::u16string wide_from_ansi(const char* text);
+char16_t wide_of_ansi(char c);
 
 }  // namespace winplat::gdi::emf

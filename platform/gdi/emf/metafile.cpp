@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gdi/emf/emf_internal.h"
+#include "kernel/cp1252.h"
 
 namespace winplat::gdi::emf {
 
@@ -131,8 +132,10 @@ bool write_whole_file(const char* path, const std::vector<uint8_t>& bytes)
 std::string ansi_from_wide(const char16_t* text, long count)
 {
     std::string s;
-    for (long i = 0; text && (count < 0 ? text[i] != 0 : i < count); ++i)
-        s += text[i] < 256 ? char(text[i]) : '?';
+    for (long i = 0; text && (count < 0 ? text[i] != 0 : i < count); ++i) {
+        int byte = cp1252::from_unicode(text[i]);
+        s += byte >= 0 ? char(byte) : '?';
+    }
     return s;
 }
 
@@ -166,8 +169,14 @@ std::u16string wide_from_ansi(const char* text)
 {
     std::u16string s;
     for (size_t i = 0; text && text[i]; ++i)
-        s += char16_t(static_cast<unsigned char>(text[i]));
+        s += wide_of_ansi(text[i]);
     return s;
+}
+
+char16_t wide_of_ansi(char c)
+{
+    uint32_t code = cp1252::to_unicode(static_cast<unsigned char>(c));
+    return code != 0 || c == 0 ? char16_t(code) : u'\uFFFD';
 }
 
 }  // namespace winplat::gdi::emf

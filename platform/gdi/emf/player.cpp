@@ -26,6 +26,8 @@
 #include "gdi/blit.h"
 #include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
+#include "gdi/pixels.h"
+#include <winplat/emf_records.h>
 
 namespace winplat::gdi::emf {
 
@@ -143,15 +145,24 @@ struct Record {
 
 using Handler = bool (*)(Player&, const Record&);
 
-// Reads n 32-bit integers from offset 8 on.
-template <size_t N>
-bool ints(const Record& rec, std::array<int32_t, N>* out, size_t from = 8)
+// The record's fields in the layout of T, from offset at (where the fields begin).
+template <emr::Layout T>
+bool fields(const Record& rec, T* out, size_t at = emr::kBody)
 {
-    for (size_t i = 0; i < N; ++i)
-        if (!rec.r.i32_at(from + 4 * i, &(*out)[i]))
-            return false;
+    return emr::read(rec.r, out, at);
+}
+
+// The value of a one-value record.
+bool value(const Record& rec, int32_t* out)
+{
+    emr::Value v;
+    if (!fields(rec, &v))
+        return false;
+    *out = int32_t(v.value);
     return true;
 }
+
+RECT rect_of(const emr::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 bool play_nothing(Player&, const Record&) { return true; }
 
@@ -159,12 +170,12 @@ bool play_nothing(Player&, const Record&) { return true; }
 
 bool play_set_map_mode(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    if (!ints(rec, &v) || v[0] < MM_TEXT || v[0] > MM_ANISOTROPIC)
+    int32_t mode;
+    if (!value(rec, &mode) || mode < MM_TEXT || mode > MM_ANISOTROPIC)
         return false;
-    if (v[0] == MM_ISOTROPIC && p.map.map_mode != MM_ISOTROPIC)
+    if (mode == MM_ISOTROPIC && p.map.map_mode != MM_ISOTROPIC)
         set_fixed_extents(p, MM_LOMETRIC);
-    p.map.map_mode = v[0];
+    p.map.map_mode = mode;
     apply_transform(p);
     return true;
 }
@@ -185,8 +196,8 @@ bool store_extent(Player& p, SIZE* ext, long long cx, long long cy)
 
 bool set_extent(Player& p, const Record& rec, SIZE* ext)
 {
-    std::array<int32_t, 2> v;
-    return ints(rec, &v) && store_extent(p, ext, v[0], v[1]);
+    emr::Size v;
+    return fields(rec, &v) && store_extent(p, ext, v.cx, v.cy);
 }
 
 bool play_window_ext(Player& p, const Record& rec) { return set_extent(p, rec, &p.map.window_ext); }
@@ -194,10 +205,10 @@ bool play_viewport_ext(Player& p, const Record& rec) { return set_extent(p, rec,
 
 bool set_origin(Player& p, const Record& rec, POINT* org)
 {
-    std::array<int32_t, 2> v;
-    if (!ints(rec, &v))
+    emr::Point v;
+    if (!fields(rec, &v))
         return false;
-    *org = POINT{v[0], v[1]};
+    *org = POINT{v.x, v.y};
     apply_transform(p);
     return true;
 }
@@ -207,29 +218,30 @@ bool play_viewport_org(Player& p, const Record& rec) { return set_origin(p, rec,
 
 bool scale_extent(Player& p, const Record& rec, SIZE* ext)
 {
-    std::array<int32_t, 4> v;  // x numerator, x denominator, y numerator, y denominator
-    if (!ints(rec, &v) || v[1] == 0 || v[3] == 0)
+    emr::Scale v;
+    if (!fields(rec, &v) || v.x_denom == 0 || v.y_denom == 0)
         return false;
-    return store_extent(p, ext, (long long)ext->cx * v[0] / v[1], (long long)ext->cy * v[2] / v[3]);
+    return store_extent(p, ext, (long long)ext->cx * v.x_num / v.x_denom, (long long)ext->cy * v.y_num / v.y_denom);
 }
 
 bool play_scale_window(Player& p, const Record& rec) { return scale_extent(p, rec, &p.map.window_ext); }
 bool play_scale_viewport(Player& p, const Record& rec) { return scale_extent(p, rec, &p.map.viewport_ext); }
 
-bool read_xform(const Record& rec, Affine* out)
+// A transform of finite numbers.
+bool affine_of(const emr::Xform& x, Affine* out)
 {
-    float f[6];
-    for (int i = 0; i < 6; ++i)
-        if (!rec.r.f32_at(8 + 4 * size_t(i), &f[i]) || !std::isfinite(f[i]))
+    for (float f : {x.m11, x.m12, x.m21, x.m22, x.dx, x.dy})
+        if (!std::isfinite(f))
             return false;
-    *out = Affine{f[0], f[1], f[2], f[3], f[4], f[5]};
+    *out = Affine{x.m11, x.m12, x.m21, x.m22, x.dx, x.dy};
     return true;
 }
 
 bool play_set_world(Player& p, const Record& rec)
 {
+    emr::Xform x;
     Affine a;
-    if (!read_xform(rec, &a))
+    if (!fields(rec, &x) || !affine_of(x, &a))
         return false;
     p.map.world = a;
     apply_transform(p);
@@ -238,11 +250,11 @@ bool play_set_world(Player& p, const Record& rec)
 
 bool play_modify_world(Player& p, const Record& rec)
 {
+    emr::ModifyWorldTransform v;
     Affine a;
-    uint32_t mode;
-    if (!read_xform(rec, &a) || !rec.r.u32_at(32, &mode))
+    if (!fields(rec, &v) || !affine_of(v.xform, &a))
         return false;
-    switch (mode) {
+    switch (v.mode) {
     case MWT_IDENTITY: p.map.world = Affine{}; break;
     case MWT_LEFTMULTIPLY: p.map.world = Affine::then(a, p.map.world); break;
     case MWT_RIGHTMULTIPLY: p.map.world = Affine::then(p.map.world, a); break;
@@ -263,14 +275,14 @@ bool play_save_dc(Player& p, const Record&)
 
 bool play_restore_dc(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
+    int32_t level;
     // Metafiles count back from the latest save.
-    if (!ints(rec, &v) || v[0] >= 0 || size_t(-(long long)v[0]) > p.saved.size())
+    if (!value(rec, &level) || level >= 0 || size_t(-(long long)level) > p.saved.size())
         return false;
-    if (!RestoreDC(p.hdc, v[0]))
+    if (!RestoreDC(p.hdc, level))
         return false;
-    p.map = p.saved[p.saved.size() - size_t(-(long long)v[0])];
-    p.saved.resize(p.saved.size() - size_t(-(long long)v[0]));
+    p.map = p.saved[p.saved.size() - size_t(-(long long)level)];
+    p.saved.resize(p.saved.size() - size_t(-(long long)level));
     apply_transform(p);
     return true;
 }
@@ -279,38 +291,38 @@ bool play_restore_dc(Player& p, const Record& rec)
 
 bool play_text_color(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetTextColor(p.hdc, COLORREF(v[0])) != CLR_INVALID;
+    int32_t v;
+    return value(rec, &v) && SetTextColor(p.hdc, COLORREF(v)) != CLR_INVALID;
 }
 
 bool play_bk_color(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetBkColor(p.hdc, COLORREF(v[0])) != CLR_INVALID;
+    int32_t v;
+    return value(rec, &v) && SetBkColor(p.hdc, COLORREF(v)) != CLR_INVALID;
 }
 
 bool play_bk_mode(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetBkMode(p.hdc, v[0]) != 0;
+    int32_t v;
+    return value(rec, &v) && SetBkMode(p.hdc, v) != 0;
 }
 
 bool play_text_align(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetTextAlign(p.hdc, UINT(v[0])) != GDI_ERROR;
+    int32_t v;
+    return value(rec, &v) && SetTextAlign(p.hdc, UINT(v)) != GDI_ERROR;
 }
 
 // -- objects --
 
 // The table slot a record names for a new object: 1 .. nHandles-1 (0 is the metafile).
-bool new_slot(Player& p, const Record& rec, uint32_t* index)
+bool new_slot(Player& p, uint32_t index)
 {
-    if (!rec.r.u32_at(8, index) || *index == 0 || *index >= p.table_size)
+    if (index == 0 || index >= p.table_size)
         return false;
-    if (HGDIOBJ old = p.table[*index]; old && !DeleteObject(old))
+    if (HGDIOBJ old = p.table[index]; old && !DeleteObject(old))
         p.doomed.push_back(old);
-    p.table[*index] = 0;
+    p.table[index] = 0;
     return true;
 }
 
@@ -322,22 +334,20 @@ bool keep_object(Player& p, uint32_t index, HGDIOBJ obj)
 
 bool play_create_pen(Player& p, const Record& rec)
 {
-    uint32_t index;
-    std::array<int32_t, 4> v;  // style, width x, width y, colour
-    if (!ints(rec, &v, 12) || !new_slot(p, rec, &index))
+    emr::CreatePen v;
+    if (!fields(rec, &v) || !new_slot(p, v.index))
         return false;
-    LOGPEN lp{UINT(v[0]), POINT{v[1], v[2]}, COLORREF(v[3])};
-    return keep_object(p, index, CreatePenIndirect(&lp));
+    LOGPEN lp{v.style, POINT{v.width.x, v.width.y}, v.color};
+    return keep_object(p, v.index, CreatePenIndirect(&lp));
 }
 
 bool play_create_brush(Player& p, const Record& rec)
 {
-    uint32_t index;
-    std::array<int32_t, 3> v;  // style, colour, hatch
-    if (!ints(rec, &v, 12) || !new_slot(p, rec, &index))
+    emr::CreateBrushIndirect v;
+    if (!fields(rec, &v) || !new_slot(p, v.index))
         return false;
-    LOGBRUSH lb{UINT(v[0]), COLORREF(v[1]), ULONG_PTR(uint32_t(v[2]))};
-    return keep_object(p, index, CreateBrushIndirect(&lb));
+    LOGBRUSH lb{v.style, v.color, ULONG_PTR(v.hatch)};
+    return keep_object(p, v.index, CreateBrushIndirect(&lb));
 }
 
 // EXTCREATEPEN: the index, the offsets and sizes of a pattern bitmap, then the
@@ -347,61 +357,69 @@ bool play_create_brush(Player& p, const Record& rec)
 // extended pens draw solid, hatched or not at all.
 bool play_create_ext_pen(Player& p, const Record& rec)
 {
-    uint32_t index;
-    std::array<int32_t, 6> v;  // style, width, brush style, colour, hatch, entries
+    emr::ExtCreatePen v;
     const uint8_t* raw;
-    if (!ints(rec, &v, 28) || !rec.r.array_at(52, uint32_t(v[5]), 4, &raw) || !new_slot(p, rec, &index))
+    constexpr size_t kEntriesAt = emr::kBody + emr::size_of<emr::ExtCreatePen>();
+    if (!fields(rec, &v) || !rec.r.array_at(kEntriesAt, v.entries, 4, &raw) || !new_slot(p, v.index))
         return false;
-    std::vector<DWORD> entries(static_cast<uint32_t>(v[5]));
+    std::vector<DWORD> entries(v.entries);
     for (size_t i = 0; i < entries.size(); ++i)
-        rec.r.u32_at(52 + 4 * i, &entries[i]);
-    UINT brush_style = UINT(v[2]);
+        rec.r.u32_at(kEntriesAt + 4 * i, &entries[i]);
+    UINT brush_style = v.brush_style;
     if (brush_style != BS_SOLID && brush_style != BS_NULL && brush_style != BS_HATCHED)
         brush_style = BS_SOLID;
-    LOGBRUSH lb{brush_style, COLORREF(v[3]), ULONG_PTR(uint32_t(v[4]))};
-    return keep_object(p, index,
-                       ExtCreatePen(DWORD(v[0]), DWORD(v[1]), &lb, DWORD(entries.size()),
+    // A cosmetic pen is one pixel wide whatever width the record holds, and
+    // solid in its colour: writers store 0 or their own width there.
+    // A null brush draws nothing, as a null pen does.
+    DWORD style = v.style, width = v.width;
+    if ((style & PS_TYPE_MASK) == PS_COSMETIC) {
+        width = 1;
+        if (brush_style == BS_NULL)
+            style = (style & ~PS_STYLE_MASK) | PS_NULL;
+        brush_style = BS_SOLID;
+    }
+    LOGBRUSH lb{brush_style, v.color, ULONG_PTR(v.hatch)};
+    return keep_object(p, v.index,
+                       ExtCreatePen(style, width, &lb, DWORD(entries.size()),
                                     entries.empty() ? nullptr : entries.data()));
 }
 
 bool play_create_font(Player& p, const Record& rec)
 {
-    uint32_t index;
-    std::array<int32_t, 5> v;  // height, width, escapement, orientation, weight
-    const uint8_t* bytes;
-    const uint8_t* face;
-    if (!ints(rec, &v, 12) || !rec.r.bytes_at(32, 8, &bytes) || !rec.r.bytes_at(40, 2 * LF_FACESIZE, &face) ||
-        !new_slot(p, rec, &index))
+    emr::CreateFont v;
+    if (!fields(rec, &v) || !new_slot(p, v.index))
         return false;
     LOGFONTA lf{};
-    lf.lfHeight = v[0];
-    lf.lfWidth = v[1];
-    lf.lfEscapement = v[2];
-    lf.lfOrientation = v[3];
-    lf.lfWeight = v[4];
-    lf.lfItalic = bytes[0];
-    lf.lfUnderline = bytes[1];
-    lf.lfStrikeOut = bytes[2];
-    lf.lfCharSet = bytes[3];
-    lf.lfOutPrecision = bytes[4];
-    lf.lfClipPrecision = bytes[5];
-    lf.lfQuality = bytes[6];
-    lf.lfPitchAndFamily = bytes[7];
+    lf.lfHeight = v.height;
+    lf.lfWidth = v.width;
+    lf.lfEscapement = v.escapement;
+    lf.lfOrientation = v.orientation;
+    lf.lfWeight = v.weight;
+    lf.lfItalic = v.italic;
+    lf.lfUnderline = v.underline;
+    lf.lfStrikeOut = v.strike_out;
+    lf.lfCharSet = v.char_set;
+    lf.lfOutPrecision = v.out_precision;
+    lf.lfClipPrecision = v.clip_precision;
+    lf.lfQuality = v.quality;
+    lf.lfPitchAndFamily = v.pitch_and_family;
     char16_t name[LF_FACESIZE];
+    static_assert(std::tuple_size_v<decltype(v.face)> == LF_FACESIZE);
     for (int i = 0; i < LF_FACESIZE; ++i)
-        name[i] = char16_t(face[2 * i] | (face[2 * i + 1] << 8));
+        name[i] = char16_t(v.face[size_t(i)]);
     name[LF_FACESIZE - 1] = 0;
     std::string ansi = ansi_from_wide(name, -1);
     std::memcpy(lf.lfFaceName, ansi.c_str(), ansi.size() + 1);
-    return keep_object(p, index, CreateFontIndirectA(&lf));
+    return keep_object(p, v.index, CreateFontIndirectA(&lf));
 }
 
-// The object a record names at offset 8: a stock object or a table entry; 0 when none.
+// The object a record names: a stock object or a table entry; 0 when none.
 HGDIOBJ named_object(const Player& p, const Record& rec)
 {
-    uint32_t index;
-    if (!rec.r.u32_at(8, &index))
+    emr::Object v;
+    if (!fields(rec, &v))
         return 0;
+    uint32_t index = v.index;
     if (index & ENHMETA_STOCK_OBJECT)
         return GetStockObject(int(index & ~ENHMETA_STOCK_OBJECT));
     return index < p.table_size ? p.table[index] : 0;
@@ -415,9 +433,10 @@ bool play_select_object(Player& p, const Record& rec)
 
 bool play_delete_object(Player& p, const Record& rec)
 {
-    uint32_t index;
-    if (!rec.r.u32_at(8, &index) || index == 0 || index >= p.table_size || !p.table[index])
+    emr::Object v;
+    if (!fields(rec, &v) || v.index == 0 || v.index >= p.table_size || !p.table[v.index])
         return false;
+    uint32_t index = v.index;
     if (!DeleteObject(p.table[index]))
         p.doomed.push_back(p.table[index]);
     p.table[index] = 0;
@@ -428,14 +447,14 @@ bool play_delete_object(Player& p, const Record& rec)
 
 bool play_move_to(Player& p, const Record& rec)
 {
-    std::array<int32_t, 2> v;
-    return ints(rec, &v) && MoveToEx(p.hdc, v[0], v[1], nullptr);
+    emr::Point v;
+    return fields(rec, &v) && MoveToEx(p.hdc, v.x, v.y, nullptr);
 }
 
 bool play_line_to(Player& p, const Record& rec)
 {
-    std::array<int32_t, 2> v;
-    return ints(rec, &v) && LineTo(p.hdc, v[0], v[1]);
+    emr::Point v;
+    return fields(rec, &v) && LineTo(p.hdc, v.x, v.y);
 }
 
 // count points of 32-bit (wide) or 16-bit coordinates at offset, into p.points.
@@ -460,11 +479,13 @@ bool read_points(Player& p, const Record& rec, size_t offset, uint32_t count, bo
     return true;
 }
 
+constexpr size_t kPointsAt = emr::kBody + emr::size_of<emr::Poly>();
+
 // Records of bounds, a count and the points.
 bool points_record(Player& p, const Record& rec, bool wide)
 {
-    uint32_t count;
-    return rec.r.u32_at(24, &count) && read_points(p, rec, 28, count, wide);
+    emr::Poly v;
+    return fields(rec, &v) && read_points(p, rec, kPointsAt, v.count, wide);
 }
 
 bool play_polyline(Player& p, const Record& rec)
@@ -498,29 +519,30 @@ bool play_polybezier(Player& p, const Record& rec)
 bool play_polydraw(Player& p, const Record& rec)
 {
     bool wide = rec.type == EMR_POLYDRAW;
-    uint32_t count;
+    emr::Poly v;
     const uint8_t* types;
-    if (!rec.r.u32_at(24, &count) || !read_points(p, rec, 28, count, wide) ||
-        !rec.r.bytes_at(28 + size_t(count) * (wide ? 8 : 4), count, &types))
+    if (!fields(rec, &v) || !read_points(p, rec, kPointsAt, v.count, wide) ||
+        !rec.r.bytes_at(kPointsAt + size_t(v.count) * (wide ? 8 : 4), v.count, &types))
         return false;
-    return PolyDraw(p.hdc, p.points.data(), types, int(count));
+    return PolyDraw(p.hdc, p.points.data(), types, int(v.count));
 }
 
 // Bounds, the number of figures, the number of points, the figures' point counts, the points.
 bool poly_counts(Player& p, const Record& rec, bool wide, std::vector<uint32_t>* counts)
 {
-    uint32_t polys, total;
+    emr::PolyPoly v;
     const uint8_t* raw;
-    if (!rec.r.u32_at(24, &polys) || !rec.r.u32_at(28, &total) || polys > INT_MAX ||
-        !rec.r.array_at(32, polys, 4, &raw) || !read_points(p, rec, 32 + size_t(polys) * 4, total, wide))
+    constexpr size_t kCountsAt = emr::kBody + emr::size_of<emr::PolyPoly>();
+    if (!fields(rec, &v) || v.polys > INT_MAX || !rec.r.array_at(kCountsAt, v.polys, 4, &raw) ||
+        !read_points(p, rec, kCountsAt + size_t(v.polys) * 4, v.total, wide))
         return false;
-    counts->resize(polys);
+    counts->resize(v.polys);
     uint64_t sum = 0;
-    for (uint32_t i = 0; i < polys; ++i) {
-        rec.r.u32_at(32 + size_t(i) * 4, &(*counts)[i]);
+    for (uint32_t i = 0; i < v.polys; ++i) {
+        rec.r.u32_at(kCountsAt + size_t(i) * 4, &(*counts)[i]);
         sum += (*counts)[i];
     }
-    return sum <= total;
+    return sum <= v.total;
 }
 
 bool play_polypolyline(Player& p, const Record& rec)
@@ -546,83 +568,84 @@ bool play_polypolygon(Player& p, const Record& rec)
 
 bool play_rectangle(Player& p, const Record& rec)
 {
-    std::array<int32_t, 4> v;
-    return ints(rec, &v) && Rectangle(p.hdc, v[0], v[1], v[2], v[3]);
+    emr::Rect v;
+    return fields(rec, &v) && Rectangle(p.hdc, v.left, v.top, v.right, v.bottom);
 }
 
 bool play_ellipse(Player& p, const Record& rec)
 {
-    std::array<int32_t, 4> v;
-    return ints(rec, &v) && Ellipse(p.hdc, v[0], v[1], v[2], v[3]);
+    emr::Rect v;
+    return fields(rec, &v) && Ellipse(p.hdc, v.left, v.top, v.right, v.bottom);
 }
 
 bool play_round_rect(Player& p, const Record& rec)
 {
-    std::array<int32_t, 6> v;  // box, corner width and height
-    return ints(rec, &v) && RoundRect(p.hdc, v[0], v[1], v[2], v[3], v[4], v[5]);
+    emr::RoundRect v;
+    return fields(rec, &v) &&
+           RoundRect(p.hdc, v.box.left, v.box.top, v.box.right, v.box.bottom, v.corner.cx, v.corner.cy);
 }
 
 // ARC, ARCTO, CHORD and PIE: the box, then the start and end points.
 bool play_arc(Player& p, const Record& rec)
 {
-    std::array<int32_t, 8> v;
-    if (!ints(rec, &v))
+    emr::Arc v;
+    if (!fields(rec, &v))
         return false;
     auto call = rec.type == EMR_ARC ? Arc : rec.type == EMR_ARCTO ? ArcTo : rec.type == EMR_CHORD ? Chord : Pie;
-    return call(p.hdc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    return call(p.hdc, v.box.left, v.box.top, v.box.right, v.box.bottom, v.start.x, v.start.y, v.end.x, v.end.y);
 }
 
 bool play_angle_arc(Player& p, const Record& rec)
 {
-    std::array<int32_t, 3> v;  // centre, radius
-    float start, sweep;
-    if (!ints(rec, &v) || !rec.r.f32_at(20, &start) || !rec.r.f32_at(24, &sweep) || !std::isfinite(start) ||
-        !std::isfinite(sweep))
+    emr::AngleArc v;
+    if (!fields(rec, &v) || !std::isfinite(v.start) || !std::isfinite(v.sweep))
         return false;
-    return AngleArc(p.hdc, v[0], v[1], DWORD(v[2]), start, sweep);
+    return AngleArc(p.hdc, v.center.x, v.center.y, v.radius, v.start, v.sweep);
 }
 
 bool play_set_pixel(Player& p, const Record& rec)
 {
-    std::array<int32_t, 3> v;
-    return ints(rec, &v) && SetPixelV(p.hdc, v[0], v[1], COLORREF(v[2]));
+    emr::SetPixel v;
+    return fields(rec, &v) && SetPixelV(p.hdc, v.at.x, v.at.y, v.color);
 }
 
 // -- drawing modes --
 
 bool play_rop2(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetROP2(p.hdc, v[0]) != 0;
+    int32_t v;
+    return value(rec, &v) && SetROP2(p.hdc, v) != 0;
 }
 
 bool play_poly_fill_mode(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetPolyFillMode(p.hdc, v[0]) != 0;
+    int32_t v;
+    return value(rec, &v) && SetPolyFillMode(p.hdc, v) != 0;
 }
 
 bool play_arc_direction(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetArcDirection(p.hdc, v[0]) != 0;
+    int32_t v;
+    return value(rec, &v) && SetArcDirection(p.hdc, v) != 0;
 }
 
 // The limit is written as an integer by some programs and as a float by others.
 bool play_miter_limit(Player& p, const Record& rec)
 {
-    uint32_t raw;
-    float f;
-    if (!rec.r.u32_at(8, &raw) || !rec.r.f32_at(8, &f))
+    emr::Value v;
+    if (!fields(rec, &v))
         return false;
+    uint32_t raw = v.value;
+    float f;
+    std::memcpy(&f, &raw, sizeof f);
     float limit = raw < 0x10000 ? float(raw) : f;
     return std::isfinite(limit) && SetMiterLimit(p.hdc, limit, nullptr);
 }
 
 bool play_brush_org(Player& p, const Record& rec)
 {
-    std::array<int32_t, 2> v;
-    return ints(rec, &v) && SetBrushOrgEx(p.hdc, v[0], v[1], nullptr);
+    emr::Point v;
+    return fields(rec, &v) && SetBrushOrgEx(p.hdc, v.x, v.y, nullptr);
 }
 
 // -- paths --
@@ -645,28 +668,28 @@ bool play_path_call(Player& p, const Record& rec)
 
 bool play_select_clip_path(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SelectClipPath(p.hdc, v[0]);
+    int32_t v;
+    return value(rec, &v) && SelectClipPath(p.hdc, v);
 }
 
 // -- clipping and regions --
 
 bool play_intersect_clip(Player& p, const Record& rec)
 {
-    std::array<int32_t, 4> v;
-    return ints(rec, &v) && IntersectClipRect(p.hdc, v[0], v[1], v[2], v[3]) != ERROR;
+    emr::Rect v;
+    return fields(rec, &v) && IntersectClipRect(p.hdc, v.left, v.top, v.right, v.bottom) != ERROR;
 }
 
 bool play_exclude_clip(Player& p, const Record& rec)
 {
-    std::array<int32_t, 4> v;
-    return ints(rec, &v) && ExcludeClipRect(p.hdc, v[0], v[1], v[2], v[3]) != ERROR;
+    emr::Rect v;
+    return fields(rec, &v) && ExcludeClipRect(p.hdc, v.left, v.top, v.right, v.bottom) != ERROR;
 }
 
 bool play_offset_clip(Player& p, const Record& rec)
 {
-    std::array<int32_t, 2> v;
-    return ints(rec, &v) && OffsetClipRgn(p.hdc, v[0], v[1]) != ERROR;
+    emr::Point v;
+    return fields(rec, &v) && OffsetClipRgn(p.hdc, v.x, v.y) != ERROR;
 }
 
 bool play_set_meta_region(Player& p, const Record&) { return SetMetaRgn(p.hdc) != ERROR; }
@@ -694,20 +717,20 @@ RECT visible_box(const Player& p, const Affine& from_surface)
 HRGN read_region(const Record& rec, size_t offset, uint32_t size, const RECT& visible, const XFORM* xform)
 {
     ByteReader data;
-    uint32_t header, count;
+    emr::RegionHeader head;
     const uint8_t* raw;
-    if (!rec.r.sub_at(offset, size, &data) || !data.u32_at(0, &header) || !data.u32_at(8, &count) ||
-        header < sizeof(RGNDATAHEADER) || !data.array_at(header, count, 16, &raw))
+    if (!rec.r.sub_at(offset, size, &data) || !emr::read(data, &head, 0) || head.size < sizeof(RGNDATAHEADER) ||
+        !data.array_at(head.size, head.count, 16, &raw))
         return 0;
+    uint32_t header = head.size, count = head.count;
     std::vector<uint8_t> cut(sizeof(RGNDATAHEADER), 0);
     const uint32_t fields[2] = {uint32_t(sizeof(RGNDATAHEADER)), RDH_RECTANGLES};
     std::memcpy(cut.data(), fields, sizeof fields);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        int32_t v[4];
-        for (int k = 0; k < 4; ++k)
-            data.i32_at(header + size_t(i) * 16 + size_t(k) * 4, &v[k]);
-        RECT r = intersect(normalized(RECT{v[0], v[1], v[2], v[3]}), visible);
+        emr::Rect v;
+        emr::read(data, &v, header + size_t(i) * emr::size_of<emr::Rect>());
+        RECT r = intersect(normalized(rect_of(v)), visible);
         if (is_empty(r))
             continue;
         cut.resize(cut.size() + 16);
@@ -721,9 +744,10 @@ HRGN read_region(const Record& rec, size_t offset, uint32_t size, const RECT& vi
 // EXTSELECTCLIPRGN: the region is in reference-device pixels.
 bool play_select_clip_region(Player& p, const Record& rec)
 {
-    uint32_t size, mode;
-    if (!rec.r.u32_at(8, &size) || !rec.r.u32_at(12, &mode))
+    emr::SelectClipRegion v;
+    if (!fields(rec, &v))
         return false;
+    uint32_t size = v.rgn_size, mode = v.mode;
     if (mode == RGN_COPY && size == 0)
         return ExtSelectClipRgn(p.hdc, nullptr, RGN_COPY) != ERROR;
     const DeviceContext* dc = get_dc(p.hdc);
@@ -732,7 +756,8 @@ bool play_select_clip_region(Player& p, const Record& rec)
         return false;
     Affine from_surface = Affine::then(Affine{1, 0, 0, 1, -double(dc->origin.x), -double(dc->origin.y)}, back);
     XFORM x = xform_from_affine(p.placement);
-    HRGN rgn = read_region(rec, 16, size, visible_box(p, from_surface), &x);
+    HRGN rgn = read_region(rec, emr::kBody + emr::size_of<emr::SelectClipRegion>(), size,
+                           visible_box(p, from_surface), &x);
     if (!rgn)
         return false;
     bool ok = ExtSelectClipRgn(p.hdc, rgn, int(mode)) != ERROR;
@@ -754,18 +779,25 @@ bool play_region(Player& p, const Record& rec)
 {
     uint32_t size, brush = 0;
     int32_t w = 0, h = 0;
-    size_t at = 28;
-    if (!rec.r.u32_at(24, &size))
-        return false;
-    if (rec.type == EMR_FILLRGN || rec.type == EMR_FRAMERGN) {
-        if (!rec.r.u32_at(28, &brush))
-            return false;
-        at = 32;
-    }
+    size_t at;
     if (rec.type == EMR_FRAMERGN) {
-        if (!rec.r.i32_at(32, &w) || !rec.r.i32_at(36, &h))
+        emr::FrameRegion v;
+        if (!fields(rec, &v))
             return false;
-        at = 40;
+        size = v.rgn_size, brush = v.brush, w = v.stroke.cx, h = v.stroke.cy;
+        at = emr::kBody + emr::size_of<emr::FrameRegion>();
+    } else if (rec.type == EMR_FILLRGN) {
+        emr::FillRegion v;
+        if (!fields(rec, &v))
+            return false;
+        size = v.rgn_size, brush = v.brush;
+        at = emr::kBody + emr::size_of<emr::FillRegion>();
+    } else {
+        emr::PaintRegion v;
+        if (!fields(rec, &v))
+            return false;
+        size = v.rgn_size;
+        at = emr::kBody + emr::size_of<emr::PaintRegion>();
     }
     // A frame lies inside the region's edges: cut a frame's width further out, so
     // that the edges of the cut lie outside what shows.
@@ -794,8 +826,7 @@ bool play_region(Player& p, const Record& rec)
 // -- bitmaps --
 
 // A bitmap a record carries: the BITMAPINFO and the bits, each given by an offset
-// and a size (four words from at: offBmi, cbBmi, offBits, cbBits) that must lie
-// inside the record, with the header's own sizes inside those. The bytes are
+// and a size (an emr::Dib) that must lie inside the record, with the header's own sizes inside those. The bytes are
 // copied out so that the GDI calls see them aligned.
 struct RecordDib {
     std::vector<uint8_t> info;
@@ -805,13 +836,10 @@ struct RecordDib {
 
 // SETDIBITSTODEVICE carries only a band of scan lines: band_lines, when not 0, is
 // the height the bits are checked against, as that call reads them.
-bool record_dib(const Record& rec, size_t at, UINT usage, RecordDib* out, uint32_t band_lines = 0)
+bool record_dib(const Record& rec, const emr::Dib& d, UINT usage, RecordDib* out, uint32_t band_lines = 0)
 {
-    std::array<uint32_t, 4> v;  // offBmi, cbBmi, offBits, cbBits
+    const std::array<uint32_t, 4> v{d.off_bmi, d.cb_bmi, d.off_bits, d.cb_bits};
     ByteReader info, bits;
-    for (size_t i = 0; i < v.size(); ++i)
-        if (!rec.r.u32_at(at + 4 * i, &v[i]))
-            return false;
     if (!rec.r.sub_at(v[0], v[1], &info) || !rec.r.sub_at(v[2], v[3], &bits))
         return false;
     // Room for a whole BITMAPINFOHEADER, so that no reader of the copy runs past it.
@@ -847,32 +875,26 @@ ParseResult<DecodedDib> decode_record_dib(const Player& p, const RecordDib& dib,
 
 bool play_stretch_dibits(Player& p, const Record& rec)
 {
-    std::array<int32_t, 6> v;  // x, y, source x, y, width, height
-    std::array<uint32_t, 2> w;  // usage, raster operation
-    std::array<int32_t, 2> d;  // destination width, height
-    if (!ints(rec, &v, 24) || !rec.r.u32_at(64, &w[0]) || !rec.r.u32_at(68, &w[1]) || !ints(rec, &d, 72))
+    emr::StretchDibits v;
+    if (!fields(rec, &v))
         return false;
     RecordDib dib;
-    if (!rop_uses_source(w[1]))
-        return PatBlt(p.hdc, v[0], v[1], d[0], d[1], w[1]);
-    if (!record_dib(rec, 48, w[0], &dib))
+    if (!rop_uses_source(v.rop))
+        return PatBlt(p.hdc, v.dest.x, v.dest.y, v.dest_ext.cx, v.dest_ext.cy, v.rop);
+    if (!record_dib(rec, v.dib, v.usage, &dib))
         return false;
-    return StretchDIBits(p.hdc, v[0], v[1], d[0], d[1], v[2], v[3], v[4], v[5], dib.bits.data(), dib.bmi(), w[0],
-                         w[1]) != 0;
+    return StretchDIBits(p.hdc, v.dest.x, v.dest.y, v.dest_ext.cx, v.dest_ext.cy, v.src.x, v.src.y, v.src_ext.cx,
+                         v.src_ext.cy, dib.bits.data(), dib.bmi(), v.usage, v.rop) != 0;
 }
 
 bool play_set_dibits(Player& p, const Record& rec)
 {
-    std::array<int32_t, 6> v;  // x, y, source x, y, width, height
-    std::array<uint32_t, 3> w;  // usage, first scan line, scan lines
-    for (size_t i = 0; i < w.size(); ++i)
-        if (!rec.r.u32_at(64 + 4 * i, &w[i]))
-            return false;
+    emr::SetDibitsToDevice v;
     RecordDib dib;
-    if (!ints(rec, &v, 24) || v[4] < 0 || v[5] < 0 || !record_dib(rec, 48, w[0], &dib, w[2]))
+    if (!fields(rec, &v) || v.ext.cx < 0 || v.ext.cy < 0 || !record_dib(rec, v.dib, v.usage, &dib, v.lines))
         return false;
-    return SetDIBitsToDevice(p.hdc, v[0], v[1], DWORD(v[4]), DWORD(v[5]), v[2], v[3], w[1], w[2], dib.bits.data(),
-                             dib.bmi(), w[0]) != 0;
+    return SetDIBitsToDevice(p.hdc, v.dest.x, v.dest.y, DWORD(v.ext.cx), DWORD(v.ext.cy), v.src.x, v.src.y, v.start,
+                             v.lines, dib.bits.data(), dib.bmi(), v.usage) != 0;
 }
 
 // The source of a blit record: its bitmap decoded, and the source rectangle
@@ -882,23 +904,17 @@ struct BlitFrom {
     double sx = 0, sy = 0, sw = 0, sh = 0;
 };
 
-// at: the source transform, followed by the background colour, the usage and the
-// bitmap's offsets and sizes.
-bool blit_from(const Player& p, const Record& rec, size_t at, int xs, int ys, int ws, int hs, BlitFrom* out)
+bool blit_from(const Player& p, const Record& rec, const emr::BlitSource& s, int xs, int ys, int ws, int hs,
+               BlitFrom* out)
 {
-    float f[6];
-    for (int i = 0; i < 6; ++i)
-        if (!rec.r.f32_at(at + 4 * size_t(i), &f[i]) || !std::isfinite(f[i]))
-            return false;
-    uint32_t usage;
+    Affine a;
     RecordDib dib;
-    if (!rec.r.u32_at(at + 28, &usage) || !record_dib(rec, at + 32, usage, &dib))
+    if (!affine_of(s.xform, &a) || !record_dib(rec, s.dib, s.usage, &dib))
         return false;
-    ParseResult<DecodedDib> decoded = decode_record_dib(p, dib, usage);
+    ParseResult<DecodedDib> decoded = decode_record_dib(p, dib, s.usage);
     if (!decoded)
         return false;
     out->dib = std::move(decoded.value());
-    Affine a{f[0], f[1], f[2], f[3], f[4], f[5]};
     double x1, y1;
     a.apply(xs, ys, &out->sx, &out->sy);
     a.apply(double(xs) + ws, double(ys) + hs, &x1, &y1);
@@ -924,15 +940,16 @@ bool inside_source(const BlitFrom& from)
 // colour, usage and bitmap, and (all but BITBLT) the source extent.
 bool play_blit(Player& p, const Record& rec)
 {
-    std::array<int32_t, 4> dst;
-    std::array<int32_t, 2> src, ext;
-    uint32_t op, cb_bmi;
-    if (!ints(rec, &dst, 24) || !rec.r.u32_at(40, &op) || !ints(rec, &src, 44) || !rec.r.u32_at(88, &cb_bmi))
+    emr::StretchBlt v;
+    if (rec.type == EMR_BITBLT) {
+        if (!fields(rec, &v.blt))
+            return false;
+        v.src_ext = v.blt.dest_ext;
+    } else if (!fields(rec, &v)) {
         return false;
-    if (rec.type == EMR_BITBLT)
-        ext = {dst[2], dst[3]};
-    else if (!ints(rec, &ext, 100))
-        return false;
+    }
+    const emr::BitBlt& b = v.blt;
+    uint32_t op = b.op;
     BlitRule rule;
     switch (rec.type) {
     case EMR_ALPHABLEND:
@@ -948,89 +965,84 @@ bool play_blit(Player& p, const Record& rec)
     default:
         rule.rop = op;
         // A blit without a source bitmap fills with the brush.
-        if (cb_bmi == 0 && !rop_uses_source(op))
-            return PatBlt(p.hdc, dst[0], dst[1], dst[2], dst[3], op);
+        if (b.source.dib.cb_bmi == 0 && !rop_uses_source(op))
+            return PatBlt(p.hdc, b.dest.x, b.dest.y, b.dest_ext.cx, b.dest_ext.cy, op);
         break;
     }
     BlitFrom from;
-    if (!blit_from(p, rec, 52, src[0], src[1], ext[0], ext[1], &from))
+    if (!blit_from(p, rec, b.source, b.src.x, b.src.y, v.src_ext.cx, v.src_ext.cy, &from))
         return false;
-    if (rule.mode != BlitMode::Rop && (dst[2] < 0 || dst[3] < 0 || !inside_source(from)))
+    if (rule.mode != BlitMode::Rop && (b.dest_ext.cx < 0 || b.dest_ext.cy < 0 || !inside_source(from)))
         return false;
     DeviceContext& dc = *get_dc(p.hdc);
     BlitSource source = source_of(from.dib);
-    run_blit(dc, logical_area(dc, dst[0], dst[1], dst[2], dst[3]), &source, from.sx, from.sy, from.sw, from.sh, rule);
+    run_blit(dc, logical_area(dc, b.dest.x, b.dest.y, b.dest_ext.cx, b.dest_ext.cy), &source, from.sx, from.sy,
+             from.sw, from.sh, rule);
     return true;
 }
 
-// The mask of MASKBLT and PLGBLT: its corner, usage and bitmap from at; none when
-// its BITMAPINFO is empty.
-bool read_mask(const Player& p, const Record& rec, size_t at, BlitRule* rule, DecodedDib* dib, BlitSource* mask)
+// The mask of MASKBLT and PLGBLT; none when its BITMAPINFO is empty.
+bool read_mask(const Player& p, const Record& rec, const emr::BlitMask& m, BlitRule* rule, DecodedDib* dib,
+               BlitSource* mask)
 {
-    int32_t mx, my;
-    uint32_t usage, cb_bmi;
-    if (!rec.r.i32_at(at, &mx) || !rec.r.i32_at(at + 4, &my) || !rec.r.u32_at(at + 8, &usage) ||
-        !rec.r.u32_at(at + 16, &cb_bmi))
-        return false;
-    if (cb_bmi == 0)
+    if (m.dib.cb_bmi == 0)
         return true;
     RecordDib raw;
-    if (!record_dib(rec, at + 12, usage, &raw))
+    if (!record_dib(rec, m.dib, m.usage, &raw))
         return false;
-    ParseResult<DecodedDib> decoded = decode_record_dib(p, raw, usage);
+    ParseResult<DecodedDib> decoded = decode_record_dib(p, raw, m.usage);
     if (!decoded)
         return false;
     *dib = std::move(decoded.value());
     *mask = source_of(*dib);
     mask->mono = true;
     rule->mask = mask;
-    rule->mask_x = mx;
-    rule->mask_y = my;
+    rule->mask_x = m.at.x;
+    rule->mask_y = m.at.y;
     return true;
 }
 
 bool play_mask_blt(Player& p, const Record& rec)
 {
-    std::array<int32_t, 4> dst;
-    std::array<int32_t, 2> src;
-    uint32_t rop;
-    if (!ints(rec, &dst, 24) || !rec.r.u32_at(40, &rop) || !ints(rec, &src, 44))
+    emr::MaskBlt v;
+    if (!fields(rec, &v))
         return false;
+    const emr::BitBlt& b = v.blt;
     BlitRule rule;
     DecodedDib mask_dib;
     BlitSource mask;
     BlitFrom from;
-    if (!read_mask(p, rec, 100, &rule, &mask_dib, &mask) ||
-        !blit_from(p, rec, 52, src[0], src[1], dst[2], dst[3], &from))
+    if (!read_mask(p, rec, v.mask, &rule, &mask_dib, &mask) ||
+        !blit_from(p, rec, b.source, b.src.x, b.src.y, b.dest_ext.cx, b.dest_ext.cy, &from))
         return false;
-    rule.rop = rule.mask ? rop : rop & 0x00FFFFFF;
+    rule.rop = rule.mask ? b.op : b.op & 0x00FFFFFF;
     DeviceContext& dc = *get_dc(p.hdc);
     BlitSource source = source_of(from.dib);
-    run_blit(dc, logical_area(dc, dst[0], dst[1], dst[2], dst[3]), &source, from.sx, from.sy, from.sw, from.sh, rule);
+    run_blit(dc, logical_area(dc, b.dest.x, b.dest.y, b.dest_ext.cx, b.dest_ext.cy), &source, from.sx, from.sy,
+             from.sw, from.sh, rule);
     return true;
 }
 
 // PLGBLT: the source rectangle onto the parallelogram of three corners.
 bool play_plg_blt(Player& p, const Record& rec)
 {
-    std::array<int32_t, 6> corners;
-    std::array<int32_t, 4> src;
-    if (!ints(rec, &corners, 24) || !ints(rec, &src, 48))
+    emr::PlgBlt v;
+    if (!fields(rec, &v))
         return false;
     BlitRule rule;
     DecodedDib mask_dib;
     BlitSource mask;
     BlitFrom from;
-    if (!read_mask(p, rec, 112, &rule, &mask_dib, &mask) ||
-        !blit_from(p, rec, 64, src[0], src[1], src[2], src[3], &from))
+    if (!read_mask(p, rec, v.mask, &rule, &mask_dib, &mask) ||
+        !blit_from(p, rec, v.source, v.src.x, v.src.y, v.src_ext.cx, v.src_ext.cy, &from))
         return false;
     rule.rop = rule.mask ? MAKEROP4(SRCCOPY, 0x00AA0029) : SRCCOPY;
     DeviceContext& dc = *get_dc(p.hdc);
     BlitArea area;
     double x1, y1, x2, y2;
-    dc.to_device.apply(corners[0], corners[1], &area.x, &area.y);
-    dc.to_device.apply(corners[2], corners[3], &x1, &y1);
-    dc.to_device.apply(corners[4], corners[5], &x2, &y2);
+    dc.to_device.apply(v.corners[0].x, v.corners[0].y, &area.x, &area.y);
+    dc.to_device.apply(v.corners[1].x, v.corners[1].y, &x1, &y1);
+    dc.to_device.apply(v.corners[2].x, v.corners[2].y, &x2, &y2);
     area.ux = x1 - area.x;
     area.uy = y1 - area.y;
     area.vx = x2 - area.x;
@@ -1042,18 +1054,19 @@ bool play_plg_blt(Player& p, const Record& rec)
 
 bool play_stretch_mode(Player& p, const Record& rec)
 {
-    std::array<int32_t, 1> v;
-    return ints(rec, &v) && SetStretchBltMode(p.hdc, v[0]) != 0;
+    int32_t v;
+    return value(rec, &v) && SetStretchBltMode(p.hdc, v) != 0;
 }
 
 // CREATEDIBPATTERNBRUSHPT and CREATEMONOBRUSH: the index, the usage, the bitmap.
 // A mono brush shows its black and white in the text and background colours.
 bool play_create_dib_brush(Player& p, const Record& rec)
 {
-    uint32_t index, usage;
+    emr::CreateDibBrush v;
     RecordDib dib;
-    if (!rec.r.u32_at(12, &usage) || !record_dib(rec, 16, usage, &dib) || !new_slot(p, rec, &index))
+    if (!fields(rec, &v) || !record_dib(rec, v.dib, v.usage, &dib) || !new_slot(p, v.index))
         return false;
+    uint32_t index = v.index, usage = v.usage;
     if (rec.type == EMR_CREATEDIBPATTERNBRUSHPT) {
         size_t header = dib_info_size(dib.bmi(), usage);
         std::vector<uint8_t> packed(dib.info.begin(), dib.info.begin() + std::ptrdiff_t(header));
@@ -1065,12 +1078,12 @@ bool play_create_dib_brush(Player& p, const Record& rec)
         return false;
     const DecodedDib& d = decoded.value();
     // Rows of a device bitmap are padded to 16 bits, top row first.
-    size_t row = (size_t(d.width) + 15) / 16 * 2;
+    size_t row = mono_row_bytes(d.width, 16);
     std::vector<uint8_t> bits(row * size_t(d.height), 0);
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x)
-            if (((d.at(x, y) >> 16) & 0xFF) + ((d.at(x, y) >> 8) & 0xFF) + (d.at(x, y) & 0xFF) >= 3 * 128)
-                bits[size_t(y) * row + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+            if (is_light(d.at(x, y)))
+                set_mono_bit(&bits[size_t(y) * row], x);
     HBITMAP bm = CreateBitmap(d.width, d.height, 1, 1, bits.data());
     HBRUSH brush = bm ? CreatePatternBrush(bm) : 0;
     DeleteObject(bm);
@@ -1082,12 +1095,13 @@ bool play_create_dib_brush(Player& p, const Record& rec)
 // CREATEPALETTE: the index, then a LOGPALETTE (version, count, entries).
 bool play_create_palette(Player& p, const Record& rec)
 {
-    uint32_t index;
-    uint16_t version, count;
+    emr::CreatePalette v;
     const uint8_t* raw;
-    if (!rec.r.u16_at(12, &version) || !rec.r.u16_at(14, &count) || !rec.r.array_at(16, count, 4, &raw) ||
-        !new_slot(p, rec, &index))
+    if (!fields(rec, &v) || !rec.r.array_at(emr::kBody + emr::size_of<emr::CreatePalette>(), v.count, 4, &raw) ||
+        !new_slot(p, v.index))
         return false;
+    uint32_t index = v.index;
+    uint16_t version = v.version, count = v.count;
     std::vector<PALETTEENTRY> storage(size_t(count) + 1);
     auto* log = reinterpret_cast<LOGPALETTE*>(storage.data());
     log->palVersion = version;
@@ -1106,24 +1120,18 @@ bool play_realize_palette(Player& p, const Record&) { return RealizePalette(p.hd
 
 bool play_text_justification(Player& p, const Record& rec)
 {
-    std::array<int32_t, 2> v;
-    return ints(rec, &v) && SetTextJustification(p.hdc, v[0], v[1]);
+    emr::TextJustification v;
+    return fields(rec, &v) && SetTextJustification(p.hdc, v.extra, v.count);
 }
 
 // -- text --
 
-// The EMRTEXT at offset: reference point, characters, options, rectangle, advances;
-// 8-bit characters through ExtTextOutA, 16-bit ones (or glyph indexes) through
-// ExtTextOutW.
-bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
+// One EMRTEXT: 8-bit characters through ExtTextOutA, 16-bit ones (or glyph
+// indexes) through ExtTextOutW.
+bool play_emr_text(Player& p, const Record& rec, const emr::Text& t, bool wide)
 {
-    int32_t x, y, rc[4];
-    uint32_t count, off_string, options, off_dx;
-    if (!rec.r.i32_at(at, &x) || !rec.r.i32_at(at + 4, &y) || !rec.r.u32_at(at + 8, &count) ||
-        !rec.r.u32_at(at + 12, &off_string) || !rec.r.u32_at(at + 16, &options) || !rec.r.u32_at(at + 36, &off_dx))
-        return false;
-    for (int i = 0; i < 4; ++i)
-        rec.r.i32_at(at + 20 + 4 * size_t(i), &rc[i]);
+    const int32_t x = t.reference.x, y = t.reference.y;
+    const uint32_t count = t.chars, off_string = t.off_string, options = t.options, off_dx = t.off_dx;
     const uint8_t* chars;
     if (count > INT_MAX || !rec.r.array_at(off_string, count, wide ? 2 : 1, &chars))
         return false;
@@ -1139,7 +1147,7 @@ bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
         for (uint32_t i = 0; i < count; ++i)
             advances.i32_at(size_t(i) * step * 4, &dx[i]);
     }
-    RECT r{rc[0], rc[1], rc[2], rc[3]};
+    RECT r = rect_of(t.rect);
     constexpr UINT kBoxed = ETO_OPAQUE | ETO_CLIPPED;
     const RECT* box = (options & kBoxed) ? &r : nullptr;
     const INT* advances = dx.empty() ? nullptr : dx.data();
@@ -1152,34 +1160,44 @@ bool play_emr_text(Player& p, const Record& rec, size_t at, bool wide)
 }
 
 // EXTTEXTOUTA/W: bounds, graphics mode, two scales, then the text.
-bool play_ext_text_out(Player& p, const Record& rec) { return play_emr_text(p, rec, 36, rec.type == EMR_EXTTEXTOUTW); }
+bool play_ext_text_out(Player& p, const Record& rec)
+{
+    emr::ExtTextOut v;
+    return fields(rec, &v) && play_emr_text(p, rec, v.text, rec.type == EMR_EXTTEXTOUTW);
+}
 
 bool play_poly_text_out(Player& p, const Record& rec)
 {
-    uint32_t strings;
-    if (!rec.r.u32_at(36, &strings) || !rec.r.has(40, size_t(strings) * 40))
+    emr::PolyTextOut v;
+    constexpr size_t kTextsAt = emr::kBody + emr::size_of<emr::PolyTextOut>();
+    constexpr size_t kText = emr::size_of<emr::Text>();
+    if (!fields(rec, &v) || !rec.r.has(kTextsAt, size_t(v.strings) * kText))
         return false;
     bool ok = true;
-    for (uint32_t i = 0; i < strings; ++i)
-        ok = play_emr_text(p, rec, 40 + size_t(i) * 40, rec.type == EMR_POLYTEXTOUTW) && ok;
+    for (uint32_t i = 0; i < v.strings; ++i) {
+        emr::Text t;
+        fields(rec, &t, kTextsAt + size_t(i) * kText);
+        ok = play_emr_text(p, rec, t, rec.type == EMR_POLYTEXTOUTW) && ok;
+    }
     return ok;
 }
 
 bool play_small_text_out(Player& p, const Record& rec)
 {
-    constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
-    int32_t x, y;
-    uint32_t count, options;
-    if (!rec.r.i32_at(8, &x) || !rec.r.i32_at(12, &y) || !rec.r.u32_at(16, &count) || !rec.r.u32_at(20, &options))
+    constexpr uint32_t kNoRect = emr::kSmallNoRect, kSmallChars = emr::kSmallChars;
+    emr::SmallTextOut v;
+    if (!fields(rec, &v))
         return false;
-    size_t at = 36;
+    const int32_t x = v.reference.x, y = v.reference.y;
+    const uint32_t count = v.chars, options = v.options;
+    size_t at = emr::kBody + emr::size_of<emr::SmallTextOut>();
     RECT r{};
     if (!(options & kNoRect)) {
-        std::array<int32_t, 4> v;
-        if (!ints(rec, &v, at))
+        emr::Rect box;
+        if (!fields(rec, &box, at))
             return false;
-        r = RECT{v[0], v[1], v[2], v[3]};
-        at += 16;
+        r = rect_of(box);
+        at += emr::size_of<emr::Rect>();
     }
     bool wide = !(options & kSmallChars);
     const uint8_t* chars;

@@ -1,6 +1,7 @@
 // The metafile DC: CreateEnhMetaFile, the recording of the calls made on it (see
 // "Metafile recording" in gdi_internal.h), and CloseEnhMetaFile, which writes the
-// header from what was recorded.
+// header from what was recorded. Every record's fixed part is written through its
+// layout in winplat/emf_records.h, the one the player reads.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "gdi/blit.h"
 #include "gdi/dib.h"
 #include "gdi/emf/emf_internal.h"
+#include "gdi/pixels.h"
 #include "gdi/text_items.h"
 
 namespace winplat::gdi {
@@ -22,7 +24,7 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    std::vector<uint8_t> bytes;    // the records, after room for the header
+    ByteWriter out;                // the records after the header
     uint32_t records = 0;
     std::vector<uint32_t> slots;   // metafile object index -> GDI handle value; 0 is free
     RECT bounds{0, 0, -1, -1};     // reference-device pixels, inclusive; empty while left > right
@@ -32,59 +34,30 @@ public:
     std::u16string description;
     DeviceCaps caps;
 
-    void put32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
-    }
-    void put16(uint16_t v)
-    {
-        bytes.push_back(uint8_t(v));
-        bytes.push_back(uint8_t(v >> 8));
-    }
-    void putf(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        put32(v);
-    }
-    // Starts a record; finish() writes its size.
-    size_t start(DWORD type)
-    {
-        size_t at = bytes.size();
-        put32(type);
-        put32(0);
-        return at;
-    }
+    // Starts a record; finish() pads it and writes its size.
+    size_t start(DWORD type) { return emr::begin_record(out, type); }
     void finish(size_t at)
     {
-        while (bytes.size() % 4)
-            bytes.push_back(0);
-        uint32_t size = uint32_t(bytes.size() - at);
-        std::memcpy(bytes.data() + at + 4, &size, 4);
+        emr::end_record(out, at);
         ++records;
     }
-    void put_rect(const RECT& r)
+    template <emr::Layout T>
+    void put(const T& fields)
     {
-        put32(uint32_t(r.left));
-        put32(uint32_t(r.top));
-        put32(uint32_t(r.right));
-        put32(uint32_t(r.bottom));
+        emr::write(out, fields);
     }
     // A BITMAPINFOHEADER of an uncompressed DIB, rows top-down, with colours table entries.
     void put_dib_header(int width, int height, int bit_count, uint32_t colors)
     {
-        put32(sizeof(BITMAPINFOHEADER));
-        put32(uint32_t(width));
-        put32(uint32_t(-height));
-        put16(1);
-        put16(uint16_t(bit_count));
-        put32(BI_RGB);
-        put32(0);
-        put32(0);
-        put32(0);
-        put32(colors);
-        put32(0);
+        out.u32(sizeof(BITMAPINFOHEADER));
+        out.i32(width);
+        out.i32(-height);
+        out.u16(1);
+        out.u16(uint16_t(bit_count));
+        out.u32(BI_RGB);
+        out.zeros(12);
+        out.u32(colors);
+        out.u32(0);
     }
     void widen(const RECT& r)
     {
@@ -144,26 +117,12 @@ uint32_t stock_index(uint32_t value)
     return 0;
 }
 
-
-// Where the BITMAPINFO and bits of a record go: the offsets and sizes, then the
-// bytes themselves at the end of the record.
-struct DibPlacement {
-    size_t info_size = 0;
-    size_t bits_size = 0;
-};
-
-void put_dib_fields(Recorder& rec, size_t fixed, const DibPlacement& d)
+// The offsets and sizes of a record's BITMAPINFO and bits, which go at the end of
+// the record from offset fixed on.
+emr::Dib dib_at(size_t fixed, size_t info_size, size_t bits_size)
 {
-    rec.put32(d.info_size ? uint32_t(fixed) : 0);
-    rec.put32(uint32_t(d.info_size));
-    rec.put32(d.info_size ? uint32_t(fixed + d.info_size) : 0);
-    rec.put32(uint32_t(d.bits_size));
-}
-
-void put_bytes(Recorder& rec, const void* data, size_t n)
-{
-    const uint8_t* b = static_cast<const uint8_t*>(data);
-    rec.bytes.insert(rec.bytes.end(), b, b + n);
+    return emr::Dib{info_size ? uint32_t(fixed) : 0, uint32_t(info_size),
+                    info_size ? uint32_t(fixed + info_size) : 0, uint32_t(bits_size)};
 }
 
 // The device box of a logical rectangle given as a corner and extents.
@@ -187,25 +146,23 @@ void put_text(DeviceContext& dc, DWORD type, int x, int y, UINT options, const R
     POINT corners[2] = {{LONG(x - width), LONG(y - height)}, {LONG(x + width), LONG(y + height)}};
     RECT box = device_box(dc, corners, 2, 0);
 
-    size_t at = rec.start(type);
-    rec.put_rect(box);
-    rec.put32(uint32_t(dc.state.graphics_mode));
-    rec.putf(0);
-    rec.putf(0);
-    const size_t text_at = 8 + 16 + 12 + 40;  // the characters follow the EMRTEXT
+    constexpr size_t kTextAt = emr::kBody + emr::size_of<emr::ExtTextOut>();  // the characters follow the EMRTEXT
     size_t padded = (count * unit + 3) / 4 * 4;
-    rec.put32(uint32_t(x));
-    rec.put32(uint32_t(y));
-    rec.put32(count);
-    rec.put32(uint32_t(text_at));
-    rec.put32(options);
-    rec.put_rect(rect ? *rect : RECT{0, 0, -1, -1});
-    rec.put32(dx ? uint32_t(text_at + padded) : 0);
-    put_bytes(rec, text, size_t(count) * unit);
-    while ((rec.bytes.size() - at) % 4)
-        rec.bytes.push_back(0);
+    emr::ExtTextOut v;
+    v.bounds = emr_rect(box);
+    v.graphics_mode = uint32_t(dc.state.graphics_mode);
+    v.text.reference = emr::Point{x, y};
+    v.text.chars = count;
+    v.text.off_string = uint32_t(kTextAt);
+    v.text.options = options;
+    v.text.rect = emr_rect(rect ? *rect : RECT{0, 0, -1, -1});
+    v.text.off_dx = dx ? uint32_t(kTextAt + padded) : 0;
+    size_t at = rec.start(type);
+    rec.put(v);
+    rec.out.bytes(text, size_t(count) * unit);
+    rec.out.align(4);
     for (UINT i = 0; dx && i < count; ++i)
-        rec.put32(uint32_t(dx[i]));
+        rec.out.i32(dx[i]);
     rec.finish(at);
     rec.widen(box);
 }
@@ -220,6 +177,115 @@ long text_width(const DeviceContext& dc, const std::vector<int>& advances, const
     return width;
 }
 
+// ---- Object creation records, one writer per kind of object ---------------------------
+
+void put_ext_pen(Recorder& rec, uint32_t index, const PenObj& pen)
+{
+    emr::ExtCreatePen v;
+    v.index = index;  // no pattern bitmap
+    v.style = pen.ext_style;
+    v.width = pen.ext_width;
+    v.brush_style = pen.brush.lbStyle;
+    v.color = pen.brush.lbColor;
+    v.hatch = uint32_t(pen.brush.lbHatch);
+    v.entries = uint32_t(pen.user_style.size());
+    size_t at = rec.start(EMR_EXTCREATEPEN);
+    rec.put(v);
+    for (DWORD entry : pen.user_style)
+        rec.out.u32(entry);
+    // The record always has room for one style entry, as readers expect.
+    if (pen.user_style.empty())
+        rec.out.u32(0);
+    rec.finish(at);
+}
+
+bool put_creation(Recorder& rec, uint32_t index, const PenObj& pen)
+{
+    if (pen.extended) {
+        put_ext_pen(rec, index, pen);
+        return true;
+    }
+    size_t at = rec.start(EMR_CREATEPEN);
+    rec.put(emr::CreatePen{index, pen.log.lopnStyle, emr::Point{pen.log.lopnWidth.x, 0}, pen.log.lopnColor});
+    rec.finish(at);
+    return true;
+}
+
+// A pattern brush is recorded with its tile: a mono brush as one bit per pixel,
+// any other as 32-bit pixels.
+void put_pattern_brush(Recorder& rec, uint32_t index, const BrushObj& brush)
+{
+    const DecodedDib& tile = *brush.pattern;
+    bool mono = brush.mono_pattern;
+    size_t row = mono ? mono_row_bytes(tile.width, 32) : size_t(tile.width) * 4;
+    size_t info = sizeof(BITMAPINFOHEADER) + (mono ? 8 : 0);
+    constexpr size_t kDibAt = emr::kBody + emr::size_of<emr::CreateDibBrush>();
+    size_t at = rec.start(mono ? EMR_CREATEMONOBRUSH : EMR_CREATEDIBPATTERNBRUSHPT);
+    rec.put(emr::CreateDibBrush{index, DIB_RGB_COLORS, dib_at(kDibAt, info, row * size_t(tile.height))});
+    rec.put_dib_header(tile.width, tile.height, mono ? 1 : 32, mono ? 2 : 0);
+    if (mono) {
+        rec.out.u32(0);
+        rec.out.u32(0x00FFFFFF);
+    }
+    for (int y = 0; y < tile.height; ++y) {
+        std::vector<uint8_t> line(row, 0);
+        for (int x = 0; x < tile.width; ++x) {
+            uint32_t px = tile.at(x, y);
+            if (!mono)
+                std::memcpy(&line[size_t(x) * 4], &px, 4);
+            else if (is_light(px))
+                set_mono_bit(line.data(), x);
+        }
+        rec.out.bytes(line.data(), line.size());
+    }
+    rec.finish(at);
+}
+
+bool put_creation(Recorder& rec, uint32_t index, const BrushObj& brush)
+{
+    if (brush.pattern) {
+        put_pattern_brush(rec, index, brush);
+        return true;
+    }
+    size_t at = rec.start(EMR_CREATEBRUSHINDIRECT);
+    rec.put(emr::CreateBrushIndirect{index, brush.log.lbStyle, brush.log.lbColor, uint32_t(brush.log.lbHatch)});
+    rec.finish(at);
+    return true;
+}
+
+bool put_creation(Recorder& rec, uint32_t index, const FontObj& font)
+{
+    const LOGFONTA& lf = font.log;
+    emr::CreateFont v;
+    v.index = index;
+    v.height = lf.lfHeight;
+    v.width = lf.lfWidth;
+    v.escapement = lf.lfEscapement;
+    v.orientation = lf.lfOrientation;
+    v.weight = lf.lfWeight;
+    v.italic = lf.lfItalic;
+    v.underline = lf.lfUnderline;
+    v.strike_out = lf.lfStrikeOut;
+    v.char_set = lf.lfCharSet;
+    v.out_precision = lf.lfOutPrecision;
+    v.clip_precision = lf.lfClipPrecision;
+    v.quality = lf.lfQuality;
+    v.pitch_and_family = lf.lfPitchAndFamily;
+    std::u16string face = emf::wide_from_ansi(lf.lfFaceName);
+    for (size_t i = 0; i + 1 < v.face.size() && i < face.size(); ++i)
+        v.face[i] = face[i];
+    size_t at = rec.start(EMR_EXTCREATEFONTINDIRECTW);
+    rec.put(v);
+    rec.finish(at);
+    return true;
+}
+
+// Objects a metafile does not create.
+template <typename Obj>
+bool put_creation(Recorder&, uint32_t, const Obj&)
+{
+    return false;
+}
 
 // Writes the creation record of an object into a free slot; its index, or 0.
 uint32_t create_object(Recorder& rec, uint32_t value)
@@ -231,95 +297,17 @@ uint32_t create_object(Recorder& rec, uint32_t value)
     uint32_t index = uint32_t(free_slot - rec.slots.begin());
     if (free_slot == rec.slots.end())
         rec.slots.push_back(0);
-    if (const PenObj* pen = std::get_if<PenObj>(&obj->data); pen && pen->extended) {
-        size_t at = rec.start(EMR_EXTCREATEPEN);
-        rec.put32(index);
-        for (int i = 0; i < 4; ++i)
-            rec.put32(0);  // no pattern bitmap
-        rec.put32(pen->ext_style);
-        rec.put32(pen->ext_width);
-        rec.put32(pen->brush.lbStyle);
-        rec.put32(pen->brush.lbColor);
-        rec.put32(uint32_t(pen->brush.lbHatch));
-        rec.put32(uint32_t(pen->user_style.size()));
-        for (DWORD entry : pen->user_style)
-            rec.put32(entry);
-        // The record always has room for one style entry, as readers expect.
-        if (pen->user_style.empty())
-            rec.put32(0);
-        rec.finish(at);
-    } else if (pen) {
-        size_t at = rec.start(EMR_CREATEPEN);
-        rec.put32(index);
-        rec.put32(pen->log.lopnStyle);
-        rec.put32(uint32_t(pen->log.lopnWidth.x));
-        rec.put32(0);
-        rec.put32(pen->log.lopnColor);
-        rec.finish(at);
-    } else if (const BrushObj* brush = std::get_if<BrushObj>(&obj->data); brush && brush->pattern) {
-        // A pattern brush is recorded with its tile: a mono brush as one bit per
-        // pixel, any other as 32-bit pixels.
-        const DecodedDib& tile = *brush->pattern;
-        bool mono = brush->mono_pattern;
-        size_t row = mono ? (size_t(tile.width) + 31) / 32 * 4 : size_t(tile.width) * 4;
-        size_t info = sizeof(BITMAPINFOHEADER) + (mono ? 8 : 0);
-        size_t at = rec.start(mono ? EMR_CREATEMONOBRUSH : EMR_CREATEDIBPATTERNBRUSHPT);
-        rec.put32(index);
-        rec.put32(DIB_RGB_COLORS);
-        put_dib_fields(rec, 32, DibPlacement{info, row * size_t(tile.height)});
-        rec.put_dib_header(tile.width, tile.height, mono ? 1 : 32, mono ? 2 : 0);
-        if (mono) {
-            rec.put32(0);
-            rec.put32(0x00FFFFFF);
-        }
-        for (int y = 0; y < tile.height; ++y) {
-            std::vector<uint8_t> line(row, 0);
-            for (int x = 0; x < tile.width; ++x) {
-                uint32_t px = tile.at(x, y);
-                if (!mono)
-                    std::memcpy(&line[size_t(x) * 4], &px, 4);
-                else if (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF) >= 3 * 128)
-                    line[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
-            }
-            put_bytes(rec, line.data(), line.size());
-        }
-        rec.finish(at);
-    } else if (const BrushObj* brush = std::get_if<BrushObj>(&obj->data)) {
-        size_t at = rec.start(EMR_CREATEBRUSHINDIRECT);
-        rec.put32(index);
-        rec.put32(brush->log.lbStyle);
-        rec.put32(brush->log.lbColor);
-        rec.put32(uint32_t(brush->log.lbHatch));
-        rec.finish(at);
-    } else if (const FontObj* font = std::get_if<FontObj>(&obj->data)) {
-        const LOGFONTA& lf = font->log;
-        size_t at = rec.start(EMR_EXTCREATEFONTINDIRECTW);
-        rec.put32(index);
-        for (LONG v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight})
-            rec.put32(uint32_t(v));
-        for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
-                       lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily})
-            rec.bytes.push_back(b);
-        std::u16string face = emf::wide_from_ansi(lf.lfFaceName);
-        face.resize(LF_FACESIZE, 0);
-        face[LF_FACESIZE - 1] = 0;
-        for (char16_t c : face)
-            rec.put16(c);
-        rec.finish(at);
-    } else {
+    if (!std::visit([&](const auto& o) { return put_creation(rec, index, o); }, obj->data))
         return 0;
-    }
     rec.slots[index] = value;
     return index;
 }
-
 
 }  // namespace
 
 Recorder::Recorder()
 {
     slots.push_back(0);  // index 0 is the metafile itself
-    bytes.resize(emf::kHeaderFull);
     g_recorders.push_back(this);
 }
 
@@ -327,25 +315,9 @@ Recorder::~Recorder() { g_recorders.erase(std::find(g_recorders.begin(), g_recor
 
 // ---- The hooks -------------------------------------------------------------------------
 
-void record_words(DeviceContext& dc, DWORD type, std::initializer_list<int32_t> body)
-{
-    Recorder& rec = *dc.recorder;
-    size_t at = rec.start(type);
-    for (int32_t v : body)
-        rec.put32(uint32_t(v));
-    rec.finish(at);
-}
-
-void record_xform(DeviceContext& dc, DWORD type, const XFORM& x, DWORD mode)
-{
-    Recorder& rec = *dc.recorder;
-    size_t at = rec.start(type);
-    for (float f : {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy})
-        rec.putf(f);
-    if (type == EMR_MODIFYWORLDTRANSFORM)
-        rec.put32(mode);
-    rec.finish(at);
-}
+size_t record_begin(DeviceContext& dc, DWORD type) { return dc.recorder->start(type); }
+ByteWriter& record_writer(DeviceContext& dc) { return dc.recorder->out; }
+void record_end(DeviceContext& dc, size_t at) { dc.recorder->finish(at); }
 
 namespace {
 
@@ -376,24 +348,24 @@ void put_points(Recorder& rec, const POINT* points, size_t count, bool small)
 {
     for (size_t i = 0; i < count; ++i) {
         if (small) {
-            rec.put16(uint16_t(points[i].x));
-            rec.put16(uint16_t(points[i].y));
+            rec.out.i16(int16_t(points[i].x));
+            rec.out.i16(int16_t(points[i].y));
         } else {
-            rec.put32(uint32_t(points[i].x));
-            rec.put32(uint32_t(points[i].y));
+            rec.out.i32(points[i].x);
+            rec.out.i32(points[i].y);
         }
     }
 }
 
-// Starts a record of points: the 16-bit form when they fit, then the bounds.
-size_t start_points(DeviceContext& dc, DWORD type, const POINT* points, size_t count, bool* small)
+// Starts a record of points: the 16-bit form when they fit; *bounds is the device
+// box of the points, which widens the picture's bounds.
+size_t start_points(DeviceContext& dc, DWORD type, const POINT* points, size_t count, bool* small, RECT* bounds)
 {
     Recorder& rec = *dc.recorder;
     *small = fit_16_bits(points, count);
     size_t at = rec.start(*small ? short_form(type) : type);
-    RECT box = device_box(dc, points, int(count), pen_margin(dc));
-    rec.put_rect(box);
-    rec.widen(box);
+    *bounds = device_box(dc, points, int(count), pen_margin(dc));
+    rec.widen(*bounds);
     return at;
 }
 
@@ -402,8 +374,9 @@ size_t start_points(DeviceContext& dc, DWORD type, const POINT* points, size_t c
 void record_points(DeviceContext& dc, DWORD type, const POINT* points, int count)
 {
     bool small;
-    size_t at = start_points(dc, type, points, size_t(count), &small);
-    dc.recorder->put32(uint32_t(count));
+    RECT box;
+    size_t at = start_points(dc, type, points, size_t(count), &small, &box);
+    dc.recorder->put(emr::Poly{emr_rect(box), uint32_t(count)});
     put_points(*dc.recorder, points, size_t(count), small);
     dc.recorder->finish(at);
 }
@@ -414,12 +387,12 @@ void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, cons
     for (DWORD i = 0; i < figures; ++i)
         total += counts[i];
     bool small;
-    size_t at = start_points(dc, type, points, total, &small);
+    RECT box;
+    size_t at = start_points(dc, type, points, total, &small, &box);
     Recorder& rec = *dc.recorder;
-    rec.put32(figures);
-    rec.put32(uint32_t(total));
+    rec.put(emr::PolyPoly{emr_rect(box), figures, uint32_t(total)});
     for (DWORD i = 0; i < figures; ++i)
-        rec.put32(counts[i]);
+        rec.out.u32(counts[i]);
     put_points(rec, points, total, small);
     rec.finish(at);
 }
@@ -427,11 +400,12 @@ void record_poly_counts(DeviceContext& dc, DWORD type, const POINT* points, cons
 void record_poly_draw(DeviceContext& dc, const POINT* points, const BYTE* types, int count)
 {
     bool small;
-    size_t at = start_points(dc, EMR_POLYDRAW, points, size_t(count), &small);
+    RECT box;
+    size_t at = start_points(dc, EMR_POLYDRAW, points, size_t(count), &small, &box);
     Recorder& rec = *dc.recorder;
-    rec.put32(uint32_t(count));
+    rec.put(emr::Poly{emr_rect(box), uint32_t(count)});
     put_points(rec, points, size_t(count), small);
-    rec.bytes.insert(rec.bytes.end(), types, types + count);
+    rec.out.bytes(types, size_t(count));
     rec.finish(at);
 }
 
@@ -447,19 +421,11 @@ void record_path_use(DeviceContext& dc, DWORD type)
                      : RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
                             std::max<LONG>(box.bottom, y)};
     }
-    size_t at = rec.start(type);
-    rec.put_rect(box);
-    rec.finish(at);
+    record_fields(dc, type, emr_rect(box));
 }
 
-void record_box(DeviceContext& dc, DWORD type, const RECT& r, std::initializer_list<int32_t> after)
+void record_box_bounds(DeviceContext& dc, const RECT& r)
 {
-    Recorder& rec = *dc.recorder;
-    size_t at = rec.start(type);
-    rec.put_rect(r);
-    for (int32_t v : after)
-        rec.put32(uint32_t(v));
-    rec.finish(at);
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     RECT box = device_box(dc, corners, 2, pen_margin(dc));
     // Rectangles leave out their right and bottom edges.
@@ -467,7 +433,7 @@ void record_box(DeviceContext& dc, DWORD type, const RECT& r, std::initializer_l
         --box.right;
         --box.bottom;
     }
-    rec.widen(box);
+    dc.recorder->widen(box);
 }
 
 void record_widen(DeviceContext& dc, const RECT& box)
@@ -478,14 +444,14 @@ void record_widen(DeviceContext& dc, const RECT& box)
 
 void record_line_to(DeviceContext& dc, int x, int y)
 {
-    record_words(dc, EMR_LINETO, {x, y});
+    record_fields(dc, EMR_LINETO, emr::Point{x, y});
     POINT ends[2] = {dc.state.position, {x, y}};
     dc.recorder->widen(device_box(dc, ends, 2, pen_margin(dc)));
 }
 
 void record_pixel(DeviceContext& dc, int x, int y, COLORREF color)
 {
-    record_words(dc, EMR_SETPIXELV, {x, y, int32_t(color)});
+    record_fields(dc, EMR_SETPIXELV, emr::SetPixel{emr::Point{x, y}, color});
     POINT at{x, y};
     dc.recorder->widen(device_box(dc, &at, 1, 0));
 }
@@ -509,8 +475,18 @@ uint32_t object_index(Recorder& rec, uint32_t value)
 void record_select(DeviceContext& dc, uint32_t value)
 {
     if (uint32_t index = object_index(*dc.recorder, value))
-        record_words(dc, EMR_SELECTOBJECT, {int32_t(index)});
+        record_fields(dc, EMR_SELECTOBJECT, emr::Object{index});
 }
+
+namespace {
+
+// The size of a region's RGNDATA: its header and its rectangles.
+uint32_t region_size(const Region& rgn)
+{
+    return uint32_t(emr::size_of<emr::RegionHeader>() + emr::size_of<emr::Rect>() * rgn.rects().size());
+}
+
+}  // namespace
 
 void record_region(DeviceContext& dc, DWORD type, uint32_t region, uint32_t brush, int w, int h)
 {
@@ -528,14 +504,13 @@ void record_region(DeviceContext& dc, DWORD type, uint32_t region, uint32_t brus
     POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
     RECT bounds = device_box(dc, corners, 2, 0);
     size_t at = rec.start(type);
-    rec.put_rect(bounds);
-    rec.put32(uint32_t(32 + 16 * rgn->rgn.rects().size()));
-    if (type == EMR_FILLRGN || type == EMR_FRAMERGN)
-        rec.put32(index);
-    if (type == EMR_FRAMERGN) {
-        rec.put32(uint32_t(w));
-        rec.put32(uint32_t(h));
-    }
+    uint32_t size = region_size(rgn->rgn);
+    if (type == EMR_FRAMERGN)
+        rec.put(emr::FrameRegion{emr_rect(bounds), size, index, emr::Size{w, h}});
+    else if (type == EMR_FILLRGN)
+        rec.put(emr::FillRegion{emr_rect(bounds), size, index});
+    else
+        rec.put(emr::PaintRegion{emr_rect(bounds), size});
     put_region(rec, rgn->rgn);
     rec.finish(at);
     rec.widen(bounds);
@@ -547,13 +522,13 @@ namespace {
 void put_region(Recorder& rec, const Region& rgn)
 {
     const std::vector<RECT>& rects = rgn.rects();
-    rec.put32(32);
-    rec.put32(1);  // rectangles
-    rec.put32(uint32_t(rects.size()));
-    rec.put32(uint32_t(rects.size() * 16));
-    rec.put_rect(rgn.box());
+    emr::RegionHeader head;
+    head.count = uint32_t(rects.size());
+    head.rgn_size = uint32_t(rects.size() * emr::size_of<emr::Rect>());
+    head.bounds = emr_rect(rgn.box());
+    rec.put(head);
     for (const RECT& r : rects)
-        rec.put_rect(r);
+        rec.put(emr_rect(r));
 }
 
 }  // namespace
@@ -563,8 +538,7 @@ void record_clip_region(DeviceContext& dc, uint32_t region, int mode)
     Recorder& rec = *dc.recorder;
     const RegionObj* rgn = lookup<RegionObj>(region);
     size_t at = rec.start(EMR_EXTSELECTCLIPRGN);
-    rec.put32(rgn ? uint32_t(32 + 16 * rgn->rgn.rects().size()) : 0);
-    rec.put32(uint32_t(mode));
+    rec.put(emr::SelectClipRegion{rgn ? region_size(rgn->rgn) : 0, uint32_t(mode)});
     if (rgn)
         put_region(rec, rgn->rgn);
     rec.finish(at);
@@ -607,8 +581,8 @@ void put_pixels(Recorder& rec, const DeviceContext& dc, const BlitSource& src, b
     uint32_t fg = 0, bg = 0;
     if (mono) {
         COLORREF text = resolve_color(dc, dc.state.text_color), back = resolve_color(dc, dc.state.bk_color);
-        fg = (uint32_t(GetRValue(text)) << 16) | (uint32_t(GetGValue(text)) << 8) | GetBValue(text);
-        bg = (uint32_t(GetRValue(back)) << 16) | (uint32_t(GetGValue(back)) << 8) | GetBValue(back);
+        fg = rgb_of(text);
+        bg = rgb_of(back);
     }
     rec.put_dib_header(src.width, src.height, 32, 0);
     std::vector<uint32_t> line(size_t(src.width));
@@ -616,33 +590,28 @@ void put_pixels(Recorder& rec, const DeviceContext& dc, const BlitSource& src, b
         const uint32_t* px = src.pixels + size_t(row) * src.stride;
         for (size_t i = 0; i < line.size(); ++i) {
             uint32_t c = px[i];
-            line[i] = !mono ? c : ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 128 ? bg : fg;
+            line[i] = !mono ? c : is_light(c) ? bg : fg;
         }
-        put_bytes(rec, line.data(), line.size() * 4);
+        rec.out.bytes(line.data(), line.size() * 4);
     }
 }
 
 // The source transform, background colour, usage and bitmap fields, the source's
-// DIB going to offset dib_at of the record.
-void put_source_fields(Recorder& rec, const RecordedSource& from, size_t dib_at)
+// DIB going to offset at of the record.
+emr::BlitSource source_fields(const RecordedSource& from, size_t at)
 {
     const Affine& a = from.xform;
-    for (double v : {a.m11, a.m12, a.m21, a.m22, a.dx, a.dy})
-        rec.putf(float(v));
-    rec.put32(from.bk);
-    rec.put32(DIB_RGB_COLORS);
     size_t bits = pixels_size(from.pixels);
-    put_dib_fields(rec, dib_at, DibPlacement{bits ? sizeof(BITMAPINFOHEADER) : 0, bits});
+    return emr::BlitSource{emr::Xform{float(a.m11), float(a.m12), float(a.m21), float(a.m22), float(a.dx), float(a.dy)},
+                           from.bk, DIB_RGB_COLORS, dib_at(at, bits ? sizeof(BITMAPINFOHEADER) : 0, bits)};
 }
 
 // The mask's corner, usage and bitmap fields; its DIB follows the source's.
-void put_mask_fields(Recorder& rec, const RecordedSource& from, size_t dib_at)
+emr::BlitMask mask_fields(const RecordedSource& from, size_t at)
 {
-    rec.put32(uint32_t(from.mask_x));
-    rec.put32(uint32_t(from.mask_y));
-    rec.put32(DIB_RGB_COLORS);
     size_t bits = pixels_size(from.mask);
-    put_dib_fields(rec, dib_at, DibPlacement{bits ? sizeof(BITMAPINFOHEADER) : 0, bits});
+    return emr::BlitMask{emr::Point{from.mask_x, from.mask_y}, DIB_RGB_COLORS,
+                         dib_at(at, bits ? sizeof(BITMAPINFOHEADER) : 0, bits)};
 }
 
 void put_source_dibs(Recorder& rec, const DeviceContext& dc, const RecordedSource& from)
@@ -667,21 +636,18 @@ void record_blit(DeviceContext& dc, DWORD type, int x, int y, int w, int h, DWOR
     if (from.mask)
         type = EMR_MASKBLT;
     RECT box = device_box_of(dc, x, y, w, h);
-    size_t fixed = type == EMR_BITBLT ? 100 : type == EMR_MASKBLT ? 128 : 108;
+    size_t fixed = emr::kBody + (type == EMR_BITBLT    ? emr::size_of<emr::BitBlt>()
+                                 : type == EMR_MASKBLT ? emr::size_of<emr::MaskBlt>()
+                                                       : emr::size_of<emr::StretchBlt>());
+    emr::BitBlt blt{emr_rect(box), emr::Point{x, y}, emr::Size{w, h}, op, emr::Point{xs, ys},
+                    source_fields(from, fixed)};
     size_t at = rec.start(type);
-    rec.put_rect(box);
-    for (int32_t v : {x, y, w, h})
-        rec.put32(uint32_t(v));
-    rec.put32(op);
-    rec.put32(uint32_t(xs));
-    rec.put32(uint32_t(ys));
-    put_source_fields(rec, from, fixed);
-    if (type == EMR_MASKBLT) {
-        put_mask_fields(rec, from, fixed + source_dib_size(from));
-    } else if (type != EMR_BITBLT) {
-        rec.put32(uint32_t(ws));
-        rec.put32(uint32_t(hs));
-    }
+    if (type == EMR_MASKBLT)
+        rec.put(emr::MaskBlt{blt, mask_fields(from, fixed + source_dib_size(from))});
+    else if (type != EMR_BITBLT)
+        rec.put(emr::StretchBlt{blt, emr::Size{ws, hs}});
+    else
+        rec.put(blt);
     put_source_dibs(rec, dc, from);
     rec.finish(at);
     rec.widen(box);
@@ -694,17 +660,17 @@ void record_plg_blt(DeviceContext& dc, const POINT* corners, const RecordedSourc
                     {LONG(long(corners[1].x) + corners[2].x - corners[0].x),
                      LONG(long(corners[1].y) + corners[2].y - corners[0].y)}};
     RECT box = device_box(dc, all, 4, 0);
-    const size_t fixed = 140;
+    constexpr size_t kFixed = emr::kBody + emr::size_of<emr::PlgBlt>();
+    emr::PlgBlt v;
+    v.bounds = emr_rect(box);
+    for (size_t i = 0; i < 3; ++i)
+        v.corners[i] = emr::Point{corners[i].x, corners[i].y};
+    v.src = emr::Point{xs, ys};
+    v.src_ext = emr::Size{w, h};
+    v.source = source_fields(from, kFixed);
+    v.mask = mask_fields(from, kFixed + source_dib_size(from));
     size_t at = rec.start(EMR_PLGBLT);
-    rec.put_rect(box);
-    for (int i = 0; i < 3; ++i) {
-        rec.put32(uint32_t(corners[i].x));
-        rec.put32(uint32_t(corners[i].y));
-    }
-    for (int32_t v : {xs, ys, w, h})
-        rec.put32(uint32_t(v));
-    put_source_fields(rec, from, fixed);
-    put_mask_fields(rec, from, fixed + source_dib_size(from));
+    rec.put(v);
     put_source_dibs(rec, dc, from);
     rec.finish(at);
     rec.widen(box);
@@ -714,25 +680,20 @@ void record_stretch_dibits(DeviceContext& dc, int x, int y, int w, int h, int xs
                            const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     Recorder& rec = *dc.recorder;
-    DibPlacement dib;
+    size_t info_size = 0, bits_size = 0;
     if (rop_uses_source(rop) && bits) {
-        dib.info_size = dib_info_size(info, usage);
-        dib.bits_size = dib.info_size ? dib_bits_size(info, usage) : 0;
-        if (!dib.info_size)
+        info_size = dib_info_size(info, usage);
+        bits_size = info_size ? dib_bits_size(info, usage) : 0;
+        if (!info_size)
             return;
     }
     RECT box = device_box_of(dc, x, y, w, h);
+    constexpr size_t kFixed = emr::kBody + emr::size_of<emr::StretchDibits>();
     size_t at = rec.start(EMR_STRETCHDIBITS);
-    rec.put_rect(box);
-    for (int32_t v : {x, y, xs, ys, ws, hs})
-        rec.put32(uint32_t(v));
-    put_dib_fields(rec, 80, dib);
-    rec.put32(usage);
-    rec.put32(rop);
-    rec.put32(uint32_t(w));
-    rec.put32(uint32_t(h));
-    put_bytes(rec, info, dib.info_size);
-    put_bytes(rec, bits, dib.bits_size);
+    rec.put(emr::StretchDibits{emr_rect(box), emr::Point{x, y}, emr::Point{xs, ys}, emr::Size{ws, hs},
+                               dib_at(kFixed, info_size, bits_size), usage, rop, emr::Size{w, h}});
+    rec.out.bytes(info, info_size);
+    rec.out.bytes(bits, bits_size);
     rec.finish(at);
     rec.widen(box);
 }
@@ -741,12 +702,11 @@ void record_set_dibits(DeviceContext& dc, int x, int y, DWORD w, DWORD h, int xs
                        const void* bits, const BITMAPINFO* info, UINT usage)
 {
     Recorder& rec = *dc.recorder;
-    DibPlacement dib;
-    dib.info_size = dib_info_size(info, usage);
-    if (!dib.info_size || lines == 0 || lines > 0x7FFFFFFF)
+    size_t info_size = dib_info_size(info, usage);
+    if (!info_size || lines == 0 || lines > 0x7FFFFFFF)
         return;
     // The bits hold the band of lines only: their size is that of a DIB of that height.
-    std::vector<uint8_t> band(reinterpret_cast<const uint8_t*>(info), reinterpret_cast<const uint8_t*>(info) + dib.info_size);
+    std::vector<uint8_t> band(reinterpret_cast<const uint8_t*>(info), reinterpret_cast<const uint8_t*>(info) + info_size);
     if (info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER)) {
         if (lines > 0xFFFF)
             return;
@@ -759,18 +719,15 @@ void record_set_dibits(DeviceContext& dc, int x, int y, DWORD w, DWORD h, int xs
     ParseResult<DibHeader> header = read_dib_header(ByteReader(band.data(), band.size()), usage);
     if (!header)
         return;
-    dib.bits_size = header.value().bits_size;
+    size_t bits_size = header.value().bits_size;
     RECT box = device_box_of(dc, x, y, int(w), int(h));
+    constexpr size_t kFixed = emr::kBody + emr::size_of<emr::SetDibitsToDevice>();
     size_t at = rec.start(EMR_SETDIBITSTODEVICE);
-    rec.put_rect(box);
-    for (int32_t v : {x, y, xs, ys, int32_t(w), int32_t(h)})
-        rec.put32(uint32_t(v));
-    put_dib_fields(rec, 76, dib);
-    rec.put32(usage);
-    rec.put32(start);
-    rec.put32(lines);
-    put_bytes(rec, info, dib.info_size);
-    put_bytes(rec, bits, dib.bits_size);
+    rec.put(emr::SetDibitsToDevice{emr_rect(box), emr::Point{x, y}, emr::Point{xs, ys},
+                                   emr::Size{int32_t(w), int32_t(h)}, dib_at(kFixed, info_size, bits_size), usage,
+                                   start, lines});
+    rec.out.bytes(info, info_size);
+    rec.out.bytes(bits, bits_size);
     rec.finish(at);
     rec.widen(box);
 }
@@ -782,7 +739,7 @@ void record_deleted(uint32_t value)
         if (slot == rec->slots.end())
             continue;
         size_t at = rec->start(EMR_DELETEOBJECT);
-        rec->put32(uint32_t(slot - rec->slots.begin()));
+        rec->put(emr::Object{uint32_t(slot - rec->slots.begin())});
         rec->finish(at);
         *slot = 0;
     }
@@ -836,7 +793,7 @@ HDC WINAPI CreateEnhMetaFileA(HDC hdcRef, LPCSTR lpFilename, const RECT* lpRect,
     std::u16string file = emf::wide_from_ansi(lpFilename);
     std::u16string description;
     for (size_t i = 0; lpDescription && i < description_length(lpDescription); ++i)
-        description += char16_t(static_cast<unsigned char>(lpDescription[i]));
+        description += emf::wide_of_ansi(lpDescription[i]);
     return CreateEnhMetaFileW(hdcRef, lpFilename ? file.c_str() : nullptr, lpRect,
                               lpDescription ? description.c_str() : nullptr);
 }
@@ -849,47 +806,38 @@ HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc)
     std::shared_ptr<Recorder> keep = dc->recorder;
     Recorder& rec = *keep;
     size_t eof = rec.start(EMR_EOF);
-    rec.put32(0);   // palette entries
-    rec.put32(16);  // their offset
-    rec.put32(20);  // this record's size, last
+    rec.put(emr::Eof{});
     rec.finish(eof);
 
-    size_t desc_at = rec.bytes.size();
-    for (char16_t c : rec.description)
-        rec.put16(c);
-    while (rec.bytes.size() % 4)
-        rec.bytes.push_back(0);
-    // The description goes inside the header record, after its fixed part.
-    std::vector<uint8_t> out(rec.bytes.begin(), rec.bytes.begin() + emf::kHeaderFull);
-    out.insert(out.end(), rec.bytes.begin() + desc_at, rec.bytes.end());
-    size_t header_size = out.size();
-    out.insert(out.end(), rec.bytes.begin() + emf::kHeaderFull, rec.bytes.begin() + desc_at);
-
-    ENHMETAHEADER h{};
-    h.iType = EMR_HEADER;
-    h.nSize = DWORD(header_size);
+    ByteWriter head;
     bool drawn = rec.bounds.left <= rec.bounds.right;
-    h.rclBounds = drawn ? rec.bounds : RECT{0, 0, -1, -1};
     const DeviceCaps& c = rec.caps;
+    emr::Header h;
+    h.bounds = emr_rect(drawn ? rec.bounds : RECT{0, 0, -1, -1});
     if (rec.has_frame) {
-        h.rclFrame = rec.frame;
+        h.frame = emr_rect(rec.frame);
     } else if (drawn) {
         auto mm100 = [](long px, int mm, int res) { return LONG(std::lround(px * 100.0 * mm / std::max(1, res))); };
-        h.rclFrame = RECT{mm100(rec.bounds.left, c.width_mm, c.width), mm100(rec.bounds.top, c.height_mm, c.height),
-                          mm100(rec.bounds.right, c.width_mm, c.width),
-                          mm100(rec.bounds.bottom, c.height_mm, c.height)};
+        h.frame = emr::Rect{mm100(rec.bounds.left, c.width_mm, c.width), mm100(rec.bounds.top, c.height_mm, c.height),
+                            mm100(rec.bounds.right, c.width_mm, c.width),
+                            mm100(rec.bounds.bottom, c.height_mm, c.height)};
     }
-    h.dSignature = ENHMETA_SIGNATURE;
-    h.nVersion = 0x10000;
-    h.nBytes = DWORD(out.size());
-    h.nRecords = rec.records + 1;
-    h.nHandles = WORD(std::min<size_t>(rec.slots.size(), 0xFFFF));
-    h.nDescription = DWORD(rec.description.size());
-    h.offDescription = rec.description.empty() ? 0 : DWORD(emf::kHeaderFull);
-    h.szlDevice = SIZE{c.width, c.height};
-    h.szlMillimeters = SIZE{c.width_mm, c.height_mm};
-    h.szlMicrometers = SIZE{c.width_mm * 1000, c.height_mm * 1000};
-    std::memcpy(out.data(), &h, sizeof h);
+    h.records = rec.records + 1;
+    h.handles = uint16_t(std::min<size_t>(rec.slots.size(), 0xFFFF));
+    h.n_description = uint32_t(rec.description.size());
+    h.off_description = rec.description.empty() ? 0 : uint32_t(emf::kHeaderFull);
+    h.device = emr::Size{c.width, c.height};
+    h.millimeters = emr::Size{c.width_mm, c.height_mm};
+    h.micrometers = emr::Size{c.width_mm * 1000, c.height_mm * 1000};
+    // The description goes inside the header record, after its fixed part.
+    size_t at = emr::begin_record(head, EMR_HEADER);
+    emr::write(head, h);
+    for (char16_t ch : rec.description)
+        head.u16(ch);
+    emr::end_record(head, at);
+    head.append(rec.out.data());
+    head.put_u32_at(emr::kHeaderBytesAt, uint32_t(head.size()));
+    std::vector<uint8_t> out = head.take();
 
     std::string file = rec.file;
     DeleteDC(hdc);

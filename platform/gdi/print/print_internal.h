@@ -21,6 +21,7 @@ PrintTarget classify_port(const std::string& device, const std::string& port);
 // The sheet and its printable area, in hundredths of a millimetre, and the
 // resolution the pages are drawn at.
 struct PageSetup {
+    std::string media;   // the queue's name of the sheet (PWG), empty when not from a queue
     int width = 21000;   // the whole sheet
     int height = 29700;
     int left = 635;      // unprintable margins
@@ -36,7 +37,7 @@ PageSetup default_page_for_locale();
 
 // Whether the scheduler knows the queue; when it does, the page setup it reports
 // (media size and margins, resolution) replaces what setup holds, as far as it has
-// them.
+// them. The sheet is the queue's media option, else the printer's default media.
 bool queue_page_setup(const std::string& queue, PageSetup* setup);
 
 // The device line for WIN.INI's [windows] device= when the file has none: the CUPS
@@ -45,8 +46,9 @@ bool queue_page_setup(const std::string& queue, PageSetup* setup);
 bool cups_default_device_line(std::string* line);
 
 // A CUPS job: created at the start of a document, handed its PDF at the end.
-// Each returns false when the scheduler refuses.
-bool cups_create_job(const std::string& queue, const std::string& title, int* job_id);
+// Each returns false when the scheduler refuses. The job asks for page's sheet and
+// no scaling.
+bool cups_create_job(const std::string& queue, const std::string& title, const PageSetup& page, int* job_id);
 bool cups_send_document(const std::string& queue, int job_id, const std::string& title, const std::string& pdf);
 void cups_cancel_job(const std::string& queue, int job_id);
 

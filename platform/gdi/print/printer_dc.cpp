@@ -212,7 +212,7 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* info)
     if (!job->output.empty()) {
         if (!open_temp_beside(job->output, &job->temp_path))
             return SP_ERROR;
-    } else if (!cups_create_job(job->target.queue, job->title, &job->cups_job)) {
+    } else if (!cups_create_job(job->target.queue, job->title, job->page, &job->cups_job)) {
         return SP_ERROR;
     }
     job->surface = make_surface(job->page, collect, &job->pdf);

@@ -1,7 +1,12 @@
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include <winplat/output_dc.h>
+
 #include "gdi/tests/gdi_fixture.h"
+#include "tests/print/pdf_raster.h"
+#include "tests/temp_dir.h"
 
 namespace winplat::gdi::testing {
 namespace {
@@ -402,6 +407,170 @@ TEST_F(BlitTest, DibsDrawnWithStretchDIBitsAndSetDIBitsToDevice)
     EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 3, 0, 0, 2, 3, bits, reinterpret_cast<BITMAPINFO*>(&broken),
                             DIB_RGB_COLORS, SRCCOPY),
               0);
+}
+
+// ---- Blits on vector pages --------------------------------------------------------
+
+// Black, white, red and blue bands of eight pixels: a destination for operations
+// that read it.
+void paint_bands(HDC dc)
+{
+    const COLORREF bands[4] = {kBlack, kWhite, kRed, kBlue};
+    for (int i = 0; i < 4; ++i) {
+        RECT r{8 * i, 0, 8 * i + 8, 16};
+        HBRUSH b = CreateSolidBrush(bands[i]);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+}
+
+// Whether each channel of a pixel lies within those of the other picture's pixels
+// around it, widened by a little: edges blended by the renderer still match.
+bool within_neighbours(uint32_t v, const std::function<uint32_t(int, int)>& other, int x, int y, int w, int h)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        int c = (v >> shift) & 0xFF, low = 255, high = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+                int n = (other(nx, ny) >> shift) & 0xFF;
+                low = std::min(low, n);
+                high = std::max(high, n);
+            }
+        if (c < low - 8 || c > high + 8)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(BlitTest, EveryKindOfBlitReachesAVectorPage)
+{
+    if (!winplat::testing::have_poppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    winplat::testing::TempDir dir;
+    MemoryBitmap colours(2, 2);
+    colours.paint({kRed, kGreen, kBlue, kYellow});
+    MemoryBitmap black_white(2, 1);
+    black_white.paint({kBlack, kWhite});
+    MemoryBitmap keyed(2, 1);
+    keyed.paint({kMagenta, kGreen});
+    // For MaskBlt, which does not stretch: quarters of four colours, and a mask of
+    // white (copy) cells of four pixels with black ones between.
+    MemoryBitmap quarters(28, 12);
+    MemoryBitmap mask(28, 12, 1);
+    const COLORREF quarter_colours[4] = {kRed, kGreen, kBlue, kYellow};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 28; ++x) {
+            SetPixel(quarters.dc(), x, y, quarter_colours[(y / 6) * 2 + x / 14]);
+            SetPixel(mask.dc(), x, y, (x / 4 + y / 4) % 2 ? kBlack : kWhite);
+        }
+    HBRUSH green = CreateSolidBrush(kGreen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    const uint32_t dib[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};  // bottom row first
+    const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+
+    // Each over the middle of the bands, 2 .. 30 by 2 .. 14.
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> blit;
+    } const cases[] = {
+        {"SRCCOPY", [&](HDC dc) { StretchBlt(dc, 2, 2, 28, 12, colours.dc(), 0, 0, 2, 2, SRCCOPY); }},
+        {"NOTSRCCOPY", [&](HDC dc) { StretchBlt(dc, 2, 2, 28, 12, colours.dc(), 0, 0, 2, 2, NOTSRCCOPY); }},
+        {"SRCAND", [&](HDC dc) { StretchBlt(dc, 2, 2, 28, 12, black_white.dc(), 0, 0, 2, 1, SRCAND); }},
+        {"SRCPAINT", [&](HDC dc) { StretchBlt(dc, 2, 2, 28, 12, black_white.dc(), 0, 0, 2, 1, SRCPAINT); }},
+        {"SRCINVERT", [&](HDC dc) { StretchBlt(dc, 2, 2, 28, 12, black_white.dc(), 0, 0, 2, 1, SRCINVERT); }},
+        {"DSTINVERT", [&](HDC dc) { PatBlt(dc, 2, 2, 28, 12, DSTINVERT); }},
+        {"PATCOPY",
+         [&](HDC dc) {
+             HGDIOBJ old = SelectObject(dc, green);
+             PatBlt(dc, 2, 2, 28, 12, PATCOPY);
+             SelectObject(dc, old);
+         }},
+        {"AlphaBlend", [&](HDC dc) { AlphaBlend(dc, 2, 2, 28, 12, colours.dc(), 0, 0, 2, 2, half); }},
+        {"TransparentBlt", [&](HDC dc) { TransparentBlt(dc, 2, 2, 28, 12, keyed.dc(), 0, 0, 2, 1, kMagenta); }},
+        {"MaskBlt",
+         [&](HDC dc) {
+             MaskBlt(dc, 2, 2, 28, 12, quarters.dc(), 0, 0, mask.bitmap(), 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+         }},
+        {"StretchDIBits",
+         [&](HDC dc) {
+             StretchDIBits(dc, 2, 2, 28, 12, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY);
+         }},
+        {"one blend after another",
+         [&](HDC dc) {
+             PatBlt(dc, 2, 2, 12, 12, DSTINVERT);
+             PatBlt(dc, 18, 2, 12, 12, DSTINVERT);
+             StretchBlt(dc, 2, 2, 28, 6, black_white.dc(), 0, 0, 2, 1, SRCPAINT);
+             StretchBlt(dc, 2, 8, 28, 6, black_white.dc(), 1, 0, -2, 1, SRCPAINT);
+         }},
+        {"through a clip region",
+         [&](HDC dc) {
+             HRGN left = CreateRectRgn(0, 0, 12, 16), right = CreateRectRgn(20, 4, 32, 16);
+             CombineRgn(left, left, right, RGN_OR);
+             SelectClipRgn(dc, left);
+             PatBlt(dc, 2, 2, 28, 12, DSTINVERT);
+             StretchBlt(dc, 2, 2, 28, 12, colours.dc(), 0, 0, 2, 2, SRCCOPY);
+             PatBlt(dc, 2, 2, 28, 12, DSTINVERT);
+             SelectClipRgn(dc, nullptr);
+             DeleteObject(left);
+             DeleteObject(right);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas raster(32, 16);
+        paint_bands(raster.dc());
+        c.blit(raster.dc());
+        std::string pdf = dir / "page.pdf";
+        HDC page = create_output_dc(OutputKind::Pdf, pdf.c_str(), 32, 16, 96);
+        ASSERT_TRUE(page);
+        paint_bands(page);
+        c.blit(page);
+        ASSERT_TRUE(close_output_dc(page));
+        winplat::testing::ColourPage printed;
+        ASSERT_TRUE(winplat::testing::render_pdf_page(pdf, 96, &printed));
+        ASSERT_EQ(printed.width, 32);
+        ASSERT_EQ(printed.height, 16);
+        auto want = [&](int x, int y) {
+            COLORREF p = raster.at(x, y);
+            return (uint32_t(GetRValue(p)) << 16) | (uint32_t(GetGValue(p)) << 8) | GetBValue(p);
+        };
+        auto got = [&](int x, int y) { return uint32_t(printed.at(x, y)); };
+        int apart = 0;
+        std::string where;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                // poppler may draw an image a pixel beyond its edge.
+                bool at_edge = ((x == 1 || x == 2 || x == 29 || x == 30) && y >= 1 && y <= 14) ||
+                               ((y == 1 || y == 2 || y == 13 || y == 14) && x >= 1 && x <= 30);
+                if (at_edge)
+                    continue;
+                if (!within_neighbours(want(x, y), got, x, y, 32, 16) ||
+                    !within_neighbours(got(x, y), want, x, y, 32, 16)) {
+                    ++apart;
+                    if (where.empty()) {
+                        char b[160];
+                        std::snprintf(b, sizeof b, "first at %d,%d: %06X on the page, %06X drawn; row:", x, y,
+                                      got(x, y), want(x, y));
+                        where = b;
+                        for (int i = 12; i < 20; ++i) {
+                            std::snprintf(b, sizeof b, " %06X/%06X", got(i, y), want(i, y));
+                            where += b;
+                        }
+                    }
+                }
+            }
+        // poppler samples an image half a pixel off: where an edge of the image meets
+        // an edge of the page beneath (AlphaBlend), one column of the blit may blend
+        // the two.
+        EXPECT_LE(apart, 12) << where;
+    }
+    DeleteObject(green);
 }
 
 }  // namespace

@@ -348,5 +348,72 @@ TEST_F(PrintTest, QueueGivesTheSheetMarginsAndResolution)
     EXPECT_EQ(black_box(page), describe(RECT{36, 36, 108, 108}));
 }
 
+TEST_F(PrintTest, QueueWithoutAMediaOptionPrintsOnItsDriversSheetAtTrueSize)
+{
+    if (!winplat::testing::have_poppler() || !winplat::testing::have_pdf_filter())
+        GTEST_SKIP() << "poppler-utils or the CUPS PDF filter is not installed";
+    PrivateCupsd cupsd;
+    if (!cupsd.start())
+        GTEST_SKIP() << cupsd.why();
+    // The paper locale would say Letter: the sheet must come from the queue.
+    ScopedEnv letter_locale("LC_ALL", "en_US.UTF-8");
+    struct Case {
+        const char* queue;
+        const char* option;  // the queue's media option, if any
+        const char* media;
+        double width_pt, height_pt;
+        int dots_wide, dots_high;  // the sheet at 300 dpi
+    };
+    const Case cases[] = {
+        {"DriverDefault", nullptr, "iso_a4_210x297mm", 595, 842, 2479, 3508},
+        {"LetterOption", "media=na_letter_8.5x11in", "na_letter_8.5x11in", 612, 792, 2550, 3300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        std::string target = dir / (std::string(c.queue) + ".pdf");
+        ASSERT_TRUE(cupsd.add_queue(c.queue, target, winplat::testing::kA4PdfPrinter));
+        if (c.option) {
+            ASSERT_TRUE(cupsd.set_option(c.queue, c.option));
+        }
+        HDC dc = CreateDCA("winplat", c.queue, "LPT1:", nullptr);
+        ASSERT_TRUE(dc);
+        // Margins of a quarter inch at the sides, half an inch at the top and bottom.
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.dots_wide);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.dots_high);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 75);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), 150);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.dots_wide - 150);
+        EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.dots_high - 300);
+
+        // A rectangle of 120 x 80 mm at the printable area's corner.
+        DOCINFOA di = doc("true size");
+        ASSERT_GT(StartDocA(dc, &di), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        RECT r{0, 0, 1417, 945};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        ASSERT_TRUE(winplat::testing::wait_for_file(target));
+
+        std::string options = TempDir::read_file(target + ".options");
+        EXPECT_NE(options.find(std::string("media=") + c.media), std::string::npos) << options;
+        EXPECT_NE(options.find("print-scaling=none"), std::string::npos) << options;
+        PdfInfo info;
+        ASSERT_TRUE(winplat::testing::pdf_info(target, &info));
+        EXPECT_NEAR(info.width_pt, c.width_pt, 0.5);
+        EXPECT_NEAR(info.height_pt, c.height_pt, 0.5);
+        // Measured on the delivered page at ten pixels a millimetre.
+        GreyPage page;
+        ASSERT_TRUE(winplat::testing::render_pdf_page(target, 254, &page));
+        int box[4];
+        page.ink(box, 128);
+        EXPECT_NEAR((box[2] - box[0]) / 10.0, 120.0, 0.2);
+        EXPECT_NEAR((box[3] - box[1]) / 10.0, 80.0, 0.2);
+        EXPECT_NEAR(box[0] / 10.0, 6.35, 0.2);
+        EXPECT_NEAR(box[1] / 10.0, 12.7, 0.2);
+    }
+}
+
 }  // namespace
 }  // namespace winplat::gdi::testing

@@ -20,6 +20,11 @@ UINT WINAPI GetDriveType(int nDrive);
 // The 32-bit form: a root such as "C:\" (NULL: the current drive's root).
 UINT WINAPI GetDriveTypeA(LPCSTR lpRootPathName);
 
+// The platform's own: a drive (0 = A) that winplat.ini names but that could not
+// be mapped. Copies "PATH: REASON" into lpBuffer (cut to fit, always ended) and
+// returns its full length; 0 when the settings name no such failed drive.
+UINT WINAPI winplat_unmapped_drive(int nDrive, LPSTR lpBuffer, UINT cbBuffer);
+
 // ---------------------------------------------------------------------------
 // DOS error numbers
 // ---------------------------------------------------------------------------

@@ -31,6 +31,17 @@ std::string settings_directory();
 // The host folder drive (0 = A:) shows; empty when the drive is not mapped.
 std::string drive_host_folder(int drive);
 
+// An entry of [Drives] in winplat.ini that maps nothing: its key (the letter,
+// or whatever stood in its place), the path it names and why it failed
+// ("no such directory or file", "access denied", the image's own reason ...).
+struct UnmappedDrive {
+    std::string key;
+    std::string path;
+    std::string reason;
+};
+// Every such entry, in the order of the file; empty when all were mapped.
+std::vector<UnmappedDrive> unmapped_drives();
+
 // What an image or archive drive holds but does not show (a member whose path
 // leads out of the archive, a second member of one path), one line each;
 // empty for a folder or an unmapped drive.
@@ -56,5 +67,10 @@ struct WindowsDirectories {
 
 // Worked out afresh on each call from winplat.ini and the drives.
 WindowsDirectories windows_directories();
+
+// Names the Windows and System directories (DOS paths such as C:\WINDOWS) for
+// this process, in place of [Directories] of winplat.ini, as if set there;
+// empty strings give the settings back.
+void set_windows_directories(const std::string& windows, const std::string& system);
 
 }  // namespace winplat::host

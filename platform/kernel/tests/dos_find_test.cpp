@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "kernel/volume.h"
+#include "tests/permissions_bind.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -257,6 +258,32 @@ TEST_F(DosFind, MissingOrUnacceptedPathsGiveError3)
     DOSFINDRECORD garbage;
     std::memset(&garbage, 0x41, sizeof garbage);
     EXPECT_EQ(DosFindNext(&garbage), 18);
+}
+
+TEST_F(DosFind, DirectoryWhosePermissionsForbidReadingGivesAccessDenied)
+{
+    disk.write_file("LOCKED/INNER/A.EXE", "");
+    disk.write_file("OPEN/B.EXE", "");
+    chmod((disk / "LOCKED").c_str(), 0);
+    int find = 0, inner = 0, change = 0, missing = 0;
+    Found open;
+    {
+        winplat::testing::PermissionsBind bind;
+        if (!bind.active())
+            GTEST_SKIP() << "permission bits do not bind this process";
+        DOSFINDRECORD rec;
+        find = DosFindFirst("C:\\LOCKED\\*.*", 0x37, &rec);
+        inner = DosFindFirst("C:\\LOCKED\\INNER\\*.*", 0x37, &rec);
+        change = DosChangeDirectory("C:\\LOCKED");
+        missing = DosFindFirst("C:\\MISSING\\*.*", 0x37, &rec);
+        open = find_all("C:\\OPEN\\*.*", 0x37);
+    }
+    chmod((disk / "LOCKED").c_str(), 0755);
+    EXPECT_EQ(find, 5);
+    EXPECT_EQ(inner, 5);
+    EXPECT_EQ(change, 5);
+    EXPECT_EQ(missing, 3);
+    EXPECT_EQ(open.names, (Names{".", "..", "B.EXE"}));
 }
 
 TEST_F(DosFind, LinksToDirectoriesAndOutOfTheDriveAreLeftOut)

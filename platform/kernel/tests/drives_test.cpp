@@ -9,6 +9,7 @@
 
 #include "kernel/dos_internal.h"
 #include "kernel/dos_paths.h"
+#include "tests/permissions_bind.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -138,6 +139,95 @@ TEST_F(Drives, NothingFoundMapsTheSampleDiskAsC)
             EXPECT_EQ(GetDriveType(d), DRIVE_NO_ROOT_DIR) << d;
         }
     }
+}
+
+// What winplat_unmapped_drive says of each letter, "" for none.
+std::string unmapped_text(int drive)
+{
+    char text[256] = "?";
+    UINT n = winplat_unmapped_drive(drive, text, sizeof text);
+    return n ? std::string(text) : std::string();
+}
+
+TEST_F(Drives, EntriesThatMapNothingAreNotedWithTheirReasons)
+{
+    std::string locked = d2.make_dir("locked");
+    std::string image = d2.write_file("locked.img", std::string(1440 * 1024, '\0'));
+    std::string damaged = d2.write_file("damaged.img", "not a disk");
+    chmod(locked.c_str(), 0);
+    chmod(image.c_str(), 0);
+    write_platform_ini("[Drives]\n"
+                       "C=" + d1.path() + ",fixed\n"
+                       "D=/no/such/folder,fixed\n"
+                       "E=" + locked + ",fixed\n"
+                       "F=" + image + "\n"
+                       "G=" + damaged + "\n"
+                       "I=" + d3.path() + ",floppy\n"
+                       "K=relative/dir\n"
+                       "CD=" + d3.path() + "\n");
+    std::vector<winplat::kernel::UnmappedDrive> unmapped;
+    {
+        winplat::testing::PermissionsBind bind;
+        if (!bind.active())
+            GTEST_SKIP() << "permission bits do not bind this process";
+        unmapped = winplat::kernel::dos_unmapped_drives();
+    }
+    chmod(locked.c_str(), 0755);
+    chmod(image.c_str(), 0644);
+    struct Expected {
+        const char* key;
+        std::string path;
+        const char* reason_start;
+    };
+    const Expected expected[] = {
+        {"D", "/no/such/folder", "no such directory or file"},
+        {"E", locked, "access denied"},
+        {"F", image, "access denied"},
+        {"G", damaged, ""},  // the image reader's own reason
+        {"I", d3.path(), "unknown option \"floppy\""},
+        {"K", "relative/dir", "not an absolute path"},
+        {"CD", d3.path(), "not a drive letter"},
+    };
+    ASSERT_EQ(unmapped.size(), std::size(expected));
+    for (size_t i = 0; i < unmapped.size(); ++i) {
+        EXPECT_EQ(unmapped[i].key, expected[i].key) << i;
+        EXPECT_EQ(unmapped[i].path, expected[i].path) << expected[i].key;
+        EXPECT_EQ(unmapped[i].reason.rfind(expected[i].reason_start, 0), 0u) << expected[i].key << ": "
+                                                                              << unmapped[i].reason;
+        EXPECT_FALSE(unmapped[i].reason.empty()) << expected[i].key;
+    }
+    // The drives that failed stay unmapped: none is filled in by anything else.
+    EXPECT_EQ(GetDriveType(2), DRIVE_FIXED);
+    for (int d : {3, 4, 5, 6, 8, 10})
+        EXPECT_EQ(GetDriveType(d), DRIVE_NO_ROOT_DIR) << static_cast<char>('A' + d);
+    EXPECT_EQ(unmapped_text(3), "/no/such/folder: no such directory or file");
+    EXPECT_EQ(unmapped_text(2), "");
+    EXPECT_EQ(unmapped_text(25), "");
+    EXPECT_EQ(unmapped_text(-1), "");
+    // Cut to the buffer, always ended, with the whole length returned.
+    char small[8];
+    EXPECT_EQ(winplat_unmapped_drive(3, small, sizeof small), 42u);
+    EXPECT_STREQ(small, "/no/suc");
+}
+
+TEST_F(Drives, DrivesSectionWhoseEntriesAllFailGetsNoSampleDisk)
+{
+    write_platform_ini("[Drives]\nC=/no/such/folder,fixed\nD=" + d1.path() + "/missing\n");
+    for (int d = 0; d < 26; ++d)
+        EXPECT_EQ(GetDriveType(d), DRIVE_NO_ROOT_DIR) << static_cast<char>('A' + d);
+    EXPECT_EQ(winplat::kernel::dos_unmapped_drives().size(), 2u);
+}
+
+TEST_F(Drives, MappingADriveByHandForgetsItsFailure)
+{
+    write_platform_ini("[Drives]\nD=/no/such/folder\n");
+    ASSERT_EQ(winplat::kernel::dos_unmapped_drives().size(), 1u);
+    std::string error;
+    EXPECT_FALSE(winplat::kernel::dos_map_drive(4, "/no/such/either", DRIVE_FIXED, winplat::kernel::Expand::kNo,
+                                                &error));
+    EXPECT_EQ(error, "no such directory or file");
+    EXPECT_TRUE(winplat::kernel::dos_map_drive(3, d1.path(), DRIVE_FIXED));
+    EXPECT_TRUE(winplat::kernel::dos_unmapped_drives().empty());
 }
 
 TEST_F(Drives, ResetForgetsDrivesDirectoriesSearchesAndFiles)

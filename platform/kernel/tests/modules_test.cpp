@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winplat/host.h>
 #include <winplat/test/kernel.h>
 
 #include "kernel/kernel_internal.h"
@@ -99,6 +100,27 @@ TEST_F(WindowsDirectoryTest, SettingsWinAsWritten)
         EXPECT_EQ(windows_directory(), k.windows);
         EXPECT_EQ(system_directory(), k.system);
     }
+}
+
+TEST_F(WindowsDirectoryTest, NamedByAToolInPlaceOfTheSettings)
+{
+    c.make_dir("WINDOWS/SYSTEM");
+    d.make_dir("win31/sys");
+    map("[Directories]\nWindows=D:\\WIN31\nSystem=D:\\WIN31\\SYS\n");
+    winplat::host::set_windows_directories("C:\\", "C:\\");
+    EXPECT_EQ(windows_directory(), "C:\\");
+    EXPECT_EQ(system_directory(), "C:\\");
+    EXPECT_EQ(winplat::host::windows_directories().windows.source, winplat::host::DirectorySource::kSettings);
+
+    winplat::host::set_windows_directories("", "");
+    EXPECT_EQ(windows_directory(), "D:\\WIN31");
+    EXPECT_EQ(system_directory(), "D:\\WIN31\\SYS");
+
+    // Named again, then forgotten with the rest of the module state.
+    winplat::host::set_windows_directories("C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM");
+    EXPECT_EQ(windows_directory(), "C:\\WINDOWS");
+    winplat::test::reset_kernel();
+    EXPECT_EQ(windows_directory(), "D:\\WIN31");
 }
 
 TEST_F(WindowsDirectoryTest, BufferTooSmall)

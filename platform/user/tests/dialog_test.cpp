@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/headless/headless.h"
 #include "user/tests/dialog_fixture.h"
+#include "user/user_internal.h"
 #include "tests/window/screenshot.h"
 
 namespace winplat::testing {
@@ -670,6 +672,70 @@ TEST_F(DialogBoxTest, HiddenAndDisabledControls)
                     });
     EXPECT_FALSE(more_enabled);
     EXPECT_EQ(rec.count(WM_COMMAND), 0);  // a disabled button takes no click and no mnemonic
+}
+
+// What the desktop is told of a top-level window.
+backend::WindowSpec native_spec(HWND hwnd)
+{
+    backend::HeadlessWindow native;
+    user::Window* w = user::window_from(hwnd);
+    if (!w || !w->top || !backend::headless_window(w->top->native, &native))
+        return {};
+    return native.desc;
+}
+
+TEST_F(DialogBoxTest, DialogsAndMessageBoxesAreDialogWindowsWithTheButtonsTheirStyleAsks)
+{
+    struct Seen {
+        backend::WindowKind kind;
+        bool resizable, minimize, maximize;
+        uint32_t owner;
+    };
+    auto seen = [](HWND hwnd) {
+        backend::WindowSpec d = native_spec(hwnd);
+        return Seen{d.kind, d.resizable, d.minimize_box, d.maximize_box, d.owner};
+    };
+    const uint32_t main_native = user::window_from(main_)->top->native;
+    Seen main_seen = seen(main_);
+    EXPECT_EQ(main_seen.kind, backend::WindowKind::Normal);
+    EXPECT_TRUE(main_seen.resizable && main_seen.minimize && main_seen.maximize);
+
+    const struct {
+        const char* what;
+        uint32_t style;
+        bool resizable, minimize, maximize;
+    } cases[] = {
+        {"a modal frame", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, false, false, false},
+        {"with both boxes", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+         false, true, true},
+        {"a sizing border", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, true, false, false},
+        {"boxes without a system menu", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogSpec d = sample_dialog();
+        d.style = c.style | WS_VISIBLE;
+        use_resources({{5, "FRAMED", dialog_bytes(d)}});
+        HWND dlg = CreateDialogParamA(nullptr, "FRAMED", main_, script_proc, 0);
+        ASSERT_TRUE(dlg);
+        Seen s = seen(dlg);
+        EXPECT_EQ(s.kind, backend::WindowKind::Dialog);
+        EXPECT_EQ(s.resizable, c.resizable);
+        EXPECT_EQ(s.minimize, c.minimize);
+        EXPECT_EQ(s.maximize, c.maximize);
+        EXPECT_EQ(s.owner, main_native);
+        DestroyWindow(dlg);
+    }
+
+    Seen box{};
+    queue_steps({[&] {
+        box = seen(GetActiveWindow());
+        press_key(VK_RETURN);
+    }});
+    MessageBoxA(main_, "Text", "Caption", MB_OK);
+    EXPECT_EQ(box.kind, backend::WindowKind::Dialog);
+    EXPECT_FALSE(box.resizable || box.minimize || box.maximize);
+    EXPECT_EQ(box.owner, main_native);
 }
 
 TEST_F(DialogBoxTest, TemplateByOrdinalAndModeless)

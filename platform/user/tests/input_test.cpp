@@ -231,6 +231,30 @@ TEST_F(InputTest, DesktopCannotMinimiseWhatTheUserCouldNot)
     DestroyWindow(popup);
 }
 
+// A desktop whose title bar is thinner than the platform's caption gives a
+// maximised window more rows than the largest size a program may set.
+TEST_F(InputTest, MaximisedWindowTakesTheWholeSizeTheDesktopGives)
+{
+    const struct {
+        int width, height;  // the content the desktop shows, on a 1024 x 768 screen
+    } cases[] = {{1024, 749}, {1024, 768}, {1030, 760}, {1000, 700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ASSERT_TRUE(t::desktop_maximize(main));
+        pump();
+        ASSERT_TRUE(t::desktop_resize(main, c.width, c.height));
+        pump();
+        RECT client;
+        GetClientRect(main, &client);
+        EXPECT_EQ(client.right, c.width);
+        EXPECT_EQ(client.bottom, c.height);
+        // Its last row and column are the window's own, painted with it.
+        EXPECT_NE(t::window_pixel(main, c.width - 1, c.height - 1), CLR_INVALID);
+        ASSERT_TRUE(t::desktop_restore(main));
+        pump();
+    }
+}
+
 TEST_F(InputTest, DesktopEventsBecomeTheMessagesAProgramExpects)
 {
     struct Case {

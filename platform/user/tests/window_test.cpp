@@ -461,6 +461,38 @@ TEST_F(WindowTest, ScreenSizeComesFromTheSettings)
     EXPECT_STREQ(winplat::test::backend_name(), "headless");
 }
 
+TEST_F(WindowTest, DpiSettingThatIsNoResolutionIsSaidOnceAndTheDisplaysIsUsed)
+{
+    const struct {
+        const char* value;
+        int dpi;  // the headless display's own is 96
+        bool said;
+    } cases[] = {
+        {"144", 144, false}, {"48", 48, false},  {"960", 960, false}, {"47", 96, true},
+        {"961", 96, true},   {"abc", 96, true},  {"96dpi", 96, true}, {"0", 96, true},
+        {"-120", 96, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        write_platform_ini(std::string("[Display]\nDPI=") + c.value + "\n");
+        ::testing::internal::CaptureStderr();
+        int seen[3] = {};
+        for (int& dpi : seen) {
+            winplat::test::reset_user();
+            HDC dc = GetDC(nullptr);
+            dpi = GetDeviceCaps(dc, LOGPIXELSX);
+            ReleaseDC(nullptr, dc);
+        }
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(seen[0], c.dpi);
+        EXPECT_EQ(seen[2], c.dpi);
+        EXPECT_EQ(said, c.said ? std::string("winplat: [Display] DPI=") + c.value +
+                                     " in winplat.ini is not a number from 48 to 960; the display's resolution "
+                                     "is used\n"
+                               : "");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Bad input
 // ---------------------------------------------------------------------------

@@ -41,10 +41,10 @@ protected:
 
     Result run(const std::string& arguments) { return run_in(".", arguments); }
 
-    // Runs the report with cwd as its current directory.
-    Result run_in(const std::string& cwd, const std::string& arguments)
+    // Runs the report with cwd as its current directory, or another tool.
+    Result run_in(const std::string& cwd, const std::string& arguments, const char* tool = KELVANE_REPORT_PATH)
     {
-        std::string command = "cd '" + cwd + "' && WINPLAT_HOME='" + (dir / "home") + "' '" KELVANE_REPORT_PATH "' " +
+        std::string command = "cd '" + cwd + "' && WINPLAT_HOME='" + (dir / "home") + "' '" + tool + "' " +
                               arguments + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, winplat::testing::TempDir::read_file(dir / "out"),
@@ -202,6 +202,37 @@ TEST_F(ReportTest, EngineFailuresAndBadArguments)
     EXPECT_EQ(run("--duplicates --missing").status, 2);
     EXPECT_EQ(run("--dot=").status, 2);
     EXPECT_EQ(run("C='" + (dir / "missing") + "'").status, 2);
+}
+
+TEST_F(ReportTest, ConfiguredDrivesThatCannotBeMappedAreSaidAndNeverReplaced)
+{
+    dir.write_file("home/winplat.ini", "[Drives]\nC=" + (dir / "disk") + ",fixed\nD=/no/such/folder,fixed\n");
+    Result r = run("");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kelvane-report: D: not mapped: /no/such/folder: no such directory or file\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("\nC:\\LEDGER\\SETUP.EXE\t10\tSETUP\t"), std::string::npos) << r.out;
+
+    Result info = run_in(".", "", WINPLAT_INFO_PATH);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("  C:  fixed     " + (dir / "disk") + "\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Not mapped (from [Drives] of winplat.ini):\n"
+                            "  D:  /no/such/folder  (no such directory or file)\n"),
+              std::string::npos)
+        << info.out;
+
+    // With no drive left nothing is scanned, the sample disk least of all.
+    dir.write_file("home/winplat.ini", "[Drives]\nC=/no/such/folder,fixed\n");
+    r = run("");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("kelvane-report: C: not mapped: /no/such/folder: no such directory or file\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kelvane-report: no drive left to scan\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    info = run_in(".", "", WINPLAT_INFO_PATH);
+    EXPECT_NE(info.out.find("Drives:\n  (none)\n"), std::string::npos) << info.out;
 }
 
 // ---- version resources ----------------------------------------------------

@@ -113,6 +113,30 @@ check_picture "at the start"
 xdotool windowsize --sync "$main" 700 640
 check_picture "resized"
 
+# Maximised by the desktop: the client area is painted to its last row and column
+# (openbox's title bar is thinner than the platform's caption, so the client is
+# taller than the platform would make it), with the picture in its new centre.
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+maximised() { read -r x y w h <<<"$(geometry "$main")"; [ "$w" -ge 1000 ]; }
+wait_until "the maximised window" maximised
+sleep 0.5
+read -r x y w h <<<"$(geometry "$main")"
+mh=$(menu_height)
+cx=$x cy=$((y + mh)) cw=$w ch=$((h - mh))
+black_in() {
+  "$convert" "$work/shot.png" -crop "$1x$2+$3+$4" +repage -fill white +opaque '#000000' \
+    -format '%[fx:round((1-mean)*w*h)]' info:
+}
+[ "$(black_in "$cw" 1 "$cx" $((cy + ch - 1)))" -eq 0 ] || fail "maximised: the client's last row is not painted"
+[ "$(black_in 1 "$ch" $((cx + cw - 1)) "$cy")" -eq 0 ] || fail "maximised: the client's last column is not painted"
+read -r bx by bw bh <<<"$(bbox_of "$cx" "$cy" "$cw" "$ch" '#000000')"
+echo "maximised: client ${cw}x$ch at $cx,$cy; frame ${bw}x$bh at +$bx+$by"
+near "$((2 * bx + bw))" "$cw" 2 || fail "maximised: the frame is not centred across ($bx + $bw in $cw)"
+near "$((2 * by + bh))" "$ch" 2 || fail "maximised: the frame is not centred down ($by + $bh in $ch)"
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+restored() { read -r x y w h <<<"$(geometry "$main")"; [ "$w" -lt 1000 ]; }
+wait_until "the restored window" restored
+
 # File > Print with the keyboard, the pointer over the picture. With the scheduler
 # frozen the print waits inside the command: the hourglass shows until it goes on.
 read -r x y w h <<<"$(geometry "$main")"

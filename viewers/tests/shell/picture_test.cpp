@@ -3,6 +3,9 @@
 // Brannic's upright, as the red mark in the picture's top-left corner shows.
 #include <cmath>
 
+#include <fstream>
+
+#include "tests/emf/emf_bytes.h"
 #include "viewer_fixture.h"
 
 namespace viewer_testing {
@@ -152,6 +155,51 @@ TEST_F(ViewerPictureTest, FrameAwayFromTheOriginIsPlacedByItsSizeAlone)
     HWND hwnd = open_window(1000, 800);
     ASSERT_TRUE(hwnd);
     expect_frame(capture_client(hwnd), 96, "a frame at (1500, 2500)");
+}
+
+// Frames no drawing program would write: empty, or as large as a LONG allows.
+// The picture is a red square filling its reference device's middle.
+TEST_F(ViewerPictureTest, DegenerateFramesDrawNothingOrArePlacedWithoutOverflow)
+{
+    const LONG kMin = -2147483647 - 1, kMax = 2147483647;
+    const struct {
+        const char* what;
+        winplat::testing::EmfFrame frame;
+        bool centre_red;  // the picture's middle lands in the window's
+    } cases[] = {
+        {"empty frame", {0, 0, 0, 0}, false},
+        {"no width", {0, 0, 0, 8000}, false},
+        {"no height", {0, 0, 12000, 0}, false},
+        {"the whole range of a LONG", {kMin, kMin, kMax, kMax}, true},
+        {"near the largest LONG", {kMax - 12000, kMax - 8000, kMax, kMax}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_screen(96);
+        winplat::testing::EmfBytes b(c.frame, 1000, 250, 2);
+        b.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, RGB(255, 0, 0), 0});
+        b.record(EMR_SELECTOBJECT, {1});
+        b.record(EMR_SELECTOBJECT, {0x80000000u | NULL_PEN});
+        // The frame's middle in reference pixels, 0.04 to the 0.01 mm.
+        double mx = (double(c.frame.left) + c.frame.right) / 2 * 0.04;
+        double my = (double(c.frame.top) + c.frame.bottom) / 2 * 0.04;
+        double side = std::max(1.0, (double(c.frame.right) - c.frame.left) * 0.04 / 4);
+        b.record(EMR_RECTANGLE, {uint32_t(int32_t(mx - side)), uint32_t(int32_t(my - side)),
+                                 uint32_t(int32_t(mx + side)), uint32_t(int32_t(my + side))});
+        std::vector<uint8_t> bytes = b.bytes();
+        std::ofstream("pellum.emf", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+        HWND hwnd = open_window(600, 400);
+        ASSERT_TRUE(hwnd);
+        ClientPixels p = capture_client(hwnd);
+        int red = p.count(RECT{0, 0, p.width, p.height}, RGB(255, 0, 0));
+        if (c.centre_red) {
+            EXPECT_EQ(p.at(p.width / 2, p.height / 2), RGB(255, 0, 0));
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+        DestroyWindow(hwnd);
+    }
 }
 
 }  // namespace

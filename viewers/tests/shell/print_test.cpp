@@ -102,6 +102,51 @@ protected:
         EXPECT_NEAR((box[1] + box[3]) / 2.0, centre_y * scale, 2.0);
     }
 
+
+    // Checks that the picture's small bitmap reached page 1: its navy diagonals cross
+    // at the bitmap's centre, which lies where the picture puts it.
+    void expect_bitmap_printed(const std::string& pdf)
+    {
+        const int dpi = 254;  // ten pixels a millimetre
+        winplat::testing::ColourPage page;
+        ASSERT_TRUE(winplat::testing::render_pdf_page(pdf, dpi, &page));
+        // The picture's centre: the middle of its border.
+        GreyPage grey;
+        ASSERT_TRUE(winplat::testing::render_pdf_page(pdf, dpi, &grey));
+        int box[4];
+        grey.ink(box, 235);
+        double cx = (box[0] + box[2]) / 2.0, cy = (box[1] + box[3]) / 2.0;
+        // The bitmap's centre from the picture's, in 0.01 mm with y upward.
+        double bx = PELLUM_BITMAP_LEFT + PELLUM_BITMAP_SIDE / 2.0 - PELLUM_WIDTH / 2.0;
+        double by = PELLUM_HEIGHT / 2.0 - (PELLUM_BITMAP_TOP + PELLUM_BITMAP_SIDE / 2.0);
+#ifdef VIEWER_ROTATED
+        double c = std::cos(VIEWER_ANGLE), s = std::sin(VIEWER_ANGLE);
+        double rx = bx * c - by * s, ry = bx * s + by * c;
+        bx = rx;
+        by = ry;
+#endif
+        double ex = cx + bx * dpi / 2540.0, ey = cy - by * dpi / 2540.0;
+        const unsigned navy = (GetRValue(PELLUM_BITMAP_NAVY) << 16) | (GetGValue(PELLUM_BITMAP_NAVY) << 8) |
+                              GetBValue(PELLUM_BITMAP_NAVY);
+        double sx = 0, sy = 0;
+        int count = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                unsigned p = page.at(x, y);
+                bool navy_pixel = true;
+                for (int shift = 0; shift < 24; shift += 8)
+                    navy_pixel = navy_pixel && std::abs(int((p >> shift) & 0xFF) - int((navy >> shift) & 0xFF)) <= 8;
+                if (navy_pixel) {
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    ++count;
+                }
+            }
+        // Two diagonals of 16 cells of 0.7 mm, each cell 7 pixels across.
+        ASSERT_GT(count, 2 * 16 * 7 * 5) << "the bitmap is missing from the page";
+        EXPECT_NEAR(sx / count, ex, 3.0) << "the bitmap across";
+        EXPECT_NEAR(sy / count, ey, 3.0) << "the bitmap down";
+    }
 };
 
 TEST_F(ViewerPrintTest, EveryFailureShowsTheOneMessageAndLeavesTheWindow)
@@ -198,6 +243,7 @@ TEST_F(ViewerPrintTest, PrintsToTheFileThePortNames)
     EXPECT_FALSE(r.box_shown) << r.box.text;
     EXPECT_TRUE(r.window_unchanged);
     expect_centred_page(pdf, "Office", port);
+    expect_bitmap_printed(pdf);
 }
 
 TEST_F(ViewerPrintTest, PrintsThroughCups)
@@ -215,6 +261,48 @@ TEST_F(ViewerPrintTest, PrintsThroughCups)
     ASSERT_TRUE(winplat::testing::wait_for_file(delivered)) << "CUPS delivered nothing";
     EXPECT_EQ(TempDir::read_file(delivered + ".title"), std::string(szAppName) + ": Printing");
     expect_centred_page(delivered, "OfficeLaser", "LPT1:");
+}
+
+TEST_F(ViewerPrintTest, PrintsAtTrueSizeOnTheQueuesOwnSheet)
+{
+    if (!winplat::testing::have_poppler() || !winplat::testing::have_pdf_filter())
+        GTEST_SKIP() << "poppler-utils or the CUPS PDF filter is not installed";
+    PrivateCupsd cupsd;
+    if (!cupsd.start())
+        GTEST_SKIP() << cupsd.why();
+    // A new PDF queue: its driver's sheet is A4, no media option is set, and the
+    // paper locale would say Letter.
+    ScopedEnv letter_locale("LC_ALL", "en_US.UTF-8");
+    std::string delivered = out / "delivered.pdf";
+    ASSERT_TRUE(cupsd.add_queue("PDF", delivered, winplat::testing::kA4PdfPrinter));
+    set_printer_line("PDF,winplat,LPT1:");
+    PrintRun r = print_from_menu();
+    EXPECT_FALSE(r.box_shown) << r.box.text;
+    ASSERT_TRUE(winplat::testing::wait_for_file(delivered)) << "CUPS delivered nothing";
+    PdfInfo info;
+    ASSERT_TRUE(winplat::testing::pdf_info(delivered, &info));
+    EXPECT_NEAR(info.width_pt, 595, 0.5) << "an A4 sheet";
+    EXPECT_NEAR(info.height_pt, 842, 0.5);
+    // The picture's border measured on the page at ten pixels a millimetre.
+    GreyPage page;
+    ASSERT_TRUE(winplat::testing::render_pdf_page(delivered, 254, &page));
+    int box[4];
+    page.ink(box, 235);
+    double width_mm = PELLUM_WIDTH / 100.0, height_mm = PELLUM_HEIGHT / 100.0;
+#ifdef VIEWER_ROTATED
+    double c = std::cos(VIEWER_ANGLE), s = std::sin(VIEWER_ANGLE);
+    double turned_w = width_mm * c + height_mm * s, turned_h = width_mm * s + height_mm * c;
+    width_mm = turned_w;
+    height_mm = turned_h;
+#endif
+    // Within a pixel at each edge and the border's own width.
+    EXPECT_NEAR((box[2] - box[0]) / 10.0, width_mm, 0.3);
+    EXPECT_NEAR((box[3] - box[1]) / 10.0, height_mm, 0.3);
+    // Centred on the printable area: a quarter inch in at the sides, half an inch at
+    // the top and bottom.
+    EXPECT_NEAR((box[0] + box[2]) / 20.0, 6.35 + (595 / 72.0 * 25.4 - 12.7) / 2, 0.3);
+    EXPECT_NEAR((box[1] + box[3]) / 20.0, 12.7 + (842 / 72.0 * 25.4 - 25.4) / 2, 0.3);
+    expect_bitmap_printed(delivered);
 }
 
 TEST_F(ViewerPrintTest, SchedulerThatStoppedOrRefusesJobsGivesTheMessage)

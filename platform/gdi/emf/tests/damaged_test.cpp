@@ -16,10 +16,10 @@ constexpr uint32_t kStock = ENHMETA_STOCK_OBJECT;
 EmfBytes red_square()
 {
     EmfBytes b(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
-    b.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
-    b.record(EMR_SELECTOBJECT, {1});
-    b.record(EMR_SELECTOBJECT, {kStock | NULL_PEN});
-    b.record(EMR_RECTANGLE, {0, 0, 32, 32});
+    b.record(EMR_CREATEBRUSHINDIRECT, emr::CreateBrushIndirect{1, BS_SOLID, kRed, 0});
+    b.record(EMR_SELECTOBJECT, emr::Object{1});
+    b.record(EMR_SELECTOBJECT, emr::Object{kStock | NULL_PEN});
+    b.record(EMR_RECTANGLE, emr::Rect{0, 0, 32, 32});
     return b;
 }
 
@@ -28,21 +28,46 @@ EmfBytes red_square()
 EmfBytes stretch_dibits(uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits, uint32_t cb_bits, uint32_t width = 2,
                         uint32_t height = 2)
 {
-    return red_square().record(EMR_STRETCHDIBITS,
-                               {0, 0, 0, 0, 40, 40, 0, 0, 2, 2, off_bmi, cb_bmi, off_bits, cb_bits, DIB_RGB_COLORS,
-                                SRCCOPY, 8, 8,
-                                // BITMAPINFOHEADER: 8 bits, one plane, two colours
-                                40, width, height, 0x00080001, BI_RGB, 0, 0, 0, 2, 0, 0x00FF0000, 0x0000FF00,
-                                // two rows of indexes 0, 1
-                                0x00000100, 0x00000100});
+    emr::StretchDibits v;
+    v.dest = emr::Point{40, 40};
+    v.src_ext = emr::Size{2, 2};
+    v.dib = emr::Dib{off_bmi, cb_bmi, off_bits, cb_bits};
+    v.usage = DIB_RGB_COLORS;
+    v.rop = SRCCOPY;
+    v.dest_ext = emr::Size{8, 8};
+    ByteWriter dib;
+    // BITMAPINFOHEADER: 8 bits, one plane, two colours
+    for (uint32_t w : {40u, width, height, 0x00080001u, uint32_t(BI_RGB), 0u, 0u, 0u, 2u, 0u, 0x00FF0000u,
+                       0x0000FF00u})
+        dib.u32(w);
+    // two rows of indexes 0, 1
+    dib.u32(0x00000100);
+    dib.u32(0x00000100);
+    return red_square().record(EMR_STRETCHDIBITS, v, dib.data());
 }
 
 // The square, then a BITBLT of 2 x 2 pixels whose record ends after its fields.
 EmfBytes bitblt(uint32_t rop, uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits, uint32_t cb_bits)
 {
-    return red_square().record(EMR_BITBLT, {0, 0, 0, 0, 40, 40, 2, 2, rop, 0, 0, EmfBytes::f32(1), 0, 0,
-                                            EmfBytes::f32(1), 0, 0, 0, DIB_RGB_COLORS, off_bmi, cb_bmi, off_bits,
-                                            cb_bits});
+    emr::BitBlt v;
+    v.dest = emr::Point{40, 40};
+    v.dest_ext = emr::Size{2, 2};
+    v.op = rop;
+    v.source.usage = DIB_RGB_COLORS;
+    v.source.dib = emr::Dib{off_bmi, cb_bmi, off_bits, cb_bits};
+    return red_square().record(EMR_BITBLT, v);
+}
+
+// The square, then a MASKBLT of 2 x 2 pixels without a source bitmap and with the mask given.
+EmfBytes mask_blt(const emr::BlitMask& mask)
+{
+    emr::MaskBlt v;
+    v.blt.dest = emr::Point{40, 40};
+    v.blt.dest_ext = emr::Size{2, 2};
+    v.blt.op = SRCCOPY;
+    v.blt.source.usage = DIB_RGB_COLORS;
+    v.mask = mask;
+    return red_square().record(EMR_MASKBLT, v);
 }
 
 enum class Outcome { Plays, PlaysFalse };
@@ -103,6 +128,18 @@ std::vector<DamageCase> cases()
              .eof()
              .bytes(),
          Outcome::PlaysFalse},
+        {"small text whose characters run past the record",
+         red_square()
+             .record(EMR_SMALLTEXTOUT,
+                     emr::SmallTextOut{{5, 5}, 100, emr::kSmallNoRect | emr::kSmallChars, 0, 0, 0}, {'A', 'B', 'C', 'D'})
+             .eof()
+             .bytes(),
+         Outcome::PlaysFalse},
+        {"small text whose rectangle is cut off",
+         red_square().record(EMR_SMALLTEXTOUT, emr::SmallTextOut{{5, 5}, 0, ETO_OPAQUE, 0, 0, 0}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"poly text counting more strings than it holds",
+         red_square().record(EMR_POLYTEXTOUTW, emr::PolyTextOut{{}, 0, 0, 0, 5}).eof().bytes(), Outcome::PlaysFalse},
         {"a character count that overflows",
          red_square()
              .record(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 0x80000001, 76, 0, 0, 0, 0, 0, 0, 0})
@@ -151,21 +188,20 @@ std::vector<DamageCase> cases()
         {"a blit's bitmap outside its record", bitblt(SRCCOPY, 100, 48, 148, 8).eof().bytes(), Outcome::PlaysFalse},
         {"a blit without a bitmap fills with the brush", bitblt(PATCOPY, 0, 0, 0, 0).eof().bytes(), Outcome::Plays},
         {"a mask blit's mask outside its record",
+         mask_blt(emr::BlitMask{{}, DIB_RGB_COLORS, emr::Dib{128, 48, 176, 8}}).eof().bytes(),
+         Outcome::PlaysFalse},
+        {"a pattern brush's bits past the record",
          red_square()
-             .record(EMR_MASKBLT, {0, 0, 0, 0, 40, 40, 2, 2, SRCCOPY, 0, 0, EmfBytes::f32(1), 0, 0, EmfBytes::f32(1),
-                                   0, 0, 0, DIB_RGB_COLORS, 0, 0, 0, 0, 0, 0, DIB_RGB_COLORS, 128, 48, 176, 8})
+             .record(EMR_CREATEDIBPATTERNBRUSHPT, emr::CreateDibBrush{1, DIB_RGB_COLORS, emr::Dib{32, 48, 80, 8}})
              .eof()
              .bytes(),
          Outcome::PlaysFalse},
-        {"a pattern brush's bits past the record",
-         red_square().record(EMR_CREATEDIBPATTERNBRUSHPT, {1, DIB_RGB_COLORS, 32, 48, 80, 8}).eof().bytes(),
-         Outcome::PlaysFalse},
         {"a palette created, selected and realized",
          red_square()
-             .record(EMR_CREATEPALETTE, {1, 0x0300 | (1u << 16), 0x00FF0000})
-             .record(EMR_SELECTPALETTE, {1})
+             .record(EMR_CREATEPALETTE, emr::CreatePalette{1, 0x0300, 1}, {0x00, 0x00, 0xFF, 0x00})
+             .record(EMR_SELECTPALETTE, emr::Object{1})
              .record(EMR_REALIZEPALETTE, {})
-             .record(EMR_SELECTPALETTE, {kStock | DEFAULT_PALETTE})
+             .record(EMR_SELECTPALETTE, emr::Object{kStock | DEFAULT_PALETTE})
              .eof()
              .bytes(),
          Outcome::Plays},
@@ -295,15 +331,15 @@ TEST_F(EmfTest, FuzzHugeRegionsOnATurnedDestination)
     const int32_t huge_left = -1845477632, huge_right = 1006633020, huge_bottom = 469762048;
     EmfBytes clip(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
     clip.record(EMR_EXTSELECTCLIPRGN, {48, RGN_COPY, 32, 1, 1, 16, 0, 0, 0, 0, uint32_t(huge_left), 0, 0, 433408});
-    clip.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
-    clip.record(EMR_SELECTOBJECT, {1});
-    clip.record(EMR_RECTANGLE, {0, 0, 64, 64});
+    clip.record(EMR_CREATEBRUSHINDIRECT, emr::CreateBrushIndirect{1, BS_SOLID, kRed, 0});
+    clip.record(EMR_SELECTOBJECT, emr::Object{1});
+    clip.record(EMR_RECTANGLE, emr::Rect{0, 0, 64, 64});
     EmfBytes fill(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 3);
-    fill.record(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, kRed, 0});
+    fill.record(EMR_CREATEBRUSHINDIRECT, emr::CreateBrushIndirect{2, BS_SOLID, kRed, 0});
     fill.record(EMR_FILLRGN, {34, 4, 60, 28, 48, 2, 32, 1, 1, 16, 34, 4, 60, 28, 38, 4, uint32_t(huge_right),
                               uint32_t(huge_bottom)});
     EmfBytes frame(winplat::testing::EmfFrame{0, 0, kFrame, kFrame}, 1000, 250, 2);
-    frame.record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
+    frame.record(EMR_CREATEBRUSHINDIRECT, emr::CreateBrushIndirect{1, BS_SOLID, kRed, 0});
     frame.record(EMR_FRAMERGN, {34, 4, 60, 28, 48, 1, 2, 2, 32, 1, 1, 16, 34, 4, 16777276, 0, 28, 34, 7077892, 0});
     const struct {
         const char* name;
