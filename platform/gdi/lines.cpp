@@ -27,13 +27,23 @@ const Pattern kDot{{1, 1}, 2, 2};
 const Pattern kDashDot{{3, 2, 1, 2}, 4, 8};
 const Pattern kDashDotDot{{3, 1, 1, 1, 1, 1}, 6, 8};
 
+// Under aliased drawing, the longer patterns a Windows GDI of the NT line draws.
+const Pattern kGdiDash{{18, 6}, 2, 24};
+const Pattern kGdiDot{{3, 3}, 2, 6};
+const Pattern kGdiDashDot{{9, 6, 3, 6}, 4, 24};
+const Pattern kGdiDashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+
+// Every built-in pattern's period divides this.
+constexpr int kPatternPeriods = 24;
+
 const Pattern* pattern_of(UINT style)
 {
+    bool gdi = aliased_drawing();
     switch (style & PS_STYLE_MASK) {
-    case PS_DASH: return &kDash;
-    case PS_DOT: return &kDot;
-    case PS_DASHDOT: return &kDashDot;
-    case PS_DASHDOTDOT: return &kDashDotDot;
+    case PS_DASH: return gdi ? &kGdiDash : &kDash;
+    case PS_DOT: return gdi ? &kGdiDot : &kDot;
+    case PS_DASHDOT: return gdi ? &kGdiDashDot : &kDashDot;
+    case PS_DASHDOTDOT: return gdi ? &kGdiDashDotDot : &kDashDotDot;
     default: return nullptr;
     }
 }
@@ -367,11 +377,11 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
         if (huge) {
             double sx = seg[0], sy = seg[1];
             double full = std::max(std::fabs(seg[2] - seg[0]), std::fabs(seg[3] - seg[1]));
-            long long after = phase + (std::isfinite(full) ? static_cast<long long>(std::fmod(std::round(full), 8)) : 0);
+            long long after = phase + (std::isfinite(full) ? static_cast<long long>(std::fmod(std::round(full), kPatternPeriods)) : 0);
             if (clip_segment_to_guard(&seg[0], &seg[1], &seg[2], &seg[3])) {
                 // The dash pattern goes on where it would be along the whole segment.
                 double skipped = std::max(std::fabs(seg[0] - sx), std::fabs(seg[1] - sy));
-                long long at = phase + static_cast<long long>(std::fmod(std::round(skipped), 8));
+                long long at = phase + static_cast<long long>(std::fmod(std::round(skipped), kPatternPeriods));
                 bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]),
                           round_coord(seg[3]), style, &at);
             }
@@ -381,8 +391,7 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
         bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]), round_coord(seg[3]),
                   style, &phase);
     }
-    // Every built-in pattern period divides 8.
-    dc.style_phase = int(phase % (style.pattern ? style.pattern->period : 8));
+    dc.style_phase = int(phase % (style.pattern ? style.pattern->period : kPatternPeriods));
 }
 
 }  // namespace winplat::gdi
@@ -436,6 +445,9 @@ BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd)
     double xy[4];
     dc->to_device.apply(dc->state.position.x, dc->state.position.y, &xy[0], &xy[1]);
     dc->to_device.apply(nXEnd, nYEnd, &xy[2], &xy[3]);
+    // A Windows GDI starts the pen's pattern afresh with each line.
+    if (aliased_drawing())
+        dc->style_phase = 0;
     if (path_open(*dc))
         path_line_to(*dc, xy[2], xy[3]);
     else

@@ -115,6 +115,21 @@ void cosmetic_lines(HDC dc)
     }
 }
 
+void dashed_lines(HDC dc)
+{
+    int y = 2;
+    for (int style : {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT}) {
+        Tools t(dc, CreatePen(style, 1, RGB(0, 0, 0)), nullptr);
+        MoveToEx(dc, 1, y, nullptr);
+        LineTo(dc, 47, y);
+        // On along a second segment where the first left off.
+        LineTo(dc, 47, y + 5);
+        MoveToEx(dc, 1, y + 2, nullptr);
+        LineTo(dc, 40, y + 10);
+        y += 12;
+    }
+}
+
 void wide_pens(HDC dc)
 {
     {
@@ -205,7 +220,8 @@ void flipped_escapement(HDC dc)
 const Picture kAll[] = {
     {"rectangles", rectangles, kSize},       {"ellipses", ellipses, kSize},
     {"round_rects", round_rects, kSize},     {"polygons", polygons, kSize},
-    {"cosmetic_lines", cosmetic_lines, kSize}, {"wide_pens", wide_pens, 48},
+    {"cosmetic_lines", cosmetic_lines, kSize}, {"dashed_lines", dashed_lines, 48},
+    {"wide_pens", wide_pens, 48},
     {"region_fills", region_fills, kSize},   {"text", text, kSize},
     {"curves", curves, kSize},
     {"flipped_escapement", flipped_escapement, 64},

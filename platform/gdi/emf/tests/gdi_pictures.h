@@ -17,6 +17,9 @@ void ellipses(HDC dc);
 void round_rects(HDC dc);
 void polygons(HDC dc);
 void cosmetic_lines(HDC dc);
+// Each built-in dash style, along the axes and slanted, 48 x 48 pixels.
+void dashed_lines(HDC dc);
+// 48 x 48 pixels.
 void wide_pens(HDC dc);
 void curves(HDC dc);
 void region_fills(HDC dc);
