@@ -175,6 +175,16 @@ void curves(HDC dc)
     }
 }
 
+void hatches(HDC dc)
+{
+    SetBkColor(dc, RGB(255, 255, 255));
+    for (int style = HS_HORIZONTAL; style <= HS_DIAGCROSS; ++style) {
+        Tools t(dc, nullptr, CreateHatchBrush(style, style % 2 ? kBlue : kGreen));
+        int x = 1 + (style % 3) * 10, y = 1 + (style / 3) * 15;
+        Rectangle(dc, x, y, x + 10, y + 14);
+    }
+}
+
 void region_fills(HDC dc)
 {
     HBRUSH green = CreateSolidBrush(kGreen), blue = CreateSolidBrush(kBlue);
@@ -223,7 +233,7 @@ const Picture kAll[] = {
     {"cosmetic_lines", cosmetic_lines, kSize}, {"dashed_lines", dashed_lines, 48},
     {"wide_pens", wide_pens, 48},
     {"region_fills", region_fills, kSize},   {"text", text, kSize},
-    {"curves", curves, kSize},
+    {"curves", curves, kSize},               {"hatches", hatches, kSize},
     {"flipped_escapement", flipped_escapement, 64},
 };
 const size_t kCount = sizeof kAll / sizeof kAll[0];

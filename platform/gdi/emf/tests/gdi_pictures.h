@@ -22,6 +22,8 @@ void dashed_lines(HDC dc);
 // 48 x 48 pixels.
 void wide_pens(HDC dc);
 void curves(HDC dc);
+// The six hatch styles, their corners on odd pixels.
+void hatches(HDC dc);
 void region_fills(HDC dc);
 void text(HDC dc);
 // A y-axis title: escapement 2700 under MM_ANISOTROPIC with a window of negative
