@@ -21,7 +21,7 @@ int segments_for(double length, int most)
     return int(std::clamp(std::ceil(length / 1.5), 1.0, double(most)));
 }
 
-// ---- Aliased drawing: a Windows GDI's Bézier flattening -------------------------------
+// ---- A Windows GDI's Bézier flattening, for devices of pixels ------------------------
 //
 // In sixteenths of a pixel, a curve is halved (midpoints rounded up) until its
 // control points lie within a pixel of the chord between its ends, at most eight
@@ -84,9 +84,9 @@ void gdi_bezier(BezierPoint* p, int level, std::vector<double>* out)
 
 }  // namespace
 
-void flatten_bezier(const double* p, std::vector<double>* out)
+void flatten_bezier(const DeviceContext& dc, const double* p, std::vector<double>* out)
 {
-    if (aliased_drawing() && !beyond_guard(p, 4)) {
+    if (dc.raster && !beyond_guard(p, 4)) {
         BezierPoint q[4];
         for (int i = 0; i < 4; ++i)
             q[i] = BezierPoint{(long long)round_coord(p[2 * i]) << kBezierShift,

@@ -469,7 +469,10 @@ struct Figures {
 };
 
 // Appends the points of a cubic Bézier after its start p[0..1]; p holds four points.
-void flatten_bezier(const double* p, std::vector<double>* out);
+// On a device of pixels the curve is halved as a Windows GDI halves it, to whole
+// pixels within a pixel of the curve; elsewhere (printed and vector pages) it is cut
+// into steps of about 1.5 device units.
+void flatten_bezier(const DeviceContext& dc, const double* p, std::vector<double>* out);
 
 // The device box (surface pixels) of a logical figure box under an axis-keeping
 // transform: right and bottom edges left out, kept under GM_ADVANCED.
