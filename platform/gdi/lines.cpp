@@ -101,18 +101,11 @@ void bresenham(PixelWriter& out, RECT clip, long long x0, long long y0, long lon
     first = std::max(0LL, first);
     last = std::min(major, last);
     // The minor coordinate is the ideal one rounded. Halves round away from the
-    // start; under aliased drawing only in the octants where a Windows GDI's error
-    // term does so (y rising with x falling and y-major; x falling with y not
-    // rising; x rising with y falling and x-major), and toward the start in the
-    // others.
+    // start in the octants where a Windows GDI's error term does so (y rising with
+    // x falling and y-major; x falling with y not rising; x rising with y falling
+    // and x-major), and toward the start in the others.
     long long dx = x1 - x0, dy = y1 - y0;
-    bool away = true;
-    if (aliased_drawing()) {
-        if (dy > 0)
-            away = dx <= 0 && -dx <= dy;
-        else
-            away = dx < 0 || dx > -dy;
-    }
+    bool away = dy > 0 ? dx <= 0 && -dx <= dy : dx < 0 || dx > -dy;
     long long tie = away ? major : major - 1;
     for (long long i = first; i < last; ++i) {
         long long off = (2 * i * minor + tie) / (2 * major);
