@@ -505,7 +505,7 @@ COLORREF PixelWriter::get(int x, int y) const
     if (!inside(x, y))
         return CLR_INVALID;
     uint32_t p = reinterpret_cast<const uint32_t*>(data_ + size_t(y) * stride_)[x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return colorref_of(p);
 }
 
 }  // namespace winplat::gdi

@@ -20,12 +20,7 @@ std::optional<Antialias>& mode()
 
 }  // namespace
 
-void set_antialias(Antialias m)
-{
-    if (mode() != m)
-        gdi::fonts_reset();  // realized fonts carry the mode
-    mode() = m;
-}
+void set_antialias(Antialias m) { mode() = m; }
 
 Antialias antialias()
 {
@@ -42,11 +37,7 @@ namespace gdi {
 
 bool aliased_drawing() { return antialias() == Antialias::None; }
 
-void drawing_mode_reset()
-{
-    mode().reset();
-    fonts_reset();
-}
+void drawing_mode_reset() { mode().reset(); }
 
 }  // namespace gdi
 

@@ -48,6 +48,20 @@ void fill_device_rect(DeviceContext& dc, RECT r, COLORREF color)
     fill_polygon(dc, xy, 4, color);
 }
 
+// A figure's edges start at the beginning of the pen's dash pattern; the DC's
+// place in it is put back on every way out.
+class StylePhaseFromStart {
+public:
+    explicit StylePhaseFromStart(DeviceContext& dc) : dc_(dc), saved_(dc.style_phase) { dc.style_phase = 0; }
+    ~StylePhaseFromStart() { dc_.style_phase = saved_; }
+    StylePhaseFromStart(const StylePhaseFromStart&) = delete;
+    StylePhaseFromStart& operator=(const StylePhaseFromStart&) = delete;
+
+private:
+    DeviceContext& dc_;
+    int saved_;
+};
+
 }  // namespace
 
 void fill_logical_rect(DeviceContext& dc, RECT r, COLORREF color)
@@ -77,8 +91,7 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     RealizedBrush brush;
     bool fill = realize_brush(*dc, dc->state.brush, &brush) && brush.kind != RealizedBrush::Kind::None;
     int pen_width = pen_device_width(*dc);
-    int saved_phase = dc->style_phase;
-    dc->style_phase = 0;
+    StylePhaseFromStart phase(*dc);
 
     if (!dc->to_device.axis_aligned() || path_open(*dc)) {
         double xy[8];
@@ -98,14 +111,12 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
                 f.add(xy[2 * i], xy[2 * i + 1]);
             f.close();
             path_add_figures(*dc, f);
-            dc->style_phase = saved_phase;
             return TRUE;
         }
         const int four = 4;
         if (fill)
             paint_polygons(*dc, xy, &four, 1, ALTERNATE, dc->state.brush, dc->state.rop2);
         stroke_device_path(*dc, xy, 4, true);
-        dc->style_phase = saved_phase;
         return TRUE;
     }
 
@@ -115,16 +126,13 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
         ++r.right;
         ++r.bottom;
     }
-    if (is_empty(r)) {
-        dc->style_phase = saved_phase;
+    if (is_empty(r))
         return TRUE;
-    }
     if (pen_width == 0) {
         // Without a pen the filled area is one pixel smaller in both directions.
         if (fill)
             paint_region(*dc, Region(RECT{r.left, r.top, r.right - 1, r.bottom - 1}), dc->state.brush,
                          dc->state.rop2);
-        dc->style_phase = saved_phase;
         return TRUE;
     }
     if (fill)
@@ -137,7 +145,6 @@ BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int 
     double l = r.left + inset, t = r.top + inset, rr = r.right - 1 - inset, b = r.bottom - 1 - inset;
     double xy[8] = {l, t, rr, t, rr, b, l, b};
     stroke_device_path(*dc, xy, 4, true);
-    dc->style_phase = saved_phase;
     return TRUE;
 }
 

@@ -437,11 +437,13 @@ const RealizedFont& dc_font(DeviceContext& dc)
     long device_width = 0;
     if (font->log.lfWidth != 0)
         device_width = std::max(1L, std::lround(std::min(std::fabs(font->log.lfWidth * logical_scale_x(dc)), 1e6)));
+    bool aliased = aliased_drawing();
     for (const FontObj::Use& use : font->realized)
-        if (use.device_height == device_height && use.dpi_y == dpi_y && use.device_width == device_width)
+        if (use.device_height == device_height && use.dpi_y == dpi_y && use.device_width == device_width &&
+            use.aliased == aliased)
             return *use.font;
     auto rf = realize(font->log, device_height, dpi_y, device_width);
-    font->realized.push_back(FontObj::Use{device_height, dpi_y, rf, device_width});
+    font->realized.push_back(FontObj::Use{device_height, dpi_y, rf, device_width, aliased});
     return *rf;
 }
 
@@ -451,14 +453,6 @@ int text_width(const RealizedFont& font, const char* text, int n)
     for (int i = 0; i < n; ++i)
         w += font.advance[static_cast<unsigned char>(text[i])];
     return int(std::min(w, long(1 << 30)));
-}
-
-void fonts_reset()
-{
-    objects().for_each([](uint32_t value, const GdiObject&) {
-        if (FontObj* f = lookup<FontObj>(value))
-            f->realized.clear();
-    });
 }
 
 }  // namespace winplat::gdi

@@ -104,6 +104,7 @@ struct FontObj {
         int dpi_y;
         std::shared_ptr<const RealizedFont> font;
         long device_width;  // lfWidth in device pixels; 0 for none
+        bool aliased;       // realized for aliased drawing (whole-pixel glyphs)
     };
     std::vector<Use> realized;
 };
@@ -593,12 +594,6 @@ void paint_glyph_run(DeviceContext& dc, const RealizedFont& font, const TextDire
 unsigned glyph_of_code_point(const RealizedFont& font, uint32_t code_point);
 int advance_of_glyph(const RealizedFont& font, unsigned glyph);
 
-// Draws n ANSI characters with the baseline origin of the first at (x, y), surface
-// pixels, in colour, clipped to clip (surface pixels). advances, when not null,
-// gives each character's advance in device pixels.
-void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
-                 const char* text, int n, const int* advances, COLORREF color, RECT clip);
-
 // Paints a run of text whose baseline starts at (bx, by), surface pixels: the cell
 // background when the background mode is OPAQUE, the glyphs in the text colour, and
 // the font's underline and strike-out; width is the run's advance in pixels.
@@ -693,9 +688,6 @@ DeviceContext* recording_dc(H hdc)
     DeviceContext* dc = get_dc(hdc);
     return dc && dc->recorder ? dc : nullptr;
 }
-
-// Drops cached realizations (tests).
-void fonts_reset();
 
 // Number of live non-stock objects and DCs (tests look for leaks with it).
 size_t live_object_count();

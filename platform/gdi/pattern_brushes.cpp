@@ -52,7 +52,7 @@ bool realize_pattern(const DeviceContext& dc, const BrushObj& brush, RealizedBru
         if (brush.mono_pattern)
             out->pixels[i] = (p & 0xFFFFFF) ? bg : fg;
         else
-            out->pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            out->pixels[i] = colorref_of(p);
     }
     return true;
 }

@@ -74,13 +74,6 @@ std::vector<PlacedGlyph> place_ansi(const RealizedFont& font, const char* text, 
 
 }  // namespace
 
-void draw_glyphs(DeviceContext& dc, const RealizedFont& font, const TextDirection& dir, double x, double y,
-                 const char* text, int n, const int* advances, COLORREF color, RECT clip)
-{
-    std::vector<PlacedGlyph> placed = place_ansi(font, text, n, advances);
-    show_glyphs(dc, font, dir, x, y, placed.data(), n, color, clip);
-}
-
 void set_glyph_font(cairo_t* cr, const RealizedFont& font, const TextDirection& dir)
 {
     if (dir.upright) {

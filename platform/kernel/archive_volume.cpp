@@ -73,21 +73,21 @@ const LibArchive* load_libarchive(std::string* error)
                     failure = std::string("libarchive lacks ") + name;
                 return field != nullptr;
             };
-        ok = ok && take(t.read_free, "archive_read_free");
-        ok = ok && take(t.read_next_header, "archive_read_next_header");
-        ok = ok && take(t.read_data, "archive_read_data");
-        ok = ok && take(t.entry_size_is_set, "archive_entry_size_is_set");
-        ok = ok && take(t.entry_size, "archive_entry_size");
-        ok = ok && take(t.entry_mtime, "archive_entry_mtime");
-        ok = ok && take(t.read_support_format_all, "archive_read_support_format_all");
-        ok = ok && take(t.read_support_filter_all, "archive_read_support_filter_all");
-        ok = ok && take(t.read_open_filename, "archive_read_open_filename");
-        ok = ok && take(t.read_new, "archive_read_new");
-        ok = ok && take(t.error_string, "archive_error_string");
-        ok = ok && take(t.entry_pathname_utf8, "archive_entry_pathname_utf8");
-        ok = ok && take(t.entry_pathname, "archive_entry_pathname");
-        ok = ok && take(t.entry_is_encrypted, "archive_entry_is_encrypted");
-        ok = ok && take(t.entry_filetype, "archive_entry_filetype");
+            ok = ok && take(t.read_free, "archive_read_free");
+            ok = ok && take(t.read_next_header, "archive_read_next_header");
+            ok = ok && take(t.read_data, "archive_read_data");
+            ok = ok && take(t.entry_size_is_set, "archive_entry_size_is_set");
+            ok = ok && take(t.entry_size, "archive_entry_size");
+            ok = ok && take(t.entry_mtime, "archive_entry_mtime");
+            ok = ok && take(t.read_support_format_all, "archive_read_support_format_all");
+            ok = ok && take(t.read_support_filter_all, "archive_read_support_filter_all");
+            ok = ok && take(t.read_open_filename, "archive_read_open_filename");
+            ok = ok && take(t.read_new, "archive_read_new");
+            ok = ok && take(t.error_string, "archive_error_string");
+            ok = ok && take(t.entry_pathname_utf8, "archive_entry_pathname_utf8");
+            ok = ok && take(t.entry_pathname, "archive_entry_pathname");
+            ok = ok && take(t.entry_is_encrypted, "archive_entry_is_encrypted");
+            ok = ok && take(t.entry_filetype, "archive_entry_filetype");
             if (ok)
                 table = t;
             else

@@ -45,8 +45,6 @@ void apply()
 
 }  // namespace
 
-int cursor_count() { return g_cursors.count; }
-
 backend::CursorShape cursor_shape()
 {
     if (g_cursors.count < 0 || !g_cursors.current)

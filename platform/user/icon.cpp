@@ -232,7 +232,7 @@ BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON handle)
             for (int i = 0; i < icon->width; ++i) {
                 uint32_t p = icon->pixels[static_cast<size_t>(j) * icon->width + i];
                 if ((p >> 24) >= 128)
-                    SetPixel(hdc, x + i, y + j, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+                    SetPixel(hdc, x + i, y + j, gdi::colorref_of(p));
             }
         return TRUE;
     }

@@ -76,7 +76,6 @@ int find_mnemonic(HMENU menu, int ch, int start);
 // ---------------------------------------------------------------------------
 // DefWindowProc's part in menus: true when it handled the message.
 bool menu_default_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
-bool menu_tracking_for(HWND window);
 void menu_tracking_forget(HWND window);
 void menu_tracking_reset();
 // Sends WM_MENUSELECT in the program's packing; item is a command, or for a

@@ -752,8 +752,6 @@ bool menu_default_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* resul
     }
 }
 
-bool menu_tracking_for(HWND window) { return g_tracker && g_tracker->owner == window; }
-
 void menu_tracking_forget(HWND window)
 {
     if (g_tracker && g_tracker->owner == window)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "backend/headless/headless.h"
+#include "gdi/pixels.h"
 #include "gdi/png_file.h"
 #include "user/user_internal.h"
 #include <winplat/test/user.h>
@@ -107,7 +108,7 @@ COLORREF read_pixel(cairo_surface_t* s, int x, int y)
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     uint32_t v = *reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4);
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return gdi::colorref_of(v);
 }
 
 void set_source(cairo_t* cr, COLORREF c)
@@ -293,7 +294,6 @@ bool desktop_minimize(HWND w) { return desktop_event(w, EventKind::Minimized); }
 bool desktop_maximize(HWND w) { return desktop_event(w, EventKind::Maximized); }
 bool desktop_restore(HWND w) { return desktop_event(w, EventKind::Restored); }
 bool desktop_close(HWND w) { return desktop_event(w, EventKind::CloseRequest); }
-bool desktop_focus(HWND w) { return desktop_event(w, EventKind::FocusGained); }
 
 COLORREF window_pixel(HWND hwnd, int x, int y)
 {

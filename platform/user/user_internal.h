@@ -197,7 +197,6 @@ HWND focus_window();
 int char_for_key(int vk, bool shift, bool ctrl, bool caps);
 int key_for_char(int ch, bool* shift);
 HWND active_window();
-int cursor_count();
 backend::CursorShape cursor_shape();
 void cursors_reset();
 

@@ -234,33 +234,44 @@ void clamp_window_size(const Window* w, int* cx, int* cy)
     *cy = std::clamp(*cy, 0, max_y);
 }
 
-BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
+namespace {
+
+// Where a SetWindowPos starts from.
+struct PosStart {
+    RECT window;
+    RECT client;
+    bool visible;
+    UINT internal;  // kSwpFromDesktop when the desktop made the change
+};
+
+// What the change came to: the flags after WM_WINDOWPOSCHANGING, and what it did
+// to the client area.
+struct PosDone {
+    UINT flags;
+    bool client_sized;
+    bool client_moved;
+};
+
+// Compute: the flags the call comes to once what it would not change is taken
+// out; *x, *y, *cx, *cy filled in from the window for SWP_NOMOVE and SWP_NOSIZE.
+UINT effective_flags(const Window* w, HWND hwnd, HWND after, const PosStart& from, int* x, int* y, int* cx, int* cy,
+                     UINT flags)
 {
-    Window* w = window_from(hwnd);
-    if (!w || hwnd == desktop_window())
-        return FALSE;
-    UINT internal = flags & kSwpFromDesktop;
-    flags &= ~(kSwpFromDesktop | kSwpNoClientSize | kSwpNoClientMove);
-
-    RECT old_window = w->window_rect;
-    RECT old_client = w->client_rect;
-    bool was_visible = (w->style & WS_VISIBLE) != 0;
-
     if (flags & SWP_NOMOVE) {
-        x = old_window.left;
-        y = old_window.top;
+        *x = from.window.left;
+        *y = from.window.top;
     }
     if (flags & SWP_NOSIZE) {
-        cx = width(old_window);
-        cy = height(old_window);
+        *cx = width(from.window);
+        *cy = height(from.window);
     }
-    if (x == old_window.left && y == old_window.top)
+    if (*x == from.window.left && *y == from.window.top)
         flags |= SWP_NOMOVE;
-    if (cx == width(old_window) && cy == height(old_window))
+    if (*cx == width(from.window) && *cy == height(from.window))
         flags |= SWP_NOSIZE;
-    if ((flags & SWP_SHOWWINDOW) && was_visible)
+    if ((flags & SWP_SHOWWINDOW) && from.visible)
         flags &= ~SWP_SHOWWINDOW;
-    if ((flags & SWP_HIDEWINDOW) && !was_visible)
+    if ((flags & SWP_HIDEWINDOW) && !from.visible)
         flags &= ~SWP_HIDEWINDOW;
     if (!(flags & SWP_NOZORDER)) {
         // Already in place: nothing to do for the z-order.
@@ -268,23 +279,61 @@ BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
         if (after == HWND_TOP && !list->empty() && list->front() == hwnd)
             flags |= SWP_NOZORDER;
     }
-    // Setters return early when nothing changes.
-    if ((flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) == (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER) &&
-        !(flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)))
-        return TRUE;
+    return flags;
+}
 
-    WINDOWPOS pos{hwnd, after, x, y, cx, cy, flags};
-    if (!(flags & SWP_NOSENDCHANGING)) {
-        send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-        if (!(w = window_from(hwnd)))
-            return FALSE;
+// Whether flags leave everything as it is: setters return early then.
+bool changes_nothing(UINT flags)
+{
+    return (flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) == (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER) &&
+           !(flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED));
+}
+
+// What has to be painted again after the window moved, changed size or was shown
+// or hidden.
+void invalidate_after_move(Window* w, const PosStart& from, UINT flags, bool window_changed)
+{
+    bool visible = (w->style & WS_VISIBLE) != 0;
+    if ((w->style & WS_CHILD) && from.visible && (window_changed || !visible))
+        if (Window* p = window_from(w->parent))
+            invalidate(p, &from.window, true, false);
+    if (visible && (flags & SWP_SHOWWINDOW))
+        invalidate_whole(w, true);
+    else if (visible && (window_changed || (flags & SWP_FRAMECHANGED))) {
+        UINT cs = w->cls ? w->cls->style : 0;
+        bool redraw_all = (w->style & WS_CHILD) ||
+                          ((cs & CS_HREDRAW) && width(w->client_rect) != width(from.client)) ||
+                          ((cs & CS_VREDRAW) && height(w->client_rect) != height(from.client));
+        if (redraw_all || (flags & SWP_FRAMECHANGED))
+            invalidate_whole(w, true);
+        else {
+            w->nc_dirty = true;
+            // Only what the larger size uncovers.
+            int ow = width(from.client), oh = height(from.client);
+            RECT right{ow, 0, width(w->client_rect), height(w->client_rect)};
+            RECT bottom{0, oh, width(w->client_rect), height(w->client_rect)};
+            if (right.left < right.right)
+                invalidate(w, &right, true, true);
+            if (bottom.top < bottom.bottom)
+                invalidate(w, &bottom, true, true);
+            if (!w->top)
+                invalidate_whole(w, true);
+        }
     }
-    flags = pos.flags;
+}
+
+// Apply: puts the window where pos (after WM_WINDOWPOSCHANGING) says: its window
+// and client rectangles through WM_NCCALCSIZE, its z-order, its visibility, the
+// native window, and what must be painted again. Null when the window went away.
+Window* apply_window_pos(HWND hwnd, WINDOWPOS& pos, const PosStart& from, PosDone* done)
+{
+    Window* w = window_from(hwnd);
+    UINT flags = done->flags = pos.flags;
     int ncx = pos.cx, ncy = pos.cy;
     // A size the desktop gave is what the screen shows: its frame may be thinner
     // than ours, so a maximised window may be taller than the largest size a
     // program may set, and cutting it would leave its last rows unpainted.
-    if (internal) {
+    if (from.internal) {
         ncx = std::clamp(ncx, 0, kMaxExtent);
         ncy = std::clamp(ncy, 0, kMaxExtent);
     } else {
@@ -294,19 +343,19 @@ BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
         RECT nw{nx, ny, nx + ncx, ny + ncy};
         if (flags & SWP_NOMOVE) {
-            nw = RECT{old_window.left, old_window.top, old_window.left + ncx, old_window.top + ncy};
+            nw = RECT{from.window.left, from.window.top, from.window.left + ncx, from.window.top + ncy};
         }
         if (flags & SWP_NOSIZE)
-            nw = RECT{nw.left, nw.top, nw.left + width(old_window), nw.top + height(old_window)};
+            nw = RECT{nw.left, nw.top, nw.left + width(from.window), nw.top + height(from.window)};
         NCCALCSIZE_PARAMS params{};
         params.rgrc[0] = nw;
-        params.rgrc[1] = old_window;
-        params.rgrc[2] = old_client;
+        params.rgrc[1] = from.window;
+        params.rgrc[2] = from.client;
         params.lppos = &pos;
         w->window_rect = nw;
         send(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
         if (!(w = window_from(hwnd)))
-            return FALSE;
+            return nullptr;
         w->client_rect = params.rgrc[0];
     }
     if (!(flags & SWP_NOZORDER))
@@ -317,64 +366,45 @@ BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
         w->style &= ~WS_VISIBLE;
     bool visible = (w->style & WS_VISIBLE) != 0;
 
-    bool client_sized = width(w->client_rect) != width(old_client) || height(w->client_rect) != height(old_client);
-    bool client_moved = w->client_rect.left != old_client.left || w->client_rect.top != old_client.top;
-    bool window_changed = w->window_rect.left != old_window.left || w->window_rect.top != old_window.top ||
-                          width(w->window_rect) != width(old_window) || height(w->window_rect) != height(old_window);
+    done->client_sized = width(w->client_rect) != width(from.client) || height(w->client_rect) != height(from.client);
+    done->client_moved = w->client_rect.left != from.client.left || w->client_rect.top != from.client.top;
+    bool window_changed = w->window_rect.left != from.window.left || w->window_rect.top != from.window.top ||
+                          width(w->window_rect) != width(from.window) || height(w->window_rect) != height(from.window);
 
     if (w->top) {
         sync_surface(w);
-        sync_native(w, internal);
-        if (w->top->native && !(internal) && (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+        sync_native(w, from.internal);
+        if (w->top->native && !(from.internal) && (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
             driver().show_window(w->top->native, native_state(w));
-        if (w->top->native && !(flags & SWP_NOZORDER) && visible && !(internal))
+        if (w->top->native && !(flags & SWP_NOZORDER) && visible && !(from.internal))
             driver().raise_window(w->top->native);
     }
+    if (!(flags & SWP_NOREDRAW))
+        invalidate_after_move(w, from, flags, window_changed);
+    return w;
+}
 
-    // What has to be painted again.
-    if (!(flags & SWP_NOREDRAW)) {
-        if ((w->style & WS_CHILD) && was_visible && (window_changed || !visible))
-            if (Window* p = window_from(w->parent))
-                invalidate(p, &old_window, true, false);
-        if (visible && (flags & SWP_SHOWWINDOW))
-            invalidate_whole(w, true);
-        else if (visible && (window_changed || (flags & SWP_FRAMECHANGED))) {
-            UINT cs = w->cls ? w->cls->style : 0;
-            bool redraw_all = (w->style & WS_CHILD) ||
-                              ((cs & CS_HREDRAW) && width(w->client_rect) != width(old_client)) ||
-                              ((cs & CS_VREDRAW) && height(w->client_rect) != height(old_client));
-            if (redraw_all || (flags & SWP_FRAMECHANGED))
-                invalidate_whole(w, true);
-            else {
-                w->nc_dirty = true;
-                // Only what the larger size uncovers.
-                int ow = width(old_client), oh = height(old_client);
-                RECT right{ow, 0, width(w->client_rect), height(w->client_rect)};
-                RECT bottom{0, oh, width(w->client_rect), height(w->client_rect)};
-                if (right.left < right.right)
-                    invalidate(w, &right, true, true);
-                if (bottom.top < bottom.bottom)
-                    invalidate(w, &bottom, true, true);
-                if (!w->top)
-                    invalidate_whole(w, true);
-            }
-        }
-    }
-
+// Notify: a top-level window shown is activated; WM_WINDOWPOSCHANGED says where the
+// window is and, through the platform's flags, whether its client area moved or
+// changed size.
+void notify_window_pos(HWND hwnd, WINDOWPOS& pos, const PosDone& done)
+{
+    Window* w = window_from(hwnd);
+    UINT flags = done.flags;
     if ((flags & SWP_SHOWWINDOW) && is_top_level(w) && !(flags & SWP_NOACTIVATE))
         activate(hwnd, WA_ACTIVE);
     if (!(w = window_from(hwnd)))
-        return TRUE;
+        return;
 
     UINT changed = flags;
     bool first = w->need_size && (w->style & WS_VISIBLE);
-    if (!client_sized && !first)
+    if (!done.client_sized && !first)
         changed |= kSwpNoClientSize;
-    if (!client_moved && !first)
+    if (!done.client_moved && !first)
         changed |= kSwpNoClientMove;
     if (first)
         w->need_size = false;
-    else if (client_sized || client_moved)
+    else if (done.client_sized || done.client_moved)
         w->need_size = false;
     pos.flags = changed;
     pos.x = w->window_rect.left;
@@ -382,6 +412,31 @@ BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
     pos.cx = width(w->window_rect);
     pos.cy = height(w->window_rect);
     send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+}  // namespace
+
+BOOL set_window_pos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
+{
+    Window* w = window_from(hwnd);
+    if (!w || hwnd == desktop_window())
+        return FALSE;
+    PosStart from{w->window_rect, w->client_rect, (w->style & WS_VISIBLE) != 0, flags & kSwpFromDesktop};
+    flags &= ~(kSwpFromDesktop | kSwpNoClientSize | kSwpNoClientMove);
+    flags = effective_flags(w, hwnd, after, from, &x, &y, &cx, &cy, flags);
+    if (changes_nothing(flags))
+        return TRUE;
+
+    WINDOWPOS pos{hwnd, after, x, y, cx, cy, flags};
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        if (!window_from(hwnd))
+            return FALSE;
+    }
+    PosDone done{};
+    if (!apply_window_pos(hwnd, pos, from, &done))
+        return FALSE;
+    notify_window_pos(hwnd, pos, done);
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 
 #include "statusbar_internal.h"
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 #include "tests/window/screenshot.h"
 
 namespace statusbar_testing {

@@ -98,9 +98,7 @@ TEST_F(HookTest, ResizingKeepsTheBarAtTheBottomAtFullWidth)
     }
     // The same when the desktop resizes the window.
     ASSERT_TRUE(winplat::test::desktop_resize(parent, 520, 260));
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
+    winplat::testing::pump_messages();
     RECT r = bar_place();
     EXPECT_EQ(r.right, 520);
     EXPECT_EQ(r.top, 260 - height);

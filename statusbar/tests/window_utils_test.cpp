@@ -83,9 +83,8 @@ TEST_F(BarTest, RunDialogPassesItsValueInAndTheResultOut)
 
 TEST_F(BarTest, PumpMessagesDispatchesWhatWaitsAndReportsAQuit)
 {
+    winplat::testing::pump_messages();
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
     EXPECT_EQ(PumpMessages(), 1);
 
     rec.flush();

@@ -191,7 +191,8 @@ void MessageRecorder::record(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     RecordedMessage r{hwnd, message, flags, wp, lp};
     if (message == WM_DRAWITEM && lp) {
         const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        r.draw = DrawItem{dis->CtlID, dis->itemID, dis->itemAction, dis->itemState, dis->rcItem};
+        r.draw = DrawItem{dis->CtlID, dis->itemID, dis->itemAction, dis->itemState, dis->rcItem, dis->hwndItem,
+                          dis->itemData};
     }
     if (message == WM_COMMAND)
         r.notify = unpack_notification(wp, lp);

@@ -49,13 +49,16 @@ enum MessageFlags : unsigned {
     kNotify = 0x4000,
 };
 
-// The members of a DRAWITEMSTRUCT that a table can name.
+// The members of a DRAWITEMSTRUCT that a table can name, and two that are
+// recorded, never compared: tables cannot know handles or a program's data.
 struct DrawItem {
     UINT CtlID = 0;
     UINT itemID = 0;
     UINT itemAction = 0;
     UINT itemState = 0;
     RECT rcItem{};
+    HWND hwndItem = nullptr;
+    ULONG_PTR itemData = 0;
 };
 
 // WM_COMMAND unpacked: 16-bit packing has the id in wParam and the code in

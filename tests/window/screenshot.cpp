@@ -6,6 +6,8 @@
 
 #include <winplat/test/user.h>
 
+#include "tests/png_image.h"
+
 namespace winplat::testing {
 
 std::string save_screenshot(const TempDir& dir, const std::string& name, HWND window)
@@ -18,14 +20,12 @@ std::string save_screenshot(const TempDir& dir, const std::string& name, HWND wi
 
 bool png_size(const std::string& path, int* width, int* height)
 {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-    if (ok) {
-        *width = cairo_image_surface_get_width(s);
-        *height = cairo_image_surface_get_height(s);
-    }
-    cairo_surface_destroy(s);
-    return ok;
+    PngImage png(path);
+    if (!png.ok())
+        return false;
+    *width = png.width();
+    *height = png.height();
+    return true;
 }
 
 COLORREF ClientPixels::at(int x, int y) const

@@ -4,31 +4,21 @@
 // each scan run's start and end, every window that becomes active with the
 // screen places of its controls, the window's end and the exit code) to the
 // file named by the first argument.
-#include <cstdarg>
 #include <cstdio>
 
 #include <windows.h>
 #include <winplat/test/user.h>
 
 #include "shell/kelvane.h"
+#include "tests/desktop/message_log.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 namespace {
 
-FILE* g_log = nullptr;
 WNDPROC g_program_proc = nullptr;
 
-void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_line(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(g_log, format, args);
-    va_end(args);
-    std::fputc('\n', g_log);
-    std::fflush(g_log);
-}
+using winplat::testing::log_line;
 
 void log_places()
 {
@@ -106,8 +96,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <log file>\n", argv[0]);
         return 2;
     }
-    g_log = std::fopen(argv[1], "w");
-    if (!g_log)
+    if (!winplat::testing::open_message_log(argv[1]))
         return 2;
     // Once the program waits for its first message, the window is up: put the
     // layer on. From then on each wait notes the window that is active.
@@ -128,6 +117,6 @@ int main(int argc, char** argv)
     log_line("EXIT %d", code);
     // Closes the display as the platform's own main does at program end.
     winplat::test::reset_user();
-    std::fclose(g_log);
+    winplat::testing::close_message_log();
     return code;
 }

@@ -22,25 +22,6 @@ using winplat::testing::XSession;
 
 enum class Display { Dummy, Xvfb };
 
-XSession* x_session(std::string* error)
-{
-    static std::unique_ptr<XSession> session;
-    static std::string start_error;
-    if (!session && start_error.empty()) {
-        if (!XSession::have_program("Xvfb") || !XSession::have_program("openbox")) {
-            start_error = "Xvfb or openbox is not installed";
-        } else {
-            session = std::make_unique<XSession>();
-            if (!session->start({})) {
-                start_error = session->error();
-                session.reset();
-            }
-        }
-    }
-    *error = start_error;
-    return session.get();
-}
-
 void BM_PeekMessageEmptySdl(benchmark::State& state, Display display)
 {
     winplat::testing::TempDir home;
@@ -48,7 +29,7 @@ void BM_PeekMessageEmptySdl(benchmark::State& state, Display display)
     setenv("WINPLAT_BACKEND", "sdl", 1);
     if (display == Display::Xvfb) {
         std::string error;
-        XSession* x = x_session(&error);
+        XSession* x = XSession::shared(&error);
         if (!x) {
             state.SkipWithError(error.c_str());
             return;

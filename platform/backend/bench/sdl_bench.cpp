@@ -36,33 +36,13 @@ const Driver& driver()
 
 enum class Display { Dummy, Xvfb };
 
-// The X server is started once, on first use, and lives until the benchmarks end.
-XSession* x_session(std::string* error)
-{
-    static std::unique_ptr<XSession> session;
-    static std::string start_error;
-    if (!session && start_error.empty()) {
-        if (!XSession::have_program("Xvfb") || !XSession::have_program("openbox")) {
-            start_error = "Xvfb or openbox is not installed";
-        } else {
-            session = std::make_unique<XSession>();
-            if (!session->start({})) {
-                start_error = session->error();
-                session.reset();
-            }
-        }
-    }
-    *error = start_error;
-    return session.get();
-}
-
 // Opens the driver on the chosen display; false (with the state told why) when it cannot.
 bool open_on(Display display, benchmark::State& state)
 {
     driver().close();
     if (display == Display::Xvfb) {
         std::string error;
-        XSession* x = x_session(&error);
+        XSession* x = XSession::shared(&error);
         if (!x) {
             state.SkipWithError(error.c_str());
             return false;

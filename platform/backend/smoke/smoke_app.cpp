@@ -7,24 +7,11 @@
 // x 10 to 109.
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
+#include "tests/desktop/message_log.h"
 
 namespace {
 
-FILE* g_log = nullptr; // the message log, line-buffered
-
-void log_line(const char* format, ...)
-{
-    if (!g_log)
-        return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(g_log, format, args);
-    va_end(args);
-    std::fputc('\n', g_log);
-    std::fflush(g_log);
-}
+using winplat::testing::log_line;
 
 // Where the client area lies on the screen, as the program sees it.
 void log_client(HWND hwnd)
@@ -33,7 +20,7 @@ void log_client(HWND hwnd)
     GetClientRect(hwnd, &rc);
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
-    log_line("CLIENT %ld %ld %ld %ld", origin.x, origin.y, rc.right, rc.bottom);
+    log_line("CLIENT %d %d %d %d", origin.x, origin.y, rc.right, rc.bottom);
 }
 
 void paint(HWND hwnd)
@@ -69,7 +56,7 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ReleaseDC(nullptr, dc);
         RECT desktop;
         GetWindowRect(GetDesktopWindow(), &desktop);
-        log_line("DESKTOP %ld %ld %ld %ld", desktop.left, desktop.top, desktop.right, desktop.bottom);
+        log_line("DESKTOP %d %d %d %d", desktop.left, desktop.top, desktop.right, desktop.bottom);
         return 0;
     }
     case WM_SIZE:
@@ -119,8 +106,7 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
 {
-    if (command_line && *command_line)
-        g_log = std::fopen(command_line, "w");
+    winplat::testing::open_message_log(command_line);
 
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
@@ -138,13 +124,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
 
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    log_line("EXIT %d", static_cast<int>(msg.wParam));
-    if (g_log)
-        std::fclose(g_log);
-    return static_cast<int>(msg.wParam);
+    return winplat::testing::run_logged_message_loop();
 }

@@ -5,31 +5,19 @@
 // the dialog and its controls are on the screen, and what each modal call returned.
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
 
 #include "smoke_dialog_ids.h"
+#include "tests/desktop/message_log.h"
 
 namespace {
 
 const LPARAM kInitValue = 0x5A17C3; // wider than 16 bits, so a truncation shows
 
-FILE* g_log = nullptr;        // the message log, flushed after each line
 HINSTANCE g_instance = nullptr;
 
-void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_line(const char* format, ...)
-{
-    if (!g_log)
-        return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(g_log, format, args);
-    va_end(args);
-    std::fputc('\n', g_log);
-    std::fflush(g_log);
-}
+using winplat::testing::log_line;
 
 // The client area's place on the screen and its size, under a name.
 void log_client(const char* name, HWND hwnd)
@@ -144,8 +132,7 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
 {
-    if (command_line && *command_line)
-        g_log = std::fopen(command_line, "w");
+    winplat::testing::open_message_log(command_line);
     g_instance = instance;
 
     WNDCLASSA wc{};
@@ -166,14 +153,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     UpdateWindow(hwnd);
     log_line("READY");
 
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    log_line("EXIT %d", static_cast<int>(msg.wParam));
+    int code = winplat::testing::run_logged_message_loop();
     DeleteObject(wc.hbrBackground);
-    if (g_log)
-        std::fclose(g_log);
-    return static_cast<int>(msg.wParam);
+    return code;
 }

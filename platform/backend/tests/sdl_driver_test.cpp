@@ -104,16 +104,9 @@ protected:
 
     static void start_session(const XSession::Options& options)
     {
-        if (!XSession::have_program("Xvfb") || !XSession::have_program("openbox") ||
-            !XSession::have_program("xdotool") || !XSession::have_program("wmctrl") ||
-            !XSession::have_program("import"))
-            return;
-        session_ = new XSession;
-        if (!session_->start(options)) {
-            start_error_ = session_->error();
-            delete session_;
-            session_ = nullptr;
-        }
+        session_ = XSession::start_if_installed(options, {"Xvfb", "openbox", "xdotool", "wmctrl", "import"},
+                                                &start_error_)
+                       .release();
     }
 
     static void SetUpTestSuite() { start_session(session_options()); }

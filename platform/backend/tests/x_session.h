@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +65,38 @@ public:
             start = end + 1;
         }
         return {};
+    }
+
+    // A started session when every tool named is installed. Null otherwise: with
+    // *error empty when a tool is missing, telling why when the session did not start.
+    static std::unique_ptr<XSession> start_if_installed(const Options& options,
+                                                        std::initializer_list<const char*> tools, std::string* error)
+    {
+        error->clear();
+        for (const char* tool : tools)
+            if (!have_program(tool))
+                return nullptr;
+        auto session = std::make_unique<XSession>();
+        if (!session->start(options)) {
+            *error = session->error();
+            return nullptr;
+        }
+        return session;
+    }
+
+    // Xvfb with openbox, started on first use and kept until the program ends (for
+    // benchmarks); null, with *error telling why, when it cannot run.
+    static XSession* shared(std::string* error)
+    {
+        static std::string start_error;
+        static std::unique_ptr<XSession> session = [] {
+            auto s = start_if_installed({}, {"Xvfb", "openbox"}, &start_error);
+            if (!s && start_error.empty())
+                start_error = "Xvfb or openbox is not installed";
+            return s;
+        }();
+        *error = start_error;
+        return session.get();
     }
 
     // Starts Xvfb (and openbox); false with error() telling why.

@@ -24,9 +24,10 @@ ParseResult<Header> parse_header(const uint8_t* data, size_t size)
         return ParseError{"header size " + std::to_string(record_size) + " does not fit (limit " +
                               std::to_string(size) + ")",
                           4, size};
-    if (!r.u32_at(40, &signature) || signature != ENHMETA_SIGNATURE)
-        return ParseError{"no metafile signature at offset 40", 40, size};
-    r.u32_at(48, &bytes);
+    if (!r.u32_at(emr::kHeaderSignatureAt, &signature) || signature != ENHMETA_SIGNATURE)
+        return ParseError{"no metafile signature at offset " + std::to_string(emr::kHeaderSignatureAt),
+                          emr::kHeaderSignatureAt, size};
+    r.u32_at(emr::kHeaderBytesAt, &bytes);
     Header out;
     std::memcpy(&out.h, data, std::min<size_t>(record_size, sizeof out.h));
     // A header that claims more bytes than there are keeps what is there; playback

@@ -287,31 +287,68 @@ bool play_restore_dc(Player& p, const Record& rec)
     return true;
 }
 
-// -- attributes --
+// -- records handed to one GDI call each --
 
-bool play_text_color(Player& p, const Record& rec)
+// Records of one value (emr::Value), of a point and of a rectangle, each passed
+// to its call; a call's failure is the record's.
+struct ValueCall {
+    uint32_t type;
+    bool (*call)(HDC, const emr::Value&);
+};
+constexpr ValueCall kValueCalls[] = {
+    {EMR_SETTEXTCOLOR, [](HDC dc, const emr::Value& v) { return SetTextColor(dc, v.value) != CLR_INVALID; }},
+    {EMR_SETBKCOLOR, [](HDC dc, const emr::Value& v) { return SetBkColor(dc, v.value) != CLR_INVALID; }},
+    {EMR_SETBKMODE, [](HDC dc, const emr::Value& v) { return SetBkMode(dc, int32_t(v.value)) != 0; }},
+    {EMR_SETTEXTALIGN, [](HDC dc, const emr::Value& v) { return SetTextAlign(dc, v.value) != GDI_ERROR; }},
+    {EMR_SETROP2, [](HDC dc, const emr::Value& v) { return SetROP2(dc, int32_t(v.value)) != 0; }},
+    {EMR_SETPOLYFILLMODE, [](HDC dc, const emr::Value& v) { return SetPolyFillMode(dc, int32_t(v.value)) != 0; }},
+    {EMR_SETARCDIRECTION, [](HDC dc, const emr::Value& v) { return SetArcDirection(dc, int32_t(v.value)) != 0; }},
+    {EMR_SELECTCLIPPATH, [](HDC dc, const emr::Value& v) { return SelectClipPath(dc, int32_t(v.value)) != FALSE; }},
+    {EMR_SETSTRETCHBLTMODE,
+     [](HDC dc, const emr::Value& v) { return SetStretchBltMode(dc, int32_t(v.value)) != 0; }},
+};
+
+struct PointCall {
+    uint32_t type;
+    bool (*call)(HDC, const emr::Point&);
+};
+constexpr PointCall kPointCalls[] = {
+    {EMR_MOVETOEX, [](HDC dc, const emr::Point& v) { return MoveToEx(dc, v.x, v.y, nullptr) != FALSE; }},
+    {EMR_LINETO, [](HDC dc, const emr::Point& v) { return LineTo(dc, v.x, v.y) != FALSE; }},
+    {EMR_SETBRUSHORGEX, [](HDC dc, const emr::Point& v) { return SetBrushOrgEx(dc, v.x, v.y, nullptr) != FALSE; }},
+    {EMR_OFFSETCLIPRGN, [](HDC dc, const emr::Point& v) { return OffsetClipRgn(dc, v.x, v.y) != ERROR; }},
+};
+
+struct RectCall {
+    uint32_t type;
+    bool (*call)(HDC, const emr::Rect&);
+};
+constexpr RectCall kRectCalls[] = {
+    {EMR_RECTANGLE,
+     [](HDC dc, const emr::Rect& v) { return Rectangle(dc, v.left, v.top, v.right, v.bottom) != FALSE; }},
+    {EMR_ELLIPSE, [](HDC dc, const emr::Rect& v) { return Ellipse(dc, v.left, v.top, v.right, v.bottom) != FALSE; }},
+    {EMR_INTERSECTCLIPRECT,
+     [](HDC dc, const emr::Rect& v) { return IntersectClipRect(dc, v.left, v.top, v.right, v.bottom) != ERROR; }},
+    {EMR_EXCLUDECLIPRECT,
+     [](HDC dc, const emr::Rect& v) { return ExcludeClipRect(dc, v.left, v.top, v.right, v.bottom) != ERROR; }},
+};
+
+// Reads the record's fields in the layout the table's call takes and calls it.
+template <typename Fields, typename Row, size_t N>
+bool call_with(Player& p, const Record& rec, const Row (&rows)[N])
 {
-    int32_t v;
-    return value(rec, &v) && SetTextColor(p.hdc, COLORREF(v)) != CLR_INVALID;
+    Fields v;
+    if (!fields(rec, &v))
+        return false;
+    for (const Row& row : rows)
+        if (row.type == rec.type)
+            return row.call(p.hdc, v);
+    return false;
 }
 
-bool play_bk_color(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetBkColor(p.hdc, COLORREF(v)) != CLR_INVALID;
-}
-
-bool play_bk_mode(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetBkMode(p.hdc, v) != 0;
-}
-
-bool play_text_align(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetTextAlign(p.hdc, UINT(v)) != GDI_ERROR;
-}
+bool play_value(Player& p, const Record& rec) { return call_with<emr::Value>(p, rec, kValueCalls); }
+bool play_point(Player& p, const Record& rec) { return call_with<emr::Point>(p, rec, kPointCalls); }
+bool play_rect(Player& p, const Record& rec) { return call_with<emr::Rect>(p, rec, kRectCalls); }
 
 // -- objects --
 
@@ -445,18 +482,6 @@ bool play_delete_object(Player& p, const Record& rec)
 
 // -- lines and figures --
 
-bool play_move_to(Player& p, const Record& rec)
-{
-    emr::Point v;
-    return fields(rec, &v) && MoveToEx(p.hdc, v.x, v.y, nullptr);
-}
-
-bool play_line_to(Player& p, const Record& rec)
-{
-    emr::Point v;
-    return fields(rec, &v) && LineTo(p.hdc, v.x, v.y);
-}
-
 // count points of 32-bit (wide) or 16-bit coordinates at offset, into p.points.
 bool read_points(Player& p, const Record& rec, size_t offset, uint32_t count, bool wide)
 {
@@ -566,18 +591,6 @@ bool play_polypolygon(Player& p, const Record& rec)
     return PolyPolygon(p.hdc, p.points.data(), n.data(), int(n.size()));
 }
 
-bool play_rectangle(Player& p, const Record& rec)
-{
-    emr::Rect v;
-    return fields(rec, &v) && Rectangle(p.hdc, v.left, v.top, v.right, v.bottom);
-}
-
-bool play_ellipse(Player& p, const Record& rec)
-{
-    emr::Rect v;
-    return fields(rec, &v) && Ellipse(p.hdc, v.left, v.top, v.right, v.bottom);
-}
-
 bool play_round_rect(Player& p, const Record& rec)
 {
     emr::RoundRect v;
@@ -611,24 +624,6 @@ bool play_set_pixel(Player& p, const Record& rec)
 
 // -- drawing modes --
 
-bool play_rop2(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetROP2(p.hdc, v) != 0;
-}
-
-bool play_poly_fill_mode(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetPolyFillMode(p.hdc, v) != 0;
-}
-
-bool play_arc_direction(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetArcDirection(p.hdc, v) != 0;
-}
-
 // The limit is written as an integer by some programs and as a float by others.
 bool play_miter_limit(Player& p, const Record& rec)
 {
@@ -640,12 +635,6 @@ bool play_miter_limit(Player& p, const Record& rec)
     std::memcpy(&f, &raw, sizeof f);
     float limit = raw < 0x10000 ? float(raw) : f;
     return std::isfinite(limit) && SetMiterLimit(p.hdc, limit, nullptr);
-}
-
-bool play_brush_org(Player& p, const Record& rec)
-{
-    emr::Point v;
-    return fields(rec, &v) && SetBrushOrgEx(p.hdc, v.x, v.y, nullptr);
 }
 
 // -- paths --
@@ -666,31 +655,7 @@ bool play_path_call(Player& p, const Record& rec)
     }
 }
 
-bool play_select_clip_path(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SelectClipPath(p.hdc, v);
-}
-
 // -- clipping and regions --
-
-bool play_intersect_clip(Player& p, const Record& rec)
-{
-    emr::Rect v;
-    return fields(rec, &v) && IntersectClipRect(p.hdc, v.left, v.top, v.right, v.bottom) != ERROR;
-}
-
-bool play_exclude_clip(Player& p, const Record& rec)
-{
-    emr::Rect v;
-    return fields(rec, &v) && ExcludeClipRect(p.hdc, v.left, v.top, v.right, v.bottom) != ERROR;
-}
-
-bool play_offset_clip(Player& p, const Record& rec)
-{
-    emr::Point v;
-    return fields(rec, &v) && OffsetClipRgn(p.hdc, v.x, v.y) != ERROR;
-}
 
 bool play_set_meta_region(Player& p, const Record&) { return SetMetaRgn(p.hdc) != ERROR; }
 
@@ -1052,12 +1017,6 @@ bool play_plg_blt(Player& p, const Record& rec)
     return true;
 }
 
-bool play_stretch_mode(Player& p, const Record& rec)
-{
-    int32_t v;
-    return value(rec, &v) && SetStretchBltMode(p.hdc, v) != 0;
-}
-
 // CREATEDIBPATTERNBRUSHPT and CREATEMONOBRUSH: the index, the usage, the bitmap.
 // A mono brush shows its black and white in the text and background colours.
 bool play_create_dib_brush(Player& p, const Record& rec)
@@ -1235,22 +1194,22 @@ constexpr Row kRecords[] = {
     {EMR_MODIFYWORLDTRANSFORM, play_modify_world},
     {EMR_SAVEDC, play_save_dc},
     {EMR_RESTOREDC, play_restore_dc},
-    {EMR_SETTEXTCOLOR, play_text_color},
-    {EMR_SETBKCOLOR, play_bk_color},
-    {EMR_SETBKMODE, play_bk_mode},
-    {EMR_SETTEXTALIGN, play_text_align},
+    {EMR_SETTEXTCOLOR, play_value},
+    {EMR_SETBKCOLOR, play_value},
+    {EMR_SETBKMODE, play_value},
+    {EMR_SETTEXTALIGN, play_value},
     {EMR_CREATEPEN, play_create_pen},
     {EMR_CREATEBRUSHINDIRECT, play_create_brush},
     {EMR_EXTCREATEFONTINDIRECTW, play_create_font},
     {EMR_SELECTOBJECT, play_select_object},
     {EMR_DELETEOBJECT, play_delete_object},
-    {EMR_MOVETOEX, play_move_to},
-    {EMR_LINETO, play_line_to},
-    {EMR_SETROP2, play_rop2},
-    {EMR_SETPOLYFILLMODE, play_poly_fill_mode},
-    {EMR_SETARCDIRECTION, play_arc_direction},
+    {EMR_MOVETOEX, play_point},
+    {EMR_LINETO, play_point},
+    {EMR_SETROP2, play_value},
+    {EMR_SETPOLYFILLMODE, play_value},
+    {EMR_SETARCDIRECTION, play_value},
     {EMR_SETMITERLIMIT, play_miter_limit},
-    {EMR_SETBRUSHORGEX, play_brush_org},
+    {EMR_SETBRUSHORGEX, play_point},
     {EMR_EXTCREATEPEN, play_create_ext_pen},
     {EMR_POLYLINE, play_polyline},
     {EMR_POLYLINE16, play_polyline},
@@ -1268,8 +1227,8 @@ constexpr Row kRecords[] = {
     {EMR_POLYBEZIERTO16, play_polybezier},
     {EMR_POLYDRAW, play_polydraw},
     {EMR_POLYDRAW16, play_polydraw},
-    {EMR_RECTANGLE, play_rectangle},
-    {EMR_ELLIPSE, play_ellipse},
+    {EMR_RECTANGLE, play_rect},
+    {EMR_ELLIPSE, play_rect},
     {EMR_ROUNDRECT, play_round_rect},
     {EMR_ARC, play_arc},
     {EMR_ARCTO, play_arc},
@@ -1286,10 +1245,10 @@ constexpr Row kRecords[] = {
     {EMR_FILLPATH, play_path_call},
     {EMR_STROKEPATH, play_path_call},
     {EMR_STROKEANDFILLPATH, play_path_call},
-    {EMR_SELECTCLIPPATH, play_select_clip_path},
-    {EMR_INTERSECTCLIPRECT, play_intersect_clip},
-    {EMR_EXCLUDECLIPRECT, play_exclude_clip},
-    {EMR_OFFSETCLIPRGN, play_offset_clip},
+    {EMR_SELECTCLIPPATH, play_value},
+    {EMR_INTERSECTCLIPRECT, play_rect},
+    {EMR_EXCLUDECLIPRECT, play_rect},
+    {EMR_OFFSETCLIPRGN, play_point},
     {EMR_SETMETARGN, play_set_meta_region},
     {EMR_EXTSELECTCLIPRGN, play_select_clip_region},
     {EMR_FILLRGN, play_region},
@@ -1302,7 +1261,7 @@ constexpr Row kRecords[] = {
     {EMR_POLYTEXTOUTW, play_poly_text_out},
     {EMR_SMALLTEXTOUT, play_small_text_out},
     {EMR_SETTEXTJUSTIFICATION, play_text_justification},
-    {EMR_SETSTRETCHBLTMODE, play_stretch_mode},
+    {EMR_SETSTRETCHBLTMODE, play_value},
     {EMR_STRETCHDIBITS, play_stretch_dibits},
     {EMR_SETDIBITSTODEVICE, play_set_dibits},
     {EMR_BITBLT, play_blit},

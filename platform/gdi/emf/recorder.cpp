@@ -46,6 +46,14 @@ public:
     {
         emr::write(out, fields);
     }
+    // A whole record of a layout's fields.
+    template <emr::Layout T>
+    void record(DWORD type, const T& fields)
+    {
+        size_t at = start(type);
+        put(fields);
+        finish(at);
+    }
     // A BITMAPINFOHEADER of an uncompressed DIB, rows top-down, with colours table entries.
     void put_dib_header(int width, int height, int bit_count, uint32_t colors)
     {
@@ -201,13 +209,11 @@ void put_ext_pen(Recorder& rec, uint32_t index, const PenObj& pen)
 
 bool put_creation(Recorder& rec, uint32_t index, const PenObj& pen)
 {
-    if (pen.extended) {
+    const LOGPEN& lp = pen.log;
+    if (pen.extended)
         put_ext_pen(rec, index, pen);
-        return true;
-    }
-    size_t at = rec.start(EMR_CREATEPEN);
-    rec.put(emr::CreatePen{index, pen.log.lopnStyle, emr::Point{pen.log.lopnWidth.x, 0}, pen.log.lopnColor});
-    rec.finish(at);
+    else
+        rec.record(EMR_CREATEPEN, emr::CreatePen{index, lp.lopnStyle, {lp.lopnWidth.x, 0}, lp.lopnColor});
     return true;
 }
 
@@ -243,13 +249,12 @@ void put_pattern_brush(Recorder& rec, uint32_t index, const BrushObj& brush)
 
 bool put_creation(Recorder& rec, uint32_t index, const BrushObj& brush)
 {
-    if (brush.pattern) {
+    const LOGBRUSH& lb = brush.log;
+    if (brush.pattern)
         put_pattern_brush(rec, index, brush);
-        return true;
-    }
-    size_t at = rec.start(EMR_CREATEBRUSHINDIRECT);
-    rec.put(emr::CreateBrushIndirect{index, brush.log.lbStyle, brush.log.lbColor, uint32_t(brush.log.lbHatch)});
-    rec.finish(at);
+    else
+        rec.record(EMR_CREATEBRUSHINDIRECT,
+                   emr::CreateBrushIndirect{index, lb.lbStyle, lb.lbColor, uint32_t(lb.lbHatch)});
     return true;
 }
 
@@ -274,9 +279,7 @@ bool put_creation(Recorder& rec, uint32_t index, const FontObj& font)
     std::u16string face = emf::wide_from_ansi(lf.lfFaceName);
     for (size_t i = 0; i + 1 < v.face.size() && i < face.size(); ++i)
         v.face[i] = face[i];
-    size_t at = rec.start(EMR_EXTCREATEFONTINDIRECTW);
-    rec.put(v);
-    rec.finish(at);
+    rec.record(EMR_EXTCREATEFONTINDIRECTW, v);
     return true;
 }
 
@@ -738,9 +741,7 @@ void record_deleted(uint32_t value)
         auto slot = std::find(rec->slots.begin() + 1, rec->slots.end(), value);
         if (slot == rec->slots.end())
             continue;
-        size_t at = rec->start(EMR_DELETEOBJECT);
-        rec->put(emr::Object{uint32_t(slot - rec->slots.begin())});
-        rec->finish(at);
+        rec->record(EMR_DELETEOBJECT, emr::Object{uint32_t(slot - rec->slots.begin())});
         *slot = 0;
     }
 }
@@ -805,9 +806,7 @@ HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc)
         return 0;
     std::shared_ptr<Recorder> keep = dc->recorder;
     Recorder& rec = *keep;
-    size_t eof = rec.start(EMR_EOF);
-    rec.put(emr::Eof{});
-    rec.finish(eof);
+    rec.record(EMR_EOF, emr::Eof{});
 
     ByteWriter head;
     bool drawn = rec.bounds.left <= rec.bounds.right;

@@ -6,6 +6,7 @@
 
 #include "backend/headless/headless.h"
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 
 namespace {
 
@@ -30,14 +31,7 @@ protected:
         rec.flush();
     }
 
-    void pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    void pump() { winplat::testing::pump_messages(); }
 
     HWND main = nullptr, child = nullptr;
     MessageRecorder rec;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 #include "user/menu_internal.h"
 
 namespace {
@@ -60,14 +61,7 @@ protected:
         rec.flush();
     }
 
-    void pump()
-    {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
+    void pump() { winplat::testing::pump_messages(); }
 
     // Runs a program's message loop while the steps act, one each time the queue runs empty.
     void run(std::vector<std::function<void()>> steps)

@@ -4,6 +4,7 @@
 #include <winplat/test/user.h>
 
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 #include "user/user_internal.h"
 
 namespace {
@@ -26,14 +27,7 @@ protected:
     }
 
     // Dispatches everything waiting, as a program's pump does.
-    void pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    void pump() { winplat::testing::pump_messages(); }
 
     HWND main = nullptr;
     MessageRecorder rec;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 #include "user/user_internal.h"
 
 namespace {
@@ -656,11 +657,7 @@ TEST_F(WindowTest, AWindowDestroyedInsideAnyOfItsMessagesLeavesNothingBroken)
             winplat::test::desktop_resize(w, 300, 200);
             winplat::test::desktop_minimize(w);
         }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        winplat::testing::pump_messages();
         DestroyWindow(child);
         DestroyWindow(w);
         EXPECT_FALSE(IsWindow(w));

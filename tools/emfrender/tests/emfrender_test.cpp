@@ -14,54 +14,36 @@
 #include <string>
 
 #include "tests/emf/emf_bytes.h"
+#include "tests/png_image.h"
 #include "tests/print/pdf_raster.h"
 #include "tests/print/private_cupsd.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 
 namespace {
 
 using winplat::testing::GreyPage;
 using winplat::testing::TempDir;
 
-struct Result {
-    int status;
-    std::string err;
-};
+using Result = winplat::testing::ToolRun;
 
-// A PNG read back: size and pixels.
-class Png {
-public:
-    explicit Png(const std::string& path) : s_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Png() { cairo_surface_destroy(s_); }
-    bool ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-    COLORREF at(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(s_);
-        uint32_t p = reinterpret_cast<const uint32_t*>(d + size_t(y) * cairo_image_surface_get_stride(s_))[x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
+using Png = winplat::testing::PngImage;
 
-    // In grey, weighted as poppler's grey rendering weighs the colours.
-    GreyPage grey() const
-    {
-        GreyPage g;
-        g.width = width();
-        g.height = height();
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x) {
-                COLORREF c = at(x, y);
-                g.pixels.push_back(
-                    static_cast<unsigned char>((GetRValue(c) * 77 + GetGValue(c) * 151 + GetBValue(c) * 28) >> 8));
-            }
-        return g;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+// A PNG in grey, weighted as poppler's grey rendering weighs the colours.
+GreyPage grey_of(const Png& png)
+{
+    GreyPage g;
+    g.width = png.width();
+    g.height = png.height();
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            COLORREF c = png.at(x, y);
+            g.pixels.push_back(
+                static_cast<unsigned char>((GetRValue(c) * 77 + GetGValue(c) * 151 + GetBValue(c) * 28) >> 8));
+        }
+    return g;
+}
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -89,9 +71,7 @@ protected:
 
     Result run(const std::string& arguments)
     {
-        std::string command = "'" EMFRENDER_PATH "' " + arguments + " 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read_file(dir / "err")};
+        return winplat::testing::run_tool("'" EMFRENDER_PATH "' " + arguments);
     }
 
     static std::string quote(const std::string& s) { return "'" + s + "'"; }
@@ -228,7 +208,7 @@ TEST_F(EmfRenderTest, VectorPagesShowTheBitmapsOfThePng)
     EXPECT_EQ(expected.at(98, 20), RGB(0, 0, 0));
     EXPECT_EQ(expected.at(122, 20), kRed);
     EXPECT_EQ(expected.at(144, 72), RGB(0, 255, 255));
-    GreyPage want = expected.grey();
+    GreyPage want = grey_of(expected);
 
     struct Case {
         const char* file;
@@ -249,7 +229,7 @@ TEST_F(EmfRenderTest, VectorPagesShowTheBitmapsOfThePng)
                 GTEST_SKIP() << "rsvg-convert is not installed";
             Png read(back);
             ASSERT_TRUE(read.ok());
-            got = read.grey();
+            got = grey_of(read);
         }
         ASSERT_EQ(got.width, want.width);
         ASSERT_EQ(got.height, want.height);
@@ -310,7 +290,7 @@ TEST_F(EmfRenderTest, PrintedPagesShowThePictureOfThePng)
         ASSERT_EQ(run(quote(bitmaps) + " " + quote(png) + " --dpi " + std::to_string(dpi)).status, 0);
         Png expected(png);
         ASSERT_TRUE(expected.ok());
-        GreyPage want = expected.grey(), page;
+        GreyPage want = grey_of(expected), page;
         ASSERT_TRUE(winplat::testing::render_pdf_page(c.pdf, dpi, &page));
         // The same pixels, edges aside (as above); and white around the picture.
         int apart = winplat::testing::pixels_apart(want, 0, 0, page, left, top, want.width, want.height);

@@ -19,6 +19,7 @@
 #include "tests/images/collection.h"
 #include "tests/images/disk_images.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ using winplat::testing::CollectionFacts;
 using winplat::testing::CollectionShape;
 using winplat::testing::TempDir;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = winplat::testing::ToolRun;
 
 // The rows of a query on a database, each row's values between tabs.
 std::vector<std::string> select_rows(const std::string& db_path, const std::string& sql)
@@ -99,11 +96,8 @@ protected:
     // Runs a shell command in the test's folder with the test's settings.
     Result shell(const std::string& line)
     {
-        std::string command = "cd '" + dir.path() + "' && export WINPLAT_HOME='" + (dir / "home") + "' && " + line +
-                              " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read_file(dir / "out"),
-                TempDir::read_file(dir / "err")};
+        return winplat::testing::run_tool("cd '" + dir.path() + "' && export WINPLAT_HOME='" + (dir / "home") +
+                                          "' && " + line);
     }
 
     std::string image(const std::string& name) { return dir / ("images/" + name); }

@@ -11,6 +11,7 @@
 
 #include "tests/images/disk_images.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 #include "tools/sample-disk/sample_disk.h"
 
 namespace {
@@ -32,17 +33,17 @@ protected:
     // The report with the drive mapped to path, or the error text.
     std::string report(const std::string& path)
     {
-        std::string command = "WINPLAT_HOME='" + (dir / "home") + "' '" KELVANE_REPORT_PATH "' --refs C='" + path +
-                              "' >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "failed: " + TempDir::read_file(dir / "err");
-        return TempDir::read_file(dir / "out");
+        last = winplat::testing::run_tool("WINPLAT_HOME='" + (dir / "home") + "' '" KELVANE_REPORT_PATH
+                                          "' --refs C='" + path + "'");
+        if (last.status != 0)
+            return "failed: " + last.err;
+        return last.out;
     }
 
     bool tool(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null").c_str()) == 0; }
 
     TempDir dir;
+    winplat::testing::ToolRun last;  // the last report's run
     std::vector<ImageFile> tree;
 };
 
@@ -135,7 +136,7 @@ TEST_F(ReportOnImages, MembersLeftOutAreSaid)
     std::string path = dir / "odd.zip", error;
     ASSERT_TRUE(winplat::testing::write_archive(path, ArchiveKind::kZip, members, &error)) << error;
     EXPECT_EQ(report(path), expected);
-    std::string err = TempDir::read_file(dir / "err");
+    std::string err = last.err;
     EXPECT_EQ(err.rfind("kelvane-report: C: member ../ESCAPE.EXE is left out: "
                         "its path is absolute or leads out of the archive\n",
                         0),

@@ -20,15 +20,12 @@
 #include "tests/generated_tree.h"
 #include "tests/ne_writer.h"
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 #include "tools/sample-disk/sample_disk.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = winplat::testing::ToolRun;
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -44,11 +41,8 @@ protected:
     // Runs the report with cwd as its current directory, or another tool.
     Result run_in(const std::string& cwd, const std::string& arguments, const char* tool = KELVANE_REPORT_PATH)
     {
-        std::string command = "cd '" + cwd + "' && WINPLAT_HOME='" + (dir / "home") + "' '" + tool + "' " +
-                              arguments + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, winplat::testing::TempDir::read_file(dir / "out"),
-                winplat::testing::TempDir::read_file(dir / "err")};
+        return winplat::testing::run_tool("cd '" + cwd + "' && WINPLAT_HOME='" + (dir / "home") + "' '" + tool + "' " +
+                                          arguments);
     }
 
     winplat::testing::TempDir dir;

@@ -10,21 +10,17 @@
 #include "ico.h"
 #include <winplat/resfmt/parse.h>
 #include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 
 namespace {
 
 using winplat::testing::TempDir;
 
-struct ToolRun {
-    int exit_code;
-    std::string err;
-};
+using winplat::testing::ToolRun;
 
-ToolRun run(const std::string& tool, const std::string& args, const TempDir& dir)
+ToolRun run(const std::string& tool, const std::string& args, const TempDir&)
 {
-    std::string command = "'" + tool + "' " + args + " 2> '" + (dir / "stderr.txt") + "'";
-    int status = std::system(command.c_str());
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read_file(dir / "stderr.txt")};
+    return winplat::testing::run_tool("'" + tool + "' " + args);
 }
 
 TEST(RcTool, FaultyScriptExitsNonZeroWithFileAndLine)
@@ -32,7 +28,7 @@ TEST(RcTool, FaultyScriptExitsNonZeroWithFileAndLine)
     TempDir dir;
     std::string script = dir.write_file("bad.rc", "#include <windows.h>\n\nM MENU\n{\n  MENUITEM \"a\", IDM_NOPE\n}\n");
     ToolRun r = run(WINPLAT_RC_TOOL, "-o '" + (dir / "out.cpp") + "' '" + script + "'", dir);
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, script + ":5: undefined constant 'IDM_NOPE'\n");
     EXPECT_EQ(TempDir::read_file(dir / "out.cpp"), "");  // nothing half written
 }
@@ -46,7 +42,7 @@ TEST(RcTool, WritesSourceSetAndDependencies)
                 "-I '" + dir.path() + "' -o '" + (dir / "out.cpp") + "' --depfile '" + (dir / "out.d") +
                     "' --set '" + (dir / "out.bin") + "' '" + script + "'",
                 dir);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
     std::string source = TempDir::read_file(dir / "out.cpp");
@@ -67,9 +63,9 @@ TEST(RcTool, WritesSourceSetAndDependencies)
 TEST(RcTool, BadArgumentsExitWithTwo)
 {
     TempDir dir;
-    EXPECT_EQ(run(WINPLAT_RC_TOOL, "", dir).exit_code, 2);
-    EXPECT_EQ(run(WINPLAT_RC_TOOL, "--frobnicate x.rc", dir).exit_code, 2);
-    EXPECT_EQ(run(WINPLAT_RC_TOOL, "x.rc", dir).exit_code, 2);  // no output named
+    EXPECT_EQ(run(WINPLAT_RC_TOOL, "", dir).status, 2);
+    EXPECT_EQ(run(WINPLAT_RC_TOOL, "--frobnicate x.rc", dir).status, 2);
+    EXPECT_EQ(run(WINPLAT_RC_TOOL, "x.rc", dir).status, 2);  // no output named
 }
 
 TEST(IcoTool, DrawsAnIconFileFromText)
@@ -79,7 +75,7 @@ TEST(IcoTool, DrawsAnIconFileFromText)
                                          "# a test drawing\nbits 32\ncolour . none\ncolour # 80FF0000\n"
                                          "colour G 00FF00\nimage\n.G#\nG.#\n");
     ToolRun r = run(WINPLAT_ICO_TOOL, "'" + drawing + "' '" + (dir / "out.ico") + "'", dir);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     std::string file = TempDir::read_file(dir / "out.ico");
     std::vector<winplat::rc::IcoImage> images;
     std::string error;
@@ -110,7 +106,7 @@ TEST(IcoTool, FaultyDrawingsNameTheLine)
         TempDir dir;
         std::string drawing = dir.write_file("icon.txt", c.drawing);
         ToolRun r = run(WINPLAT_ICO_TOOL, "'" + drawing + "' '" + (dir / "out.ico") + "'", dir);
-        EXPECT_EQ(r.exit_code, 1) << c.drawing;
+        EXPECT_EQ(r.status, 1) << c.drawing;
         EXPECT_EQ(r.err, drawing + ": " + c.message + "\n");
     }
 }

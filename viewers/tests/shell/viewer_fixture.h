@@ -19,6 +19,7 @@
 #include "pellum/pellum.h"
 #include "tests/temp_dir.h"
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 #include "tests/window/screenshot.h"
 #include "viewer.h"
 #include "viewer_ids.h"
@@ -74,14 +75,7 @@ protected:
     }
 
     // Lets the window handle what is queued (size changes, paints).
-    static void pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    static void pump() { winplat::testing::pump_messages(); }
 
     // Runs the program with the steps queued ahead and returns its exit code.
     int run(std::vector<std::function<void()>> steps)

@@ -70,7 +70,6 @@ bool desktop_minimize(HWND window);
 bool desktop_maximize(HWND window);
 bool desktop_restore(HWND window);
 bool desktop_close(HWND window);
-bool desktop_focus(HWND window);
 
 // The cursor the headless screen shows now: the arrow, the hourglass, or none
 // (hidden by ShowCursor).

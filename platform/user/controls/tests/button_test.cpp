@@ -3,6 +3,7 @@
 // let the mouse through to the controls inside them.
 #include <gtest/gtest.h>
 
+#include "tests/window/pump.h"
 #include "tests/window/screenshot.h"
 #include "user/tests/dialog_fixture.h"
 
@@ -25,14 +26,7 @@ protected:
         pump();
         rec_.flush();
     }
-    static void pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    static void pump() { winplat::testing::pump_messages(); }
     int clicks() const
     {
         int n = 0;

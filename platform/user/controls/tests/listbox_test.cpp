@@ -13,6 +13,7 @@
 #include <winplat/test/user.h>
 
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 #include "tests/window/screenshot.h"
 
 namespace {
@@ -26,7 +27,6 @@ constexpr int kItemHeight = 14;
 // What the parent saw of the owner-draw messages.
 struct ParentLog {
     std::vector<COMPAREITEMSTRUCT> compares;
-    std::vector<DRAWITEMSTRUCT> draws;
     std::vector<RECT> draw_clips;  // clip box of the DC during each WM_DRAWITEM
     std::vector<MEASUREITEMSTRUCT> measures;
     std::vector<DELETEITEMSTRUCT> deletes;
@@ -58,10 +58,8 @@ LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
         RECT clip{};
         GetClipBox(dis->hDC, &clip);
-        if (g_log) {
-            g_log->draws.push_back(*dis);
+        if (g_log)
             g_log->draw_clips.push_back(clip);
-        }
         if (dis->itemID != static_cast<UINT>(-1)) {
             bool sel = dis->itemState & ODS_SELECTED;
             FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -132,14 +130,7 @@ protected:
         return n < 0 ? std::vector<int>{-99} : std::vector<int>(buf, buf + n);
     }
 
-    void pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    void pump() { winplat::testing::pump_messages(); }
 
     // The notification codes the parent got through WM_COMMAND from the list
     // since the last flush.
@@ -257,13 +248,17 @@ TEST_F(ListBoxTest, MeasuredOnceThenDrawnPerItemClippedToIt)
     for (int i = 0; i < 8; ++i)
         lb(list, LB_ADDSTRING, 0, static_cast<LPARAM>((i + 1) << 8));
     lb(list, LB_SETCURSEL, 1);
-    log.draws.clear();
+    rec.flush();
     log.draw_clips.clear();
     UpdateWindow(list);
     GetClientRect(list, &client);  // narrower now: the scroll bar came with the items
-    ASSERT_EQ(log.draws.size(), 5u);  // only the visible items
-    for (size_t i = 0; i < log.draws.size(); ++i) {
-        const DRAWITEMSTRUCT& d = log.draws[i];
+    std::vector<DrawItem> draws;
+    for (const RecordedMessage& m : rec.seen())
+        if (m.message == WM_DRAWITEM)
+            draws.push_back(m.draw);
+    ASSERT_EQ(draws.size(), 5u);  // only the visible items
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const DrawItem& d = draws[i];
         EXPECT_EQ(d.itemID, i);
         EXPECT_EQ(d.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
         EXPECT_EQ(d.itemState, i == 1 ? static_cast<UINT>(ODS_SELECTED) : 0u);

@@ -5,6 +5,7 @@
 #include <winplat/test/user.h>
 
 #include "tests/window/message_recorder.h"
+#include "tests/window/pump.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ protected:
         return w;
     }
 
-    void pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    void pump() { winplat::testing::pump_messages(); }
 
     // The scroll codes (and positions) of the WM_VSCROLL messages recorded, unpacked.
     std::vector<std::pair<int, int>> vscrolls() const
