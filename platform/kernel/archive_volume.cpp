@@ -41,7 +41,12 @@ struct LibArchive {
     decltype(&::archive_entry_size_is_set) entry_size_is_set = nullptr;
     decltype(&::archive_entry_size) entry_size = nullptr;
     decltype(&::archive_entry_mtime) entry_mtime = nullptr;
-    decltype(&::archive_read_support_format_all) read_support_format_all = nullptr;
+    decltype(&::archive_read_support_format_iso9660) read_support_format_iso9660 = nullptr;
+    decltype(&::archive_read_support_format_zip) read_support_format_zip = nullptr;
+    decltype(&::archive_read_support_format_7zip) read_support_format_7zip = nullptr;
+    decltype(&::archive_read_support_format_cab) read_support_format_cab = nullptr;
+    decltype(&::archive_read_support_format_tar) read_support_format_tar = nullptr;
+    decltype(&::archive_format) format = nullptr;
     decltype(&::archive_read_support_filter_all) read_support_filter_all = nullptr;
     decltype(&::archive_read_open_filename) read_open_filename = nullptr;
     decltype(&::archive_read_new) read_new = nullptr;
@@ -79,7 +84,12 @@ const LibArchive* load_libarchive(std::string* error)
             ok = ok && take(t.entry_size_is_set, "archive_entry_size_is_set");
             ok = ok && take(t.entry_size, "archive_entry_size");
             ok = ok && take(t.entry_mtime, "archive_entry_mtime");
-            ok = ok && take(t.read_support_format_all, "archive_read_support_format_all");
+            ok = ok && take(t.read_support_format_iso9660, "archive_read_support_format_iso9660");
+            ok = ok && take(t.read_support_format_zip, "archive_read_support_format_zip");
+            ok = ok && take(t.read_support_format_7zip, "archive_read_support_format_7zip");
+            ok = ok && take(t.read_support_format_cab, "archive_read_support_format_cab");
+            ok = ok && take(t.read_support_format_tar, "archive_read_support_format_tar");
+            ok = ok && take(t.format, "archive_format");
             ok = ok && take(t.read_support_filter_all, "archive_read_support_filter_all");
             ok = ok && take(t.read_open_filename, "archive_read_open_filename");
             ok = ok && take(t.read_new, "archive_read_new");
@@ -157,8 +167,13 @@ std::string damaged(struct archive* a)
     return std::string("damaged archive: ") + (why ? why : "unreadable header");
 }
 
+// Why a file that no enabled reader takes is refused.
+constexpr const char* kNotAnImage = "no disk image or archive of a kind read here";
+
 // A reader at the start of the archive; nullptr and the reason in *error.
-struct archive* open_reader(const std::string& path, std::string* error)
+// Only the formats a drive is read from are enabled: libarchive's others
+// take any file (its mtree reader a text file, its empty-file reader an empty one).
+struct archive* open_reader(const std::string& path, ArchiveFormat format, std::string* error)
 {
     struct archive* a = la().read_new();
     if (!a) {
@@ -166,9 +181,21 @@ struct archive* open_reader(const std::string& path, std::string* error)
         return nullptr;
     }
     la().read_support_filter_all(a);
-    la().read_support_format_all(a);
+    la().read_support_format_iso9660(a);
+    if (format == ArchiveFormat::kAny) {
+        la().read_support_format_zip(a);
+        la().read_support_format_7zip(a);
+        la().read_support_format_cab(a);
+        la().read_support_format_tar(a);
+    }
     if (la().read_open_filename(a, path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        *error = damaged(a);
+        const char* why = la().error_string(a);
+        // What libarchive says when no reader recognises the file.
+        if (why && std::strcmp(why, "Unrecognized archive format") == 0)
+            *error = format == ArchiveFormat::kCdImage ? "damaged CD image: unreadable volume descriptors"
+                                                       : kNotAnImage;
+        else
+            *error = damaged(a);
         la().read_free(a);
         return nullptr;
     }
@@ -177,7 +204,7 @@ struct archive* open_reader(const std::string& path, std::string* error)
 
 class ArchiveVolume final : public Volume, public std::enable_shared_from_this<ArchiveVolume> {
 public:
-    explicit ArchiveVolume(std::string path) : path_(std::move(path)) { dirs_[""]; }
+    ArchiveVolume(std::string path, ArchiveFormat format) : path_(std::move(path)), format_(format) { dirs_[""]; }
     ~ArchiveVolume() override
     {
         for (Cursor& c : cursors_)
@@ -187,7 +214,7 @@ public:
     // Reads every header once; false with the reason when the archive cannot be read.
     bool index(std::string* error)
     {
-        struct archive* a = open_reader(path_, error);
+        struct archive* a = open_reader(path_, format_, error);
         if (!a)
             return false;
         std::vector<std::string> names;
@@ -195,8 +222,16 @@ public:
         for (size_t ordinal = 0;; ++ordinal) {
             struct archive_entry* e = nullptr;
             int rc = la().read_next_header(a, &e);
-            if (rc == ARCHIVE_EOF)
+            if (rc == ARCHIVE_EOF) {
+                // The tar reader takes a file that starts with an empty block (zeros)
+                // as an archive's end: a blank disk or a CD image cut short.
+                if (ordinal == 0 && (la().format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
+                    *error = kNotAnImage;
+                    la().read_free(a);
+                    return false;
+                }
                 break;
+            }
             if (rc < ARCHIVE_WARN) {
                 *error = damaged(a);
                 la().read_free(a);
@@ -334,7 +369,7 @@ private:
                     best = &c;
             close_cursor(best);
             std::string error;
-            best->reader = open_reader(path_, &error);
+            best->reader = open_reader(path_, format_, &error);
             if (!best->reader)
                 return nullptr;
         }
@@ -364,6 +399,7 @@ private:
     }
 
     std::string path_;
+    ArchiveFormat format_;
     std::map<std::string, std::vector<VolumeEntry>> dirs_;  // by path, "" the root
     std::map<std::string, Member> members_;                 // files by path
     std::vector<std::string> notes_;                        // members left out, and why
@@ -431,11 +467,11 @@ int ArchiveVolume::open(const std::string& path, std::unique_ptr<VolumeFile>* ou
 
 }  // namespace
 
-std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error)
+std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error, ArchiveFormat format)
 {
     if (!load_libarchive(error))
         return nullptr;
-    auto volume = std::make_shared<ArchiveVolume>(path);
+    auto volume = std::make_shared<ArchiveVolume>(path, format);
     if (!volume->index(error))
         return nullptr;
     return volume;

@@ -34,7 +34,7 @@ bool open_volume(const std::string& path, ImageVolume* out, std::string* error)
         return false;
     }
     if (iso_image(source.get())) {
-        out->volume = open_archive_volume(path, error);
+        out->volume = open_archive_volume(path, error, ArchiveFormat::kCdImage);
         out->default_type = DRIVE_CDROM;
         return out->volume != nullptr;
     }

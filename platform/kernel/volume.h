@@ -194,9 +194,15 @@ std::unique_ptr<ImageSource> memory_image(std::vector<uint8_t> bytes);
 // reason in *error when it is no such image or its structures are damaged.
 std::shared_ptr<Volume> open_fat_volume(std::unique_ptr<ImageSource> source, std::string* error);
 
+// Which archive formats a file may be in: any that a drive is read from, or
+// only a CD image's (for a file with ISO 9660 volume descriptors).
+enum class ArchiveFormat { kAny, kCdImage };
+
 // An archive or CD image that libarchive reads (ISO 9660, ZIP, 7-Zip, cabinet,
-// tar and its compressed forms).
-std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error);
+// tar and its compressed forms). nullptr and the reason in *error for a damaged
+// one, and for a file of no such format.
+std::shared_ptr<Volume> open_archive_volume(const std::string& path, std::string* error,
+                                            ArchiveFormat format = ArchiveFormat::kAny);
 
 // The same volume with files compressed for setup (SZDD and KWAJ) shown under
 // their expanded names, with their expanded sizes and contents.

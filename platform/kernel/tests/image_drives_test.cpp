@@ -422,7 +422,7 @@ TEST_F(ImageDrives, DamagedArchivesGiveClearErrors)
     std::string junk = files / "junk.bin";
     winplat::testing::write_bytes(junk, std::vector<uint8_t>(4096, 0x5A));
     EXPECT_FALSE(wk::dos_map_image(3, junk, 0, wk::Expand::kNo, &error));
-    EXPECT_EQ(error, "damaged archive: Unrecognized archive format");
+    EXPECT_EQ(error, "no disk image or archive of a kind read here");
 
     // Compressed data damaged: the member gives a read fault, the other still reads.
     std::string bad_data = files / "bad_data.tgz";
@@ -442,6 +442,53 @@ TEST_F(ImageDrives, DamagedArchivesGiveClearErrors)
     char b[4];
     EXPECT_EQ(_lread(h, b, 4), 4u);
     _lclose(h);
+}
+
+// A file that is no image or archive of a kind read here, or a CD image whose
+// volume descriptors are cut off or garbled, is refused with a reason: none of
+// them maps as a drive, empty or not.
+TEST_F(ImageDrives, FilesThatAreNoImageAreRefused)
+{
+    std::string error;
+    std::string iso_path = files / "cd.iso";
+    ASSERT_TRUE(winplat::testing::write_archive(iso_path, ArchiveKind::kIso, kTree, &error)) << error;
+    const std::string iso = TempDir::read_file(iso_path);
+    const size_t pvd = 16 * 2048;  // the primary volume descriptor
+    const char* kNotAnImage = "no disk image or archive of a kind read here";
+    const char* kBadCd = "damaged CD image: unreadable volume descriptors";
+    ASSERT_GT(iso.size(), pvd + 2048);
+    auto garbled = [&](size_t from, size_t count) {
+        std::string bytes = iso;
+        for (size_t i = from; i < from + count; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0xA5);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a text file", "root:x:0:0:root:/root:/bin/sh\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                        "user:x:1000:1000:user:/home/user:/bin/bash\n",
+         kNotAnImage},
+        {"an empty file", "", kNotAnImage},
+        {"a blank floppy", std::string(1440 * 1024, '\0'), kNotAnImage},
+        {"a CD image cut before its volume descriptors", iso.substr(0, pvd), kNotAnImage},
+        {"a CD image cut inside its primary volume descriptor", iso.substr(0, pvd + 100), kBadCd},
+        {"a CD image whose primary volume descriptor is garbled", garbled(pvd + 6, 2042), kBadCd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = files / "not-an-image";
+        ASSERT_TRUE(winplat::testing::write_bytes(path, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
+        error.clear();
+        EXPECT_FALSE(wk::dos_map_image(3, path, 0, wk::Expand::kNo, &error)) << walk("D:");
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(GetDriveType(3), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+    }
+    // The whole image still maps.
+    ASSERT_TRUE(wk::dos_map_image(3, iso_path, 0, wk::Expand::kNo, &error)) << error;
+    EXPECT_NE(walk("D:").find("D:\\AUTOEXEC.BAT"), std::string::npos);
 }
 
 TEST_F(ImageDrives, EncryptedMembersAreDenied)

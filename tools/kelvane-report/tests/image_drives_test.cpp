@@ -150,7 +150,7 @@ TEST_F(ReportOnImages, MembersLeftOutAreSaid)
 TEST_F(ReportOnImages, AFileThatIsNoImageIsRefusedWithItsReason)
 {
     std::string junk = dir.write_file("junk.img", std::string(2000, 'x'));
-    EXPECT_EQ(report(junk), "failed: kelvane-report: C: " + junk + ": damaged archive: Unrecognized archive format\n");
+    EXPECT_EQ(report(junk), "failed: kelvane-report: C: " + junk + ": no disk image or archive of a kind read here\n");
 }
 
 }  // namespace
