@@ -2,6 +2,7 @@
 // image, or a PDF or SVG page, through the platform's metafile player.
 //
 //   emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
+//             [--antialias none|gray]
 //
 // Exit status: 0 drawn; 1 an error (one line on standard error); 2 the metafile is
 // damaged and what could be read was drawn.
@@ -23,11 +24,14 @@ namespace {
 constexpr winplat_tools::ToolAbout kAbout = {
     "emfrender",
     "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
+    "                 [--antialias none|gray]\n"
     "Draws an enhanced metafile on white at its true physical size.\n"
     "\n"
     "  --dpi N            resolution of the picture's frame (default 96)\n"
     "  --rotate DEGREES   turn the picture counter-clockwise about its centre\n"
     "  --size WxH         fit the picture into a box of W by H pixels\n"
+    "  --antialias MODE   gray: text with grey edges (default); none: every pixel as a\n"
+    "                     Windows GDI sets it, text without grey edges\n"
     "  --help             print this text\n"
     "  --version          print the version\n"
     "\n"
@@ -40,6 +44,7 @@ struct Options {
     int dpi = 96;
     double rotate = 0;
     int box_w = 0, box_h = 0;  // --size; 0: the picture's own size
+    winplat::Antialias antialias = winplat::Antialias::Gray;
 };
 
 int fail(const std::string& message)
@@ -83,6 +88,14 @@ std::string parse(int argc, char** argv, Options* o)
             if (std::sscanf(argv[++i], "%dx%d", &o->box_w, &o->box_h) != 2 || o->box_w < 1 || o->box_h < 1 ||
                 o->box_w > 100000 || o->box_h > 100000)
                 return "--size wants WIDTHxHEIGHT in pixels";
+        } else if (a == "--antialias" && has_value) {
+            std::string v = argv[++i];
+            if (v == "none")
+                o->antialias = winplat::Antialias::None;
+            else if (v == "gray")
+                o->antialias = winplat::Antialias::Gray;
+            else
+                return "--antialias wants none or gray";
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option " + a;
         } else if (positional == 0) {
@@ -96,7 +109,8 @@ std::string parse(int argc, char** argv, Options* o)
         }
     }
     if (positional != 2)
-        return "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]";
+        return "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH] "
+               "[--antialias none|gray]";
     std::string out = o->output;
     if (ends_with(out, ".png"))
         o->kind = winplat::OutputKind::Png;
@@ -120,6 +134,7 @@ int main(int argc, char** argv)
     if (!error.empty())
         return fail(error);
 
+    winplat::set_antialias(o.antialias);
     if (!std::ifstream(o.input, std::ios::binary))
         return fail(std::string("cannot read ") + o.input);
     // The platform reads names that do not start with '/' as DOS paths.
