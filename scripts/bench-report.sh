@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times kelvane-report as whole processes, as a user runs it: on an empty drive,
-# and on a generated tree shaped like a Windows 3.1 installation with about 300
-# executables (the sample disk's, copied into a Windows and a System directory and
-# application folders), next to `file -b` identifying the same executables, in the
-# same run. Prints the median wall time of each over RUNS runs (default 21).
+# next to /bin/true (the least any process costs), and on a generated tree shaped
+# like a Windows 3.1 installation with about 300 executables (the sample disk's,
+# copied into a Windows and a System directory and application folders), next to
+# `file -b` identifying the same executables, all in the same run. Prints the
+# median wall time of each over RUNS runs (default 21).
 #
 #   bash scripts/bench-report.sh [BUILD_DIR]
 set -euo pipefail
@@ -54,11 +55,14 @@ median_ms() {
   printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR]=$1} END {printf "%.2f", v[int((NR+1)/2)] / 1000}'
 }
 
+true_ms=$(median_ms /bin/true)
 empty=$(median_ms "$report" "C=$work/empty")
 full=$(median_ms "$report" "C=$tree")
 identify=$(cd "$tree" && median_ms file -b "${files[@]}")
 echo "executables in the tree: ${#files[@]}"
+echo "/bin/true:                        $true_ms ms"
 echo "kelvane-report, empty drive:      $empty ms"
+awk -v a="$empty" -v b="$true_ms" 'BEGIN { printf "empty drive above /bin/true:      %.2f ms\n", a - b }'
 echo "kelvane-report, the tree:         $full ms"
 echo "file -b on the same executables:  $identify ms"
 awk -v a="$identify" -v b="$full" 'BEGIN { printf "file -b / kelvane-report:         %.1f x\n", a / b }'

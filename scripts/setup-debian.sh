@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool openbox wmctrl imagemagick
   libcups2-dev cups cups-bsd cups-filters-core-drivers poppler-utils librsvg2-bin graphviz
   desktop-file-utils man-db groff-base dpkg-dev file
-  libarchive-dev libmspack-dev zlib1g-dev mtools dosfstools xorriso
+  libarchive-dev libmspack-dev zlib1g-dev libdeflate-dev mtools dosfstools xorriso
   libsqlite3-dev sqlite3 parallel
 )
 

@@ -7,7 +7,8 @@
 // BM_EngineWalkRatio and BM_EngineScreenRatio run the plain walk and the
 // engine in each iteration and report engine/plain as the counter "ratio";
 // BM_PlainReadingRatio does the same for the plain walk that also reads the
-// start of every file, the least any screening costs. The platform keeps the
+// start of every file, the least any screening costs, and the *FloorRatio runs
+// set the walk with screening against that floor. The platform keeps the
 // listings of the directories it read while they are unchanged, so a second
 // scan reads no directory again; the *ColdRatio runs start each iteration with
 // the platform's state forgotten (untimed), as the first scan of a run does.
@@ -111,13 +112,17 @@ int arena_blocks()
 
 enum class Start { kWarm, kCold };
 
-// Runs the plain walk and then other in each iteration, timing both; other
+// The yardsticks: the plain walk, and the plain walk that reads the start of every file.
+enum class Floor { kWalk, kReading };
+
+// Runs the yardstick and then other in each iteration, timing both; other
 // gives 0 or a code that ends the benchmark. A cold start forgets the
 // platform's state before each iteration, untimed. Reports the two times in ms
-// (other's under other_name) and other/plain as "ratio"; false after an error.
+// (the yardstick's as plain_ms or floor_ms, other's under other_name) and
+// other/yardstick as "ratio"; false after an error.
 template <typename Other>
 bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char* other_name, Other other,
-                              Start start = Start::kWarm)
+                              Start start = Start::kWarm, Floor floor = Floor::kWalk)
 {
     double plain_s = 0, other_s = 0;
     for (auto _ : state) {
@@ -127,7 +132,7 @@ bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char
             state.ResumeTiming();
         }
         auto a = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(plain_walk(t.drive.path()));
+        benchmark::DoNotOptimize(floor == Floor::kWalk ? plain_walk(t.drive.path()) : plain_walk_reading(t.drive.path()));
         auto b = std::chrono::steady_clock::now();
         int code = other();
         auto c = std::chrono::steady_clock::now();
@@ -140,17 +145,17 @@ bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char
         state.SetIterationTime(std::chrono::duration<double>(c - a).count());
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = 1000 * plain_s / n;
+    state.counters[floor == Floor::kWalk ? "plain_ms" : "floor_ms"] = 1000 * plain_s / n;
     state.counters[other_name] = 1000 * other_s / n;
     state.counters["ratio"] = other_s / plain_s;
     return true;
 }
 
-template <short (*Engine)(), Start kStart = Start::kWarm>
+template <short (*Engine)(), Start kStart = Start::kWarm, Floor kFloor = Floor::kWalk>
 void engine_against_plain_walk(benchmark::State& state)
 {
     Tree& t = tree();
-    if (!ratio_against_plain_walk(state, t, "engine_ms", Engine, kStart))
+    if (!ratio_against_plain_walk(state, t, "engine_ms", Engine, kStart, kFloor))
         return;
     if (recordCount != t.records) {
         state.SkipWithError(("the walk kept " + std::to_string(recordCount) + " records, not " +
@@ -194,6 +199,17 @@ void BM_EngineScreenColdRatio(benchmark::State& state)
     engine_against_plain_walk<engine_walk_and_screen, Start::kCold>(state);
 }
 
+// The walk with screening against the floor of any screening in the same
+// iteration, from a cold platform as each run of the report starts.
+void BM_EngineScreenFloorColdRatio(benchmark::State& state)
+{
+    engine_against_plain_walk<engine_walk_and_screen, Start::kCold, Floor::kReading>(state);
+}
+void BM_EngineScreenFloorRatio(benchmark::State& state)
+{
+    engine_against_plain_walk<engine_walk_and_screen, Start::kWarm, Floor::kReading>(state);
+}
+
 // The floor of any header screening: the plain walk that also opens each file,
 // reads its first 4096 bytes and closes it, against the plain walk.
 void BM_PlainReadingRatio(benchmark::State& state)
@@ -212,6 +228,8 @@ BENCHMARK(BM_EngineWalkRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->M
 BENCHMARK(BM_EngineScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_EngineWalkColdRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_EngineScreenColdRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_EngineScreenFloorRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_EngineScreenFloorColdRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_PlainReadingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace

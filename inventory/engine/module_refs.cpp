@@ -79,8 +79,68 @@ bool stem_equals(const char* recordName, const char* name, size_t length)
     return i == length;
 }
 
+// The answers of recent searches by file name. The tree does not change
+// between two walks, and the imports of a scan ask for the same few names in
+// the same few directories again and again; an answer holds while the store
+// is in the generation it was found in. Searches by module name are not kept:
+// reading a file sets its module name.
+struct KeptSearch {
+    DWORD generation;
+    WORD directory, after, found;
+    BYTE length;  // 0: an empty row
+    char name[sizeof(FileRecord::name)];
+};
+
+constexpr unsigned kKeptSearches = 256;
+KeptSearch keptSearches[kKeptSearches];
+
+// The row a search belongs in.
+KeptSearch& kept_search(const char* name, size_t length, WORD directory, WORD after)
+{
+    DWORD h = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<BYTE>(name[i])) * 16777619u;
+    h = (h ^ directory) * 16777619u;
+    h = (h ^ after) * 16777619u;
+    return keptSearches[(h ^ (h >> 16)) % kKeptSearches];
+}
+
+bool kept_answer(const KeptSearch& row, const char* name, size_t length, WORD directory, WORD after)
+{
+    if (row.length != length || row.generation != storeGeneration || row.directory != directory ||
+        row.after != after)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (row.name[i] != name[i])
+            return false;
+    return true;
+}
+
+WORD walk_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName);
+
 // FindInDirectory with the name given as bytes and a length.
 WORD find_in_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName)
+{
+    // Longer names match no record: the walk answers them at once.
+    if (byModuleName || length == 0 || length >= sizeof(FileRecord::name))
+        return walk_directory(name, length, directory, after, byModuleName);
+    KeptSearch& row = kept_search(name, length, directory, after);
+    if (kept_answer(row, name, length, directory, after))
+        return row.found;
+    WORD found = walk_directory(name, length, directory, after, 0);
+    row.generation = storeGeneration;
+    row.directory = directory;
+    row.after = after;
+    row.found = found;
+    row.length = static_cast<BYTE>(length);
+    for (size_t i = 0; i < length; ++i)
+        row.name[i] = name[i];
+    return found;
+}
+
+// The walk itself: the folder's children in the RecordIndex, subdirectories
+// stepped over by their childCount.
+WORD walk_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName)
 {
     if (directory >= recordCount || (after != 0 && after >= recordCount))
         return 0;

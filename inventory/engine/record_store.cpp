@@ -11,13 +11,15 @@ HGLOBAL indexHandle;
 RecordRef* RecordIndex;
 RecordRef* indexPointer;
 WORD recordCount;
+BYTE* blockBase[0x10000];
+DWORD storeGeneration;
 
 namespace {
 
-// The locked address of every live block by its selector, so that a record
-// reference resolves without locking the block again. Handle values are 16
-// bits wide, so the table covers every selector there can be.
-BYTE* blockBase[0x10000];
+// The selectors blockBase has held an address for, lowest and highest: a
+// forgetting clears only them, instead of touching every page of the table.
+WORD firstUsedSelector = 0xFFFF;
+WORD lastUsedSelector = 0;
 
 WORD selector_of(HGLOBAL block) { return static_cast<WORD>(reinterpret_cast<UINT_PTR>(block)); }
 
@@ -43,6 +45,8 @@ short NewArenaBlock(ArenaLink* link, WORD mark)
     }
     WORD selector = selector_of(block);
     blockBase[selector] = base;
+    firstUsedSelector = selector < firstUsedSelector ? selector : firstUsedSelector;
+    lastUsedSelector = selector > lastUsedSelector ? selector : lastUsedSelector;
     link->selector = selector;
     link->mark = mark;
     currentBlock = reinterpret_cast<ArenaBlockHeader*>(base);
@@ -88,21 +92,13 @@ RecordRef TakeRecordSlot(void)
     return currentSlot;
 }
 
-FileRecord* RecordFrom(RecordRef ref)
-{
-    BYTE* base = blockBase[ref >> 16];
-    WORD offset = static_cast<WORD>(ref & 0xFFFF);
-    if (!base || offset < ARENA_FIRST_SLOT || offset > ARENA_BLOCK_SIZE - RECORD_SIZE)
-        return nullptr;
-    return reinterpret_cast<FileRecord*>(base + offset);
-}
-
 // ---------------------------------------------------------------------------
 // The RecordIndex
 // ---------------------------------------------------------------------------
 
 short NewRecordIndex(void)
 {
+    ++storeGeneration;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, INDEX_BLOCK_SIZE);
     if (!block)
         return -2;
@@ -120,6 +116,7 @@ short NewRecordIndex(void)
 
 short AppendRecord(RecordRef record)
 {
+    ++storeGeneration;
     if (!indexPointer || recordCount >= MAX_RECORDS)
         return -3;
     *indexPointer++ = record;
@@ -140,6 +137,7 @@ static void free_record_index(void)
 
 short CloseRecordIndex(void)
 {
+    ++storeGeneration;
     if (!indexHandle)
         return -2;
     GlobalUnlock(indexHandle);
@@ -158,20 +156,6 @@ short CloseRecordIndex(void)
     RecordIndex = entries;
     indexPointer = entries;
     return 0;
-}
-
-FileRecord* RecordAt(WORD n)
-{
-    if (!RecordIndex || n >= recordCount)
-        return nullptr;
-    return RecordFrom(RecordIndex[n]);
-}
-
-RecordRef RecordRefAt(WORD n)
-{
-    if (!RecordIndex || n >= recordCount)
-        return 0;
-    return RecordIndex[n];
 }
 
 FileRecord* RecordParent(const FileRecord* record)
@@ -203,6 +187,7 @@ WORD BuildPath(const FileRecord* record, char* buffer, WORD capacity)
 
 void ReleaseRecordStore(void)
 {
+    ++storeGeneration;
     FreeArena(&arenaHead);
     free_record_index();
     recordCount = 0;
@@ -210,7 +195,12 @@ void ReleaseRecordStore(void)
 
 void ForgetRecordStore(void)
 {
-    std::memset(blockBase, 0, sizeof blockBase);
+    ++storeGeneration;
+    if (firstUsedSelector <= lastUsedSelector)
+        std::memset(blockBase + firstUsedSelector, 0,
+                    (static_cast<size_t>(lastUsedSelector) - firstUsedSelector + 1) * sizeof blockBase[0]);
+    firstUsedSelector = 0xFFFF;
+    lastUsedSelector = 0;
     arenaHead = ArenaLink{};
     currentBlock = nullptr;
     currentSlot = 0;

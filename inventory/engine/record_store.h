@@ -77,6 +77,13 @@ extern HGLOBAL indexHandle;              // the RecordIndex block; 0 when none e
 extern RecordRef* RecordIndex;           // entry 0 of the locked RecordIndex, or null
 extern RecordRef* indexPointer;          // during a scan the append position, after it entry 0
 extern WORD recordCount;                 // entries in use, the root included
+// The locked address of every live block by its selector, so that a record
+// reference resolves without locking the block again. Handle values are 16
+// bits wide, so the table covers every selector there can be.
+extern BYTE* blockBase[0x10000];
+// Changes whenever the RecordIndex does (made, appended to, shrunk, freed or
+// forgotten), so that what was learnt from the tree is known to still hold.
+extern DWORD storeGeneration;
 
 // ---------------------------------------------------------------------------
 // The arena
@@ -96,7 +103,15 @@ short FreeArena(ArenaLink* head);
 RecordRef TakeRecordSlot(void);
 
 // The record a reference designates; null for 0 or for a block that is gone.
-FileRecord* RecordFrom(RecordRef ref);
+// Inline, as the module resolution resolves references by the million.
+inline FileRecord* RecordFrom(RecordRef ref)
+{
+    BYTE* base = blockBase[ref >> 16];
+    WORD offset = static_cast<WORD>(ref & 0xFFFF);
+    if (!base || offset < ARENA_FIRST_SLOT || offset > ARENA_BLOCK_SIZE - RECORD_SIZE)
+        return nullptr;
+    return reinterpret_cast<FileRecord*>(base + offset);
+}
 
 // ---------------------------------------------------------------------------
 // The RecordIndex
@@ -116,8 +131,18 @@ short AppendRecord(RecordRef record);
 short CloseRecordIndex(void);
 
 // The record of record number n (below recordCount), and its reference.
-FileRecord* RecordAt(WORD n);
-RecordRef RecordRefAt(WORD n);
+inline FileRecord* RecordAt(WORD n)
+{
+    if (!RecordIndex || n >= recordCount)
+        return nullptr;
+    return RecordFrom(RecordIndex[n]);
+}
+inline RecordRef RecordRefAt(WORD n)
+{
+    if (!RecordIndex || n >= recordCount)
+        return 0;
+    return RecordIndex[n];
+}
 
 // The folder that holds a record; null for the root.
 FileRecord* RecordParent(const FileRecord* record);

@@ -14,6 +14,8 @@
 #include <winplat/test/kernel.h>
 #include <winplat/test/user.h>
 
+#include "engine/module_refs.h"
+#include "engine/record_store.h"
 #include "shell/kelvane.h"
 #include "tests/window/message_recorder.h"
 
@@ -45,6 +47,10 @@ protected:
     // winplat.ini with the given [Drives] lines and the test screen.
     void write_machine(const std::string& drives)
     {
+        // The reset below takes the engine's blocks with the platform's memory:
+        // the engine lets go of them first, as a new process would start.
+        ForgetRecordStore();
+        ForgetModuleTables();
         write_platform_ini("[Display]\nWidth=1023\nHeight=767\n[Drives]\n" + drives);
         winplat::test::reset_user();
     }

@@ -106,6 +106,34 @@ TEST_F(ModuleRefsTest, FindInDirectoryWalksOnlyTheFoldersChildren)
             << k.name << " in " << k.directory << " after " << k.after;
 }
 
+// A search asked again after a new walk answers from the new tree, even where
+// the directory and the name are the same numbers and bytes as before.
+TEST_F(ModuleRefsTest, FindInDirectoryAnswersFromTheTreeOfTheLastWalk)
+{
+    WORD dir = 0, first = 0;
+    {
+        RecordTree tree;
+        tree.folder("C:");
+        dir = tree.folder("DIR");
+        first = tree.file("LIB.DLL", kLibrary);
+        tree.end();
+        tree.end();
+        tree.finish();
+        ASSERT_EQ(FindInDirectory("LIB", dir, 0, 0), first);
+        ASSERT_EQ(FindInDirectory("OTHER", dir, 0, 0), 0);
+    }
+    RecordTree tree;
+    tree.folder("C:");
+    ASSERT_EQ(tree.folder("DIR"), dir);
+    WORD other = tree.file("OTHER.DLL", kLibrary);
+    WORD lib = tree.file("LIB.DLL", kLibrary);
+    tree.end();
+    tree.end();
+    tree.finish();
+    EXPECT_EQ(FindInDirectory("LIB", dir, 0, 0), lib);
+    EXPECT_EQ(FindInDirectory("OTHER", dir, 0, 0), other);
+}
+
 // C:\WINDOWS, C:\APP and C:\UTIL on the PATH, with the search list of a screening.
 class SearchPathTest : public ModuleRefsTest {
 protected:

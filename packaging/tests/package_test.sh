@@ -29,7 +29,8 @@ version=${version#winplat-info }
 # and libarchive, which the platform loads when an archive drive is used.
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for package in libc6 libstdc++6 libcairo2 libcups2 libfontconfig1 libfreetype6 libsdl2-2.0-0 libx11-6 libarchive13 libmspack0 libsqlite3-0; do
+for package in libc6 libstdc++6 libcairo2 libcups2 libfontconfig1 libfreetype6 libsdl2-2.0-0 libx11-6 libarchive13 libmspack0 \
+  libsqlite3-0 libdeflate0; do
   grep -qxF "$package" <<<"$depended" || fail "Depends: lacks $package: $depends"
 done
 

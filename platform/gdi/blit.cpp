@@ -307,6 +307,8 @@ public:
         uint32_t d = reads_dest_ ? rgb_of(out_.get(px, py)) : 0;
         run_[size_t(px - left_)] = colorref_of(combine(rule_, sh, d) & kRgbMask);
     }
+    // A source pixel copied as it is (the run's own write checks the clip).
+    void put_copy(int px, int, uint32_t s) { run_[size_t(px - left_)] = colorref_of(s & kRgbMask); }
     void end_row(int py) { out_.set_run(left_, py, int(run_.size()), run_.data()); }
 
 private:
@@ -361,6 +363,11 @@ public:
             set(Difference, px, py, 0xFF000000u | on_black);
         else
             set(Over, px, py, 0xFF000000u | on_white);
+    }
+    void put_copy(int px, int py, uint32_t s)
+    {
+        if (inside(px, py))
+            set(Over, px, py, 0xFF000000u | (s & kRgbMask));
     }
     void end_row(int) {}
 
@@ -578,6 +585,9 @@ void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src,
             column_of[size_t(px - box.left)] = u < 0 || u >= 1 || ix < 0 || ix >= src->width ? -1 : ix;
         }
     }
+    // A plain copy along the axes takes each pixel from its source column as it is.
+    bool plain_copy = !column_of.empty() && rule.mode == BlitMode::Rop && !rule.mask && fore == 0xCC &&
+                      !src->present && !src->mono && !mono_dest;
     for (int py = box.top; py < box.bottom; ++py) {
         sink.begin_row();
         double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
@@ -588,6 +598,14 @@ void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src,
             row_iy = fast_floor(sy + v0 * sh);
             if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
                 continue;
+        }
+        if (plain_copy) {
+            const uint32_t* source_row = src->pixels + size_t(row_iy) * src->stride;
+            for (int px = box.left; px < box.right; ++px)
+                if (int ix = column_of[size_t(px - box.left)]; ix >= 0)
+                    sink.put_copy(px, py, source_row[ix]);
+            sink.end_row(py);
+            continue;
         }
         bool mapped = !column_of.empty();
         for (int px = box.left; px < box.right; ++px) {

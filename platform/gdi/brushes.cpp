@@ -3,6 +3,7 @@
 // origin.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <cairo.h>
 
@@ -70,15 +71,22 @@ void paint_tile_pixels(DeviceContext& dc, const Region& area, const RealizedBrus
     out.set_rop(rop);
     long ox = dc.origin.x + dc.state.brush_org.x, oy = dc.origin.y + dc.state.brush_org.y;
     RECT clip = effective_clip(dc);
+    std::vector<COLORREF> run;
     for (const RECT& part : area.rects()) {
         RECT r = intersect(part, clip);
+        if (is_empty(r))
+            continue;
+        run.resize(size_t(r.right - r.left));
+        int first = wrap(r.left - ox, brush.width);
         for (long y = r.top; y < r.bottom; ++y) {
+            // The tile's row, repeated along the run from the column under its first pixel.
             const COLORREF* row = &brush.pixels[size_t(wrap(y - oy, brush.height)) * size_t(brush.width)];
-            for (long x = r.left; x < r.right; ++x) {
-                COLORREF c = row[wrap(x - ox, brush.width)];
-                if (c != CLR_INVALID)
-                    out.set(int(x), int(y), c);
+            for (size_t i = 0, k = size_t(first); i < run.size(); ++i) {
+                run[i] = row[k];
+                if (++k == size_t(brush.width))
+                    k = 0;
             }
+            out.set_run(int(r.left), int(y), int(run.size()), run.data());
         }
     }
 }

@@ -21,10 +21,79 @@ int segments_for(double length, int most)
     return int(std::clamp(std::ceil(length / 1.5), 1.0, double(most)));
 }
 
+// ---- A Windows GDI's Bézier flattening, for devices of pixels ------------------------
+//
+// In sixteenths of a pixel, a curve is halved (midpoints rounded up) until its
+// control points lie within a pixel of the chord between its ends, at most eight
+// times; each piece then ends in its last point, rounded to a pixel.
+
+constexpr int kBezierShift = 4;
+constexpr long long kBezierPixel = 1 << kBezierShift;
+
+long long bezier_down(long long v) { return (v + (1 << (kBezierShift - 1))) >> kBezierShift; }
+
+struct BezierPoint {
+    long long x, y;
+};
+
+BezierPoint bezier_middle(const BezierPoint& a, const BezierPoint& b)
+{
+    return BezierPoint{(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2};
+}
+
+// Whether a piece is flat enough to draw as its chord.
+bool bezier_flat(const BezierPoint* p)
+{
+    long long dx = p[3].x - p[0].x, dy = p[3].y - p[0].y;
+    bool shallow = std::llabs(dy) <= std::llabs(dx);
+    // Along the chord's longer axis (a) and across it (b).
+    auto a = [&](int i) { return shallow ? p[i].x : p[i].y; };
+    auto b = [&](int i) { return shallow ? p[i].y : p[i].x; };
+    for (int i = 1; i <= 2; ++i) {
+        if (a(i) < a(0) ? a(i) < a(3) : a(i) > a(3))
+            return false;
+    }
+    long long da = bezier_down(shallow ? dx : dy), db = shallow ? dy : dx;
+    if (!da)
+        return true;
+    for (int i = 1; i <= 2; ++i)
+        if (std::llabs(b(i) - b(0) - (db / da) * bezier_down(a(i) - a(0))) > kBezierPixel)
+            return false;
+    return true;
+}
+
+void gdi_bezier(BezierPoint* p, int level, std::vector<double>* out)
+{
+    if (level == 0 || bezier_flat(p)) {
+        out->push_back(double(bezier_down(p[3].x)));
+        out->push_back(double(bezier_down(p[3].y)));
+        return;
+    }
+    BezierPoint q[4];
+    q[3] = p[3];
+    q[2] = bezier_middle(p[2], p[3]);
+    q[0] = bezier_middle(p[1], p[2]);
+    q[1] = bezier_middle(q[0], q[2]);
+    p[1] = bezier_middle(p[0], p[1]);
+    p[2] = bezier_middle(p[1], q[0]);
+    p[3] = bezier_middle(p[2], q[1]);
+    q[0] = p[3];
+    gdi_bezier(p, level - 1, out);
+    gdi_bezier(q, level - 1, out);
+}
+
 }  // namespace
 
-void flatten_bezier(const double* p, std::vector<double>* out)
+void flatten_bezier(const DeviceContext& dc, const double* p, std::vector<double>* out)
 {
+    if (dc.raster && !beyond_guard(p, 4)) {
+        BezierPoint q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = BezierPoint{(long long)round_coord(p[2 * i]) << kBezierShift,
+                               (long long)round_coord(p[2 * i + 1]) << kBezierShift};
+        gdi_bezier(q, 8, out);
+        return;
+    }
     double length = 0;
     for (int i = 0; i < 3; ++i)
         length += std::hypot(p[2 * i + 2] - p[2 * i], p[2 * i + 3] - p[2 * i + 1]);

@@ -121,7 +121,13 @@ size_t row_offset(const DibHeader& h, int y)
 
 void decode_rgb(const DibHeader& h, const uint8_t* bits, const std::vector<uint32_t>& table, DecodedDib* out)
 {
-    Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]);
+    // A 32-bit bit-field DIB without an alpha mask whose colours leave the fourth
+    // byte free keeps its alpha there, as one of BI_RGB does: AlphaBlend with
+    // AC_SRC_ALPHA reads it.
+    uint32_t alpha_mask = h.masks[3];
+    if (h.bit_count == 32 && !alpha_mask && !((h.masks[0] | h.masks[1] | h.masks[2]) & 0xFF000000u))
+        alpha_mask = 0xFF000000u;
+    Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(alpha_mask);
     for (int y = 0; y < h.height; ++y) {
         const uint8_t* row = bits + row_offset(h, y);
         uint32_t* dst = out->pixels.data() + size_t(y) * size_t(h.width);
@@ -142,7 +148,7 @@ void decode_rgb(const DibHeader& h, const uint8_t* bits, const std::vector<uint3
                 if (h.compression == BI_RGB)
                     dst[x] = v;
                 else
-                    dst[x] = argb(h.masks[3] ? alpha.value(v) : 0xFF, red.value(v), green.value(v), blue.value(v));
+                    dst[x] = argb(alpha_mask ? alpha.value(v) : 0xFF, red.value(v), green.value(v), blue.value(v));
                 break;
             }
             }

@@ -11,7 +11,8 @@
 namespace winplat::gdi {
 
 // Pixels as 0xAARRGGBB, rows top-down. Alpha is the fourth byte of 32-bit pixels
-// (or their alpha mask); other depths are opaque. RLE pixels the bits skip over
+// (or their alpha mask; with bit fields that leave it free, the fourth byte again);
+// other depths are opaque. RLE pixels the bits skip over
 // (deltas, early ends of line) have no colour: present says which ones do.
 struct DecodedDib {
     int width = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "gdi/gdi_internal.h"
 
@@ -151,7 +152,209 @@ void draw_exact_ellipse(DeviceContext& dc, const RECT& box)
     paint_outline(dc, outline);
 }
 
+// ---- Aliased drawing: the outlines a Windows GDI draws ------------------------------
+
+// The first quadrant of the outline of an ellipse width x height pixels (both at
+// least 3), in pixels of its box: from the middle of its right side down to the
+// middle of its bottom, by the integer midpoint walk a Windows GDI takes.
+std::vector<POINT> gdi_quadrant(int width, int height)
+{
+    const long long a = width - 1, b = height - 1;
+    const long long asq = 8 * a * a, bsq = 8 * b * b;
+    long long dx = 4 * b * b * (1 - a), dy = 4 * a * a * (1 + (b % 2));
+    long long err = dx + dy + a * a * (b % 2);
+    std::vector<POINT> pts;
+    POINT pt{LONG(a), LONG(height / 2)};
+    while (pt.x >= width / 2 && pt.y <= b) {
+        long long e2 = 2 * err;
+        pts.push_back(pt);
+        if (e2 >= dx) {
+            --pt.x;
+            err += dx += bsq;
+        }
+        if (e2 <= dy) {
+            ++pt.y;
+            err += dy += asq;
+        }
+    }
+    return pts;
+}
+
+// The closed outline of box r with corners of ew x eh pixels (the whole box for an
+// ellipse), as the ordered points a Windows GDI joins with its pen.
+std::vector<double> gdi_round_outline(const RECT& r, int ew, int eh)
+{
+    std::vector<POINT> q = gdi_quadrant(ew, eh);
+    for (POINT& p : q) {
+        p.x += r.right - ew;
+        p.y += r.bottom - eh;
+    }
+    // Mirrored across, then down, each half walked back so that the points go round.
+    std::vector<POINT> half(q);
+    for (size_t i = q.size(); i-- > 0;)
+        half.push_back(POINT{r.left + r.right - 1 - q[i].x, q[i].y});
+    std::vector<POINT> all(half);
+    for (size_t i = half.size(); i-- > 0;)
+        all.push_back(POINT{half[i].x, r.top + r.bottom - 1 - half[i].y});
+    std::vector<double> xy;
+    for (const POINT& p : all)
+        if (xy.empty() || xy[xy.size() - 2] != p.x || xy.back() != p.y)
+            xy.insert(xy.end(), {double(p.x), double(p.y)});
+    return xy;
+}
+
+}  // namespace
+
+namespace winplat::gdi {
+
+Region gdi_round_area(const RECT& r, int ew, int eh, std::vector<double>* points, Region* outline_pixels)
+{
+    std::vector<double> xy = gdi_round_outline(r, ew, eh);
+    int n = int(xy.size() / 2);
+    // Every row's outline pixels: the points and the straight runs between them.
+    std::map<LONG, std::pair<LONG, LONG>> extent;
+    std::vector<POINT> outline;
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        LONG x0 = LONG(xy[2 * i]), y0 = LONG(xy[2 * i + 1]), x1 = LONG(xy[2 * j]), y1 = LONG(xy[2 * j + 1]);
+        int steps = int(std::max(std::labs(x1 - x0), std::labs(y1 - y0)));
+        for (int k = 0; k < std::max(steps, 1); ++k) {
+            LONG x = steps ? x0 + (x1 - x0) * k / steps : x0, y = steps ? y0 + (y1 - y0) * k / steps : y0;
+            outline.push_back(POINT{x, y});
+            auto [it, fresh] = extent.try_emplace(y, x, x);
+            it->second.first = std::min(it->second.first, x);
+            it->second.second = std::max(it->second.second, x);
+        }
+    }
+    Region::Builder b;
+    for (const auto& [y, span] : extent) {
+        std::vector<int> spans{int(span.first), int(span.second + 1)};
+        b.add_band(int(y), int(y + 1), spans);
+    }
+    std::sort(outline.begin(), outline.end(), [](const POINT& p, const POINT& q) {
+        return p.y != q.y ? p.y < q.y : p.x < q.x;
+    });
+    if (outline_pixels)
+        *outline_pixels = region_of_pixels(outline);
+    if (points)
+        *points = std::move(xy);
+    return b.finish();
+}
+
+}  // namespace winplat::gdi
+
+namespace {
+
+// An ellipse or round rectangle with a one-pixel solid pen or none as a Windows
+// GDI draws it: the outline's points joined by the pen, the brush inside it on
+// every row (and on the outline itself without a pen). r is the device box
+// without its right and bottom edges, whatever the mode.
+void draw_gdi_round(DeviceContext& dc, const RECT& r, int ew, int eh)
+{
+    std::vector<double> xy;
+    Region outline;
+    Region area = gdi_round_area(r, ew, eh, &xy, &outline);
+    int width = pen_device_width(dc);
+    int n = int(xy.size() / 2);
+    // A wide pen covers the band along the outline, and the brush what it leaves.
+    if (width > 1)
+        outline = gdi_wide_stroke(dc, xy.data(), n, true, width);
+    paint_region(dc, width ? Region::combine(area, outline, Region::Op::Diff) : area, dc.state.brush, dc.state.rop2);
+    if (width)
+        stroke_device_path(dc, xy.data(), n, true);
+}
+
+// Whether an outline of ew x eh pixels is walked pixel by pixel: at least 3 each
+// way, and not far beyond any surface (larger ones are drawn as the other mode
+// draws them).
+bool gdi_round_fits(long ew, long eh)
+{
+    constexpr long kMost = 1 << 15;
+    return ew > 2 && eh > 2 && ew <= kMost && eh <= kMost;
+}
+
+// Whether a figure of ellipses on dc is drawn by draw_gdi_round.
+bool gdi_round_applies(const DeviceContext& dc)
+{
+    if (!aliased_drawing() || !dc.raster || !dc.to_device.axis_aligned() || path_open(dc))
+        return false;
+    int width = pen_device_width(dc);
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    bool inside_frame = pen && (pen->log.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME;
+    return width == 0 || exact_outline(dc) || (width > 1 && gdi_wide_pen(dc) && !inside_frame);
+}
+
+// The device box of a logical box as a Windows GDI bounds its ellipses: right and
+// bottom edges left out in both graphics modes.
+RECT gdi_round_box(const DeviceContext& dc, const RECT& box)
+{
+    RECT r = figure_box(dc, box);
+    if (dc.state.graphics_mode == GM_ADVANCED) {
+        --r.right;
+        --r.bottom;
+    }
+    return r;
+}
+
 enum class ArcKind { Arc, Chord, Pie };
+
+// The quadrant walk's index of the ray through (x, y) from the ellipse's centre:
+// 0 .. count-1 along the first quadrant of gdi_quadrant (centred), then on round.
+int gdi_ray_index(const std::vector<POINT>& q, long x, long y)
+{
+    int count = int(q.size());
+    int i = 0;
+    auto at = [&](auto test) {
+        for (i = 0; i < count; ++i)
+            if (test(q[size_t(i)]))
+                break;
+        return i;
+    };
+    if (y >= 0) {
+        if (x >= 0)
+            return at([&](const POINT& p) { return static_cast<long long>(p.x) * y <= static_cast<long long>(p.y) * x; });
+        return 2 * count - at([&](const POINT& p) { return static_cast<long long>(p.x) * y < static_cast<long long>(p.y) * -x; });
+    }
+    if (x >= 0)
+        return 4 * count - at([&](const POINT& p) { return static_cast<long long>(p.x) * -y <= static_cast<long long>(p.y) * x; });
+    return 2 * count + at([&](const POINT& p) { return static_cast<long long>(p.x) * -y < static_cast<long long>(p.y) * -x; });
+}
+
+// The points of the arc of the ellipse in box r from the ray through start to the
+// ray through end (both relative to the box's centre pixel), in the arc direction,
+// as a Windows GDI walks them.
+std::vector<double> gdi_arc_points(const RECT& r, POINT start, POINT end, bool clockwise)
+{
+    int w = int(r.right - r.left), h = int(r.bottom - r.top);
+    std::vector<POINT> q = gdi_quadrant(w, h);
+    for (POINT& p : q) {
+        p.x -= w / 2;
+        p.y -= h / 2;
+    }
+    if (!clockwise) {
+        start.y = -start.y;
+        end.y = -end.y;
+    }
+    int count = int(q.size());
+    int from = gdi_ray_index(q, start.x, start.y), to = gdi_ray_index(q, end.x, end.y);
+    if (to <= from)
+        to += 4 * count;
+    long cx = r.left + w / 2, cy = r.top + h / 2, rx = r.right - 1 - w / 2, by = r.bottom - 1 - h / 2;
+    std::vector<double> xy;
+    for (int i = from; i < to; ++i) {
+        const POINT& a = q[size_t(i % count)];
+        const POINT& b = q[size_t(count - 1 - i % count)];
+        long x = 0, y = 0;
+        switch ((i / count) % 4) {
+        case 0: x = cx + a.x, y = clockwise ? cy + a.y : by - a.y; break;
+        case 1: x = rx - b.x, y = clockwise ? cy + b.y : by - b.y; break;
+        case 2: x = rx - a.x, y = clockwise ? by - a.y : cy + a.y; break;
+        case 3: x = cx + b.x, y = clockwise ? by - b.y : cy + b.y; break;
+        }
+        xy.insert(xy.end(), {double(x), double(y)});
+    }
+    return xy;
+}
 
 double wrap_angle(double v)
 {
@@ -231,6 +434,35 @@ BOOL draw_arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
         dc->from_device.apply(pts[pts.size() - 2], pts.back(), &lx, &ly);
         dc->state.position = POINT{round_coord(lx), round_coord(ly)};
     }
+    if (gdi_round_applies(*dc)) {
+        RECT r = gdi_round_box(*dc, RECT{x1, y1, x2, y2});
+        long w = r.right - r.left, h = r.bottom - r.top;
+        if (gdi_round_fits(w, h)) {
+            if (dc->state.rop2 == R2_NOP)
+                return TRUE;
+            long cx = r.left + w / 2, cy = r.top + h / 2;
+            POINT from{LONG(round_coord(sx) - cx), LONG(round_coord(sy) - cy)};
+            POINT to_ray{LONG(round_coord(ex) - cx), LONG(round_coord(ey) - cy)};
+            std::vector<double> arc =
+                gdi_arc_points(r, from, to_ray, dc->state.arc_direction == AD_CLOCKWISE);
+            if (to) {
+                double px, py;
+                current_device_position(*dc, &px, &py);
+                arc.insert(arc.begin(), {double(round_coord(px)), double(round_coord(py))});
+            }
+            if (kind == ArcKind::Pie)
+                arc.insert(arc.end(), {double(cx), double(cy)});
+            int n = int(arc.size() / 2);
+            if (n < 2)
+                return TRUE;
+            // The interior first; the outline is drawn over it.
+            if (kind != ArcKind::Arc)
+                paint_region(*dc, Region::polygons(arc.data(), &n, 1, ALTERNATE, clip_rows(*dc)), dc->state.brush,
+                             dc->state.rop2);
+            stroke_device_path(*dc, arc.data(), n, kind != ArcKind::Arc);
+            return TRUE;
+        }
+    }
     if (!path_open(*dc) && dc->to_device.axis_aligned() && exact_outline(*dc) && e.ux >= 0.5 && e.vy >= 0.5) {
         if (dc->state.rop2 != R2_NOP)
             draw_exact_arc(*dc, e, kind, to ? f.xy.data() : nullptr, sx, sy, ex, ey, pts);
@@ -265,6 +497,14 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
     RECT box{left, top, right, bottom};
     if (dc->recorder)
         record_box(*dc, EMR_ELLIPSE, box, emr_rect(box));
+    if (gdi_round_applies(*dc)) {
+        RECT r = gdi_round_box(*dc, box);
+        if (gdi_round_fits(r.right - r.left, r.bottom - r.top)) {
+            if (dc->state.rop2 != R2_NOP)
+                draw_gdi_round(*dc, r, int(r.right - r.left), int(r.bottom - r.top));
+            return TRUE;
+        }
+    }
     if (dc->to_device.axis_aligned() && !path_open(*dc) && exact_outline(*dc)) {
         if (dc->state.rop2 != R2_NOP)
             draw_exact_ellipse(*dc, box);
@@ -297,6 +537,16 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
                    emr::RoundRect{emr::Rect{left, top, right, bottom}, emr::Size{width, height}});
     RECT box = normalized(RECT{left, top, right, bottom});
     bool aligned = dc->to_device.axis_aligned();
+    if (gdi_round_applies(*dc)) {
+        RECT r = gdi_round_box(*dc, box);
+        long ew = std::min<long>(r.right - r.left, std::lround(std::fabs(width * logical_scale_x(*dc))));
+        long eh = std::min<long>(r.bottom - r.top, std::lround(std::fabs(height * logical_scale_y(*dc))));
+        if (gdi_round_fits(ew, eh) && gdi_round_fits(r.right - r.left, r.bottom - r.top)) {
+            if (dc->state.rop2 != R2_NOP)
+                draw_gdi_round(*dc, r, int(ew), int(eh));
+            return TRUE;
+        }
+    }
     // The outline's corners: quarter ellipses width by height (logical) in the
     // corners of the outline's box, device pixels when the axes are kept.
     double l, t, r, b, rx, ry;

@@ -4,7 +4,8 @@
 //
 // Text look: grey antialiasing with full hinting and hinted (integer) metrics, so
 // that glyphs are crisp and every advance is a whole pixel, as the old system's
-// were; a font created with NONANTIALIASED_QUALITY draws with black pixels only.
+// were; a font created with NONANTIALIASED_QUALITY draws with black pixels only,
+// and so does every other under aliased drawing unless it asks for grey edges.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -376,7 +377,9 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& asked, long device_h
     int ppem = ppem_for(d, device_height);
     bool synth_bold = face && bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     bool synth_italic = face && italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-    bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+    // Aliased drawing draws text with whole pixels unless the font asks for grey edges.
+    bool mono = lf.lfQuality == NONANTIALIASED_QUALITY ||
+                (aliased_drawing() && lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY);
 
     static std::map<Key, std::shared_ptr<const RealizedFont>> cache;
     Key key{m ? m->file : std::string(),
@@ -509,11 +512,13 @@ const RealizedFont& dc_font(DeviceContext& dc)
     long device_width = 0;
     if (font->log.lfWidth != 0)
         device_width = std::max(1L, std::lround(std::min(std::fabs(font->log.lfWidth * logical_scale_x(dc)), 1e6)));
+    bool aliased = aliased_drawing();
     for (const FontObj::Use& use : font->realized)
-        if (use.device_height == device_height && use.dpi_y == dpi_y && use.device_width == device_width)
+        if (use.device_height == device_height && use.dpi_y == dpi_y && use.device_width == device_width &&
+            use.aliased == aliased)
             return *use.font;
     auto rf = realize(font->log, device_height, dpi_y, device_width);
-    font->realized.push_back(FontObj::Use{device_height, dpi_y, rf, device_width});
+    font->realized.push_back(FontObj::Use{device_height, dpi_y, rf, device_width, aliased});
     return *rf;
 }
 

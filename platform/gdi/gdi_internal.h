@@ -27,6 +27,14 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace winplat::gdi {
 
+// ---- Drawing mode ------------------------------------------------------------------
+
+// Whether drawing follows a Windows GDI's pixel rules exactly, without grey edges
+// (winplat::Antialias::None, from `[Display] Antialias=none` or set_antialias).
+bool aliased_drawing();
+// Forgets the mode, so that the next drawing reads the setting again (tests).
+void drawing_mode_reset();
+
 // ---- Affine transforms -----------------------------------------------------------
 
 // Row-vector convention, as XFORM: x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy.
@@ -96,6 +104,7 @@ struct FontObj {
         int dpi_y;
         std::shared_ptr<const RealizedFont> font;
         long device_width;  // lfWidth in device pixels; 0 for none
+        bool aliased;       // realized for aliased drawing (whole-pixel glyphs)
     };
     std::vector<Use> realized;
 };
@@ -386,6 +395,13 @@ void begin_cairo(DeviceContext& dc, const RECT* clip = nullptr);
 // joins. closed adds the segment back to the first point.
 void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool closed);
 
+// The pixels a Windows GDI sets for a wide round pen along a path of surface points
+// under aliased drawing: each segment a band of whole pixels, a disc at every point.
+Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, bool closed, int width);
+
+// Whether the DC's pen is one gdi_wide_stroke draws: solid, round at ends and joins.
+bool gdi_wide_pen(const DeviceContext& dc);
+
 // The pen's width in device pixels (0 for PS_NULL); 1 means a one-pixel pen.
 int pen_device_width(const DeviceContext& dc);
 
@@ -460,7 +476,10 @@ struct Figures {
 };
 
 // Appends the points of a cubic Bézier after its start p[0..1]; p holds four points.
-void flatten_bezier(const double* p, std::vector<double>* out);
+// On a device of pixels the curve is halved as a Windows GDI halves it, to whole
+// pixels within a pixel of the curve; elsewhere (printed and vector pages) it is cut
+// into steps of about 1.5 device units.
+void flatten_bezier(const DeviceContext& dc, const double* p, std::vector<double>* out);
 
 // The device box (surface pixels) of a logical figure box under an axis-keeping
 // transform: right and bottom edges left out, kept under GM_ADVANCED.
@@ -480,6 +499,14 @@ struct EllipseFrame {
 // pixels when the transform keeps the axes (the box's right and bottom edges left
 // out, kept under GM_ADVANCED), the transformed ellipse otherwise.
 EllipseFrame ellipse_frame(const DeviceContext& dc, RECT box);
+
+// The pixels a Windows GDI covers with a round rectangle in the device box r (right
+// and bottom edges left out) with corners ew x eh pixels (both at least 3; the
+// box's own size for an ellipse): its one-pixel outline and all inside it. points,
+// when not null, receives the outline as the ordered points its pen joins, and
+// outline_pixels the outline's own pixels.
+Region gdi_round_area(const RECT& r, int ew, int eh, std::vector<double>* points = nullptr,
+                      Region* outline_pixels = nullptr);
 
 // Appends the arc of the ellipse from the ray through (x0, y0) to the ray through
 // (x1, y1), surface pixels, in the DC's arc direction (or counter-clockwise on the

@@ -27,13 +27,23 @@ const Pattern kDot{{1, 1}, 2, 2};
 const Pattern kDashDot{{3, 2, 1, 2}, 4, 8};
 const Pattern kDashDotDot{{3, 1, 1, 1, 1, 1}, 6, 8};
 
+// Under aliased drawing, the longer patterns a Windows GDI of the NT line draws.
+const Pattern kGdiDash{{18, 6}, 2, 24};
+const Pattern kGdiDot{{3, 3}, 2, 6};
+const Pattern kGdiDashDot{{9, 6, 3, 6}, 4, 24};
+const Pattern kGdiDashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+
+// Every built-in pattern's period divides this.
+constexpr int kPatternPeriods = 24;
+
 const Pattern* pattern_of(UINT style)
 {
+    bool gdi = aliased_drawing();
     switch (style & PS_STYLE_MASK) {
-    case PS_DASH: return &kDash;
-    case PS_DOT: return &kDot;
-    case PS_DASHDOT: return &kDashDot;
-    case PS_DASHDOTDOT: return &kDashDotDot;
+    case PS_DASH: return gdi ? &kGdiDash : &kDash;
+    case PS_DOT: return gdi ? &kGdiDot : &kDot;
+    case PS_DASHDOT: return gdi ? &kGdiDashDot : &kDashDot;
+    case PS_DASHDOTDOT: return gdi ? &kGdiDashDotDot : &kDashDotDot;
     default: return nullptr;
     }
 }
@@ -90,9 +100,15 @@ void bresenham(PixelWriter& out, RECT clip, long long x0, long long y0, long lon
     }
     first = std::max(0LL, first);
     last = std::min(major, last);
+    // The minor coordinate is the ideal one rounded. Halves round away from the
+    // start in the octants where a Windows GDI's error term does so (y rising with
+    // x falling and y-major; x falling with y not rising; x rising with y falling
+    // and x-major), and toward the start in the others.
+    long long dx = x1 - x0, dy = y1 - y0;
+    bool away = dy > 0 ? dx <= 0 && -dx <= dy : dx < 0 || dx > -dy;
+    long long tie = away ? major : major - 1;
     for (long long i = first; i < last; ++i) {
-        // The minor coordinate is the ideal one rounded, halves away from the start.
-        long long off = (2 * i * minor + major) / (2 * major);
+        long long off = (2 * i * minor + tie) / (2 * major);
         long long x = x_major ? x0 + sx * i : x0 + sx * off;
         long long y = x_major ? y0 + sy * off : y0 + sy * i;
         if (style.pattern && !pattern_on(*style.pattern, *phase + i)) {
@@ -189,7 +205,101 @@ void stroke_cairo(DeviceContext& dc, const double* xy, int count, bool closed, d
     cairo_restore(dc.cr);
 }
 
+// A wide round pen as a Windows GDI draws it (gdi_wide_stroke), set once in the
+// pen's colour.
+void stroke_gdi_wide(DeviceContext& dc, const double* xy, int count, bool closed, int width, COLORREF color)
+{
+    Region total = gdi_wide_stroke(dc, xy, count, closed, width);
+    PixelWriter out(dc, effective_clip(dc));
+    out.set_rop(dc.state.rop2);
+    for (const RECT& part : total.rects())
+        out.fill(part, color);
+}
+
+long gdi_round(double v) { return long(std::floor(v + 0.5)); }
+
 }  // namespace
+
+bool gdi_wide_pen(const DeviceContext& dc)
+{
+    const PenObj* pen = lookup<PenObj>(dc.state.pen);
+    if (!pen)
+        return true;
+    UINT style = pen->log.lopnStyle & PS_STYLE_MASK;
+    if (style != PS_SOLID && style != PS_INSIDEFRAME)
+        return false;
+    if (!pen->extended)
+        return true;
+    return (pen->ext_style & PS_ENDCAP_MASK) == PS_ENDCAP_ROUND && (pen->ext_style & PS_JOIN_MASK) == PS_JOIN_ROUND &&
+           pen->brush.lbStyle == BS_SOLID;
+}
+
+// Each segment is a band of whole pixels: a rectangle along the axes, else the
+// polygon of its two faces with the half widths rounded, the wider half on the
+// right; every point gets a disc of the pen's width.
+Region gdi_wide_stroke(const DeviceContext& dc, const double* xy, int count, bool closed, int width)
+{
+    RECT disc_box{-(width / 2), -(width / 2), (width + 1) / 2, (width + 1) / 2};
+    Region disc = width > 2 ? gdi_round_area(disc_box, width, width) : Region(disc_box);
+    // Every band and disc becomes polygons turning the same way round, so that one
+    // scan under WINDING gives their union.
+    std::vector<double> polygons;
+    std::vector<int> counts;
+    auto add = [&](const double* p, int n) {
+        double area = 0;
+        for (int i = 0; i < n; ++i) {
+            int j = (i + 1) % n;
+            area += p[2 * i] * p[2 * j + 1] - p[2 * j] * p[2 * i + 1];
+        }
+        if (area == 0)
+            return;
+        for (int i = 0; i < n; ++i) {
+            int k = area > 0 ? i : n - 1 - i;
+            polygons.insert(polygons.end(), {p[2 * k], p[2 * k + 1]});
+        }
+        counts.push_back(n);
+    };
+    auto add_rect = [&](double l, double t, double r, double b) {
+        double quad[8] = {l, t, r, t, r, b, l, b};
+        add(quad, 4);
+    };
+    std::vector<POINT> pts;
+    for (int i = 0; i < count; ++i)
+        pts.push_back(POINT{round_coord(xy[2 * i]), round_coord(xy[2 * i + 1])});
+    int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        POINT a = pts[size_t(i)], b = pts[size_t((i + 1) % count)];
+        long dx = b.x - a.x, dy = b.y - a.y;
+        if (dx == 0 && dy == 0)
+            continue;
+        if (dy == 0) {
+            double top = a.y - width / 2;
+            add_rect(std::min(a.x, b.x), top, std::max(a.x, b.x) + 1, top + width);
+        } else if (dx == 0) {
+            double left = a.x - width / 2;
+            add_rect(left, std::min(a.y, b.y), left + width, std::max(a.y, b.y) + 1);
+        } else {
+            double len = std::hypot(double(dx), double(dy));
+            double wx = width * std::fabs(double(dy)) / len, wy = width * std::fabs(double(dx)) / len;
+            long nx = gdi_round(wx / 2), ny = gdi_round(wy / 2);
+            long fx = gdi_round((wx + 1) / 2), fy = gdi_round((wy + 1) / 2);
+            // The narrower half lies on the left of the line, the wider on the right.
+            if ((dx < 0) != (dy < 0)) {
+                ny = -ny;
+                fy = -fy;
+            }
+            double quad[8] = {double(a.x - nx), double(a.y + ny), double(a.x + fx), double(a.y - fy),
+                              double(b.x + fx), double(b.y - fy), double(b.x - nx), double(b.y + ny)};
+            add(quad, 4);
+        }
+    }
+    for (const POINT& p : pts)
+        for (const RECT& r : disc.rects())
+            add_rect(p.x + r.left, p.y + r.top, p.x + r.right, p.y + r.bottom);
+    if (counts.empty())
+        return Region();
+    return Region::polygons(polygons.data(), counts.data(), int(counts.size()), WINDING, clip_rows(dc));
+}
 
 int pen_device_width(const DeviceContext& dc)
 {
@@ -215,6 +325,11 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
     bool huge = beyond_guard(xy, count);
     int segments = closed ? count : count - 1;
     if (width > 1 || !dc.raster) {
+        if (aliased_drawing() && dc.raster && !huge && width <= 4096 && gdi_wide_pen(dc)) {
+            if (dc.state.rop2 != R2_NOP)
+                stroke_gdi_wide(dc, xy, count, closed, width, plain_color(pen.lopnColor));
+            return;
+        }
         if (!huge) {
             stroke_cairo(dc, xy, count, closed, width, pen);
             return;
@@ -255,11 +370,11 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
         if (huge) {
             double sx = seg[0], sy = seg[1];
             double full = std::max(std::fabs(seg[2] - seg[0]), std::fabs(seg[3] - seg[1]));
-            long long after = phase + (std::isfinite(full) ? static_cast<long long>(std::fmod(std::round(full), 8)) : 0);
+            long long after = phase + (std::isfinite(full) ? static_cast<long long>(std::fmod(std::round(full), kPatternPeriods)) : 0);
             if (clip_segment_to_guard(&seg[0], &seg[1], &seg[2], &seg[3])) {
                 // The dash pattern goes on where it would be along the whole segment.
                 double skipped = std::max(std::fabs(seg[0] - sx), std::fabs(seg[1] - sy));
-                long long at = phase + static_cast<long long>(std::fmod(std::round(skipped), 8));
+                long long at = phase + static_cast<long long>(std::fmod(std::round(skipped), kPatternPeriods));
                 bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]),
                           round_coord(seg[3]), style, &at);
             }
@@ -269,8 +384,7 @@ void stroke_device_path(DeviceContext& dc, const double* xy, int count, bool clo
         bresenham(out, clip, round_coord(seg[0]), round_coord(seg[1]), round_coord(seg[2]), round_coord(seg[3]),
                   style, &phase);
     }
-    // Every built-in pattern period divides 8.
-    dc.style_phase = int(phase % (style.pattern ? style.pattern->period : 8));
+    dc.style_phase = int(phase % (style.pattern ? style.pattern->period : kPatternPeriods));
 }
 
 }  // namespace winplat::gdi
@@ -324,6 +438,9 @@ BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd)
     double xy[4];
     dc->to_device.apply(dc->state.position.x, dc->state.position.y, &xy[0], &xy[1]);
     dc->to_device.apply(nXEnd, nYEnd, &xy[2], &xy[3]);
+    // A Windows GDI starts the pen's pattern afresh with each line.
+    if (aliased_drawing())
+        dc->style_phase = 0;
     if (path_open(*dc))
         path_line_to(*dc, xy[2], xy[3]);
     else

@@ -28,9 +28,10 @@ void add_point(DcState& s, double x, double y, BYTE type)
     s.path_types.push_back(type);
 }
 
-// The recorded figures with curves flattened.
-Figures path_figures(const DcState& s)
+// The recorded figures with curves flattened for the DC's device.
+Figures path_figures(const DeviceContext& dc)
 {
+    const DcState& s = dc.state;
     Figures f;
     size_t n = s.path_types.size();
     for (size_t i = 0; i < n; ++i) {
@@ -43,7 +44,7 @@ Figures path_figures(const DcState& s)
             double p[8] = {f.xy[f.xy.size() - 2], f.xy.back(), x, y, s.path_xy[2 * i + 2], s.path_xy[2 * i + 3],
                            s.path_xy[2 * i + 4], s.path_xy[2 * i + 5]};
             std::vector<double> pts;
-            flatten_bezier(p, &pts);
+            flatten_bezier(dc, p, &pts);
             for (size_t k = 0; k + 1 < pts.size(); k += 2)
                 f.add(pts[k], pts[k + 1]);
             i += 2;
@@ -246,7 +247,7 @@ BOOL use_path(HDC hdc, PathUse use)
     if (dc->recorder)
         record_path_use(*dc, use == PathUse::Fill ? EMR_FILLPATH : use == PathUse::Stroke ? EMR_STROKEPATH
                                                                                        : EMR_STROKEANDFILLPATH);
-    Figures f = path_figures(dc->state);
+    Figures f = path_figures(*dc);
     clear_path(dc->state);
     if (use != PathUse::Stroke)
         fill_figures(*dc, f);
@@ -268,7 +269,7 @@ BOOL WINAPI SelectClipPath(HDC hdc, int mode)
         return FALSE;
     if (dc->recorder)
         record_fields(*dc, EMR_SELECTCLIPPATH, emr::Value{uint32_t(mode)});
-    Region rgn = path_region(*dc, path_figures(dc->state));
+    Region rgn = path_region(*dc, path_figures(*dc));
     clear_path(dc->state);
     return combine_clip(*dc, &rgn, mode) != ERROR;
 }
@@ -278,7 +279,7 @@ HRGN WINAPI PathToRegion(HDC hdc)
     DeviceContext* dc = closed_path_dc(hdc);
     if (!dc)
         return 0;
-    Region rgn = path_region(*dc, path_figures(dc->state));
+    Region rgn = path_region(*dc, path_figures(*dc));
     clear_path(dc->state);
     auto obj = std::make_unique<GdiObject>();
     obj->data = RegionObj{std::move(rgn)};
@@ -292,7 +293,7 @@ BOOL WINAPI FlattenPath(HDC hdc)
         return FALSE;
     if (dc->recorder)
         record_fields(*dc, EMR_FLATTENPATH);
-    Figures f = path_figures(dc->state);
+    Figures f = path_figures(*dc);
     clear_path(dc->state);
     path_add_figures(*dc, f);
     dc->state.path_state = PathState::Closed;
@@ -310,7 +311,7 @@ BOOL WINAPI WidenPath(HDC hdc)
     if (dc->recorder)
         record_fields(*dc, EMR_WIDENPATH);
     double half = std::max(1, pen_device_width(*dc)) / 2.0;
-    Figures f = path_figures(dc->state);
+    Figures f = path_figures(*dc);
     Figures wide;
     const double* p = f.xy.data();
     for (size_t i = 0; i < f.counts.size(); ++i) {

@@ -120,7 +120,7 @@ BOOL draw_beziers(DeviceContext& dc, const double* start, const POINT* apt, DWOR
         double p[8] = {xy[xy.size() - 2], xy.back()};
         for (int k = 0; k < 3; ++k)
             device_point(dc, apt[i + k], &p[2 + 2 * k]);
-        flatten_bezier(p, &xy);
+        flatten_bezier(dc, p, &xy);
     }
     int saved = dc.style_phase;
     dc.style_phase = 0;
@@ -220,7 +220,7 @@ BOOL WINAPI PolyDraw(HDC hdc, const POINT* apt, const BYTE* aj, int cpt)
             device_point(*dc, apt[i + 1], &p[4]);
             device_point(*dc, apt[i + 2], &p[6]);
             std::vector<double> pts;
-            flatten_bezier(p, &pts);
+            flatten_bezier(*dc, p, &pts);
             for (size_t k = 0; k + 1 < pts.size(); k += 2)
                 f.add(pts[k], pts[k + 1]);
             i += 2;

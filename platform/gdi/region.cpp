@@ -85,6 +85,28 @@ void spans_of(const std::vector<RECT>& rects, const Band& band, std::vector<int>
 // Sorts [left, right) pairs and merges the ones that overlap or touch.
 void normalize_spans(std::vector<int>* spans)
 {
+    std::vector<int>& s = *spans;
+    bool in_order = true;
+    for (size_t i = 2; in_order && i + 1 < s.size(); i += 2)
+        in_order = s[i] >= s[i - 2];
+    if (in_order) {
+        // The usual case (a scan line's spans): merged where they touch, in place.
+        size_t out = 0;
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            int l = s[i], r = s[i + 1];
+            if (l >= r)
+                continue;
+            if (out && l <= s[out - 1]) {
+                s[out - 1] = std::max(s[out - 1], r);
+            } else {
+                s[out] = l;
+                s[out + 1] = r;
+                out += 2;
+            }
+        }
+        s.resize(out);
+        return;
+    }
     std::vector<std::pair<int, int>> pairs;
     for (size_t i = 0; i + 1 < spans->size(); i += 2)
         if ((*spans)[i] < (*spans)[i + 1])

@@ -137,6 +137,14 @@ TextDirection turned_by_font(const DeviceContext& dc, TextDirection dir)
     LONG orientation = font && dc.state.graphics_mode == GM_ADVANCED ? font->log.lfOrientation % 3600 : escapement;
     if (escapement == 0 && orientation == 0)
         return dir;
+    // The angles are counted in logical axes: a mapping that flips one axis (a
+    // window extent of negative height, as charts use) mirrors them on the device,
+    // so that 2700 reads upward there. The glyphs themselves are not mirrored.
+    const Affine& page = dc.to_device;
+    if (page.m11 * page.m22 - page.m12 * page.m21 < 0) {
+        escapement = -escapement;
+        orientation = -orientation;
+    }
     // Counter-clockwise on the device, whose y axis points down.
     double a = escapement * M_PI / 1800.0, c = std::cos(a), s = std::sin(a);
     TextDirection out;

@@ -39,6 +39,9 @@ bool dos_inside_drives(const std::string& real_path);
 // when the path lies in a volume drive, else from the host. False when it
 // cannot be read.
 bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out);
+// True when a host path lies below a mapped drive's root, where dos_read_host_file
+// reads it through the drive.
+bool dos_host_path_on_drive(const std::string& host_path);
 
 // Maps a drive to a host folder (for the platform's own tests and map_drive);
 // replaces any mapping read from settings. An empty host_dir unmaps the drive.
@@ -80,6 +83,7 @@ struct DosListing {
     bool is_root = false;
     size_t first_named = 0;  // index of the first entry after "." and ".."
     std::vector<DosEntry> entries;
+    uint64_t read_stamp = 0;  // different after every read of a listing, in any slot
 };
 
 // Listings live in a small cache of slots; a slot's serial changes whenever it is
@@ -126,13 +130,33 @@ int dos_split_path(const char* path, DosPathParts* parts);
 // Folds a last name of "." or ".." into the directories. 0, or 3 for ".." at the root.
 int dos_fold_dots(DosPathParts* parts);
 
+// The listings a walk went through, from the drive's root down: each one's
+// slot, the read it showed, and how it was reached (its path in the volume and
+// its host name in its parent), so that the walk can be checked again without
+// looking the names up.
+struct DosWalkTrail {
+    struct Level {
+        DosListingRef ref;
+        uint64_t read_stamp = 0;
+        std::string volume_path;
+        std::string host_name;  // empty for the root
+    };
+    std::vector<Level> levels;
+};
+
 // The directory that parts.dirs names: its host path, its canonical DOS path,
 // its path in the drive's volume
 // ("C:\A\B", "C:\" for the root) and its listing; the parents' listings come
-// from the cache, the directory's own with the freshness asked for.
+// from the cache, the directory's own with the freshness asked for. With trail,
+// the listings it went through.
 // 0, or 3 when a name is missing, is no directory or the path is too deep.
 int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
-                  DosListingRef* ref, std::string* volume_dir = nullptr);
+                  DosListingRef* ref, std::string* volume_dir = nullptr, DosWalkTrail* trail = nullptr);
+
+// True when every listing of a trail is still in its slot as that walk saw it
+// and the volume says each still holds (checked as a walk checks cached
+// listings), so that a walk of the same names would give the same directory.
+bool dos_trail_holds(const DosDrive& drive, const DosWalkTrail& trail);
 
 // A DOS path resolved to the host: the entry it names, or the place where a
 // missing last name would be.

@@ -43,6 +43,8 @@ struct ListingCache {
 };
 
 ListingCache g_cache;
+// Counts the reads of listings; never reset, so a stamp is never given twice.
+uint64_t g_read_stamps = 0;
 
 DosEntry dot_entry(const char* name, uint16_t time, uint16_t date)
 {
@@ -132,6 +134,7 @@ int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place
         dos_pack_time(read.self.mtime, &dot_time, &dot_date);
     arrange(&listing, &found, dot_time, dot_date);
     listing.state = std::move(read.state);
+    listing.read_stamp = ++g_read_stamps;
     slot->volume = drive.volume->id();
     return 0;
 }
@@ -222,6 +225,25 @@ const DosListing* dos_listing_at(const DosListingRef& ref)
         return nullptr;
     slot.last_use = ++g_cache.clock;
     return &slot.listing;
+}
+
+bool dos_trail_holds(const DosDrive& drive, const DosWalkTrail& trail)
+{
+    if (trail.levels.empty())
+        return false;
+    drive.volume->begin_lookup();  // as a walk from the root does
+    const DosListing* parent = nullptr;
+    for (const DosWalkTrail::Level& level : trail.levels) {
+        const DosListing* listing = dos_listing_at(level.ref);
+        if (!listing || listing->read_stamp != level.read_stamp || listing->is_root != (parent == nullptr))
+            return false;
+        VolumePlace place{level.volume_path, parent ? parent->state.get() : nullptr,
+                          parent ? &level.host_name : nullptr};
+        if (!drive.volume->current(listing->state.get(), place, false))
+            return false;
+        parent = listing;
+    }
+    return true;
 }
 
 const DosEntry* dos_lookup(const DosListing& listing, const std::string& name83)

@@ -115,7 +115,7 @@ int dos_fold_dots(DosPathParts* parts)
 }
 
 int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* host_dir, std::string* dos_dir,
-                  DosListingRef* ref, std::string* volume_dir)
+                  DosListingRef* ref, std::string* volume_dir, DosWalkTrail* trail)
 {
     const DosDrive* drive = dos_drive(parts.drive);
     if (!drive)
@@ -131,6 +131,10 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     const DosListing* listing = dos_listing(*drive, host, path, nullptr, nullptr, first, &r, &error);
     if (!listing)
         return unreadable_directory(error);
+    if (trail) {
+        trail->levels.clear();
+        trail->levels.push_back({r, listing->read_stamp, path, std::string()});
+    }
     for (size_t i = 0; i < parts.dirs.size(); ++i) {
         const DosEntry* e = dos_lookup(*listing, parts.dirs[i]);
         if (!e || !(e->attrib & 0x10))
@@ -147,6 +151,8 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
                               &r, &error);
         if (!listing)
             return unreadable_directory(error);
+        if (trail)
+            trail->levels.push_back({r, listing->read_stamp, path, e->host_name});
     }
     if (parts.dirs.empty())
         dos += '\\';
@@ -161,9 +167,116 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
     return 0;
 }
 
+namespace {
+
+// The directory the last absolute path went through. A scan opens a
+// directory's files one after another: the next path in the same directory,
+// written the same way, takes the walk's result once its trail still holds,
+// instead of splitting the path and looking each name up again.
+struct LastDirectory {
+    bool valid = false;
+    std::string text;  // the path as written, up to and with its last backslash
+    int drive = 0;
+    uint64_t volume = 0;  // the id of the drive's volume then
+    std::string host, dos, in_volume;
+    DosListingRef ref;
+    DosWalkTrail trail;
+};
+
+LastDirectory g_last;
+
+// Where the last name of an absolute path starts ("C:\A\F.EXE": 5), or 0 when
+// the path is not absolute or its last name could be more than a name.
+size_t last_name_at(const char* path, size_t len)
+{
+    if (len < 4 || path[1] != ':' || path[2] != '\\')
+        return 0;
+    size_t at = len;
+    while (at > 0 && path[at - 1] != '\\')
+        --at;
+    std::string_view last(path + at, len - at);
+    if (last.empty() || last == "." || last == "..")
+        return 0;
+    for (char c : last)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '/')
+            return 0;
+    return at;
+}
+
+// Joins a directory's path and a name with sep between them, unless the
+// directory's path already ends in it (a root) or is empty.
+void join(std::string* out, const std::string& dir, char sep, const std::string& name)
+{
+    out->reserve(dir.size() + 1 + name.size());
+    out->assign(dir);
+    if (!dir.empty() && dir.back() != sep)
+        out->push_back(sep);
+    out->append(name);
+}
+
+// The entry a directory's listing gives for name (or the place where it
+// would be), as dos_resolve answers.
+int resolve_in(int drive_index, const std::string& name, const std::string& host, const std::string& dos,
+               const std::string& in_volume, const DosListingRef& ref, DosResolved* out)
+{
+    out->drive = drive_index;
+    const DosDrive* drive = dos_drive(drive_index);
+    out->volume = drive->volume.get();
+    if (name.empty()) {
+        out->host = host;
+        out->volume_path = in_volume;
+        out->dos = dos;
+        out->exists = true;
+        out->is_dir = true;
+        out->attrib = 0x10;
+        return 0;
+    }
+    const DosListing* listing = dos_listing_at(ref);
+    const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
+    const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
+    if (e) {
+        out->leaf = e->host_name;
+        std::string short_name(e->name);
+        join(&out->dos, dos, '\\', short_name);
+        out->exists = true;
+        out->is_dir = e->attrib & 0x10;
+        out->attrib = e->attrib;
+    } else {
+        // An entry of exactly this name that the listing does not show (a link
+        // out of the drive, a device) must not be reached by creating it.
+        std::string where;
+        join(&where, in_volume, '/', name);
+        if (drive->volume->holds_unshown(VolumeItem{where, dir, name}))
+            return 5;
+        out->leaf = name;
+        join(&out->dos, dos, '\\', name);
+    }
+    if (host == "/")
+        out->host = "/" + out->leaf;
+    else
+        join(&out->host, host, '/', out->leaf);
+    join(&out->volume_path, in_volume, '/', out->leaf);
+    out->dir = out->is_dir ? nullptr : dir;
+    return 0;
+}
+
+}  // namespace
+
 int dos_resolve(const char* path, DosResolved* out)
 {
     *out = DosResolved{};
+    size_t len = path ? strnlen(path, kMaxPathInput + 1) : 0;
+    size_t at = len <= kMaxPathInput ? last_name_at(path, len) : 0;
+    if (at != 0 && g_last.valid && g_last.text.size() == at && g_last.text.compare(0, at, path, at) == 0) {
+        const DosDrive* drive = dos_drive(g_last.drive);
+        if (drive && drive->volume->id() == g_last.volume && dos_trail_holds(*drive, g_last.trail)) {
+            std::string name;
+            if (!dos_parse_name(std::string_view(path + at, len - at), &name))
+                return 3;
+            return resolve_in(g_last.drive, name, g_last.host, g_last.dos, g_last.in_volume, g_last.ref, out);
+        }
+    }
+
     DosPathParts parts;
     int rc = dos_split_path(path, &parts);
     if (rc == 0)
@@ -175,49 +288,22 @@ int dos_resolve(const char* path, DosResolved* out)
         return 3;
     std::string host, dos, in_volume;
     DosListingRef ref;
-    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref, &in_volume);
+    DosWalkTrail trail;
+    rc = dos_walk_dirs(parts, DosFreshness::kCachedOk, &host, &dos, &ref, &in_volume, at != 0 ? &trail : nullptr);
     if (rc != 0)
         return rc;
-    out->drive = parts.drive;
-    const DosDrive* drive = dos_drive(parts.drive);
-    out->volume = drive->volume.get();
-    if (name.empty()) {
-        out->host = std::move(host);
-        out->volume_path = std::move(in_volume);
-        out->dos = std::move(dos);
-        out->exists = true;
-        out->is_dir = true;
-        out->attrib = 0x10;
-        return 0;
+    if (at != 0) {
+        g_last.valid = true;
+        g_last.text.assign(path, at);
+        g_last.drive = parts.drive;
+        g_last.volume = dos_drive(parts.drive)->volume->id();
+        g_last.host = host;
+        g_last.dos = dos;
+        g_last.in_volume = in_volume;
+        g_last.ref = ref;
+        g_last.trail = std::move(trail);
     }
-    const DosListing* listing = dos_listing_at(ref);
-    const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
-    const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
-    if (!in_volume.empty())
-        in_volume += '/';
-    if (host != "/")
-        host += '/';
-    if (dos.back() != '\\')
-        dos += '\\';
-    if (e) {
-        out->leaf = e->host_name;
-        out->dos = dos + e->name;
-        out->exists = true;
-        out->is_dir = e->attrib & 0x10;
-        out->attrib = e->attrib;
-    } else {
-        // An entry of exactly this name that the listing does not show (a link
-        // out of the drive, a device) must not be reached by creating it.
-        std::string where = in_volume + name;
-        if (drive->volume->holds_unshown(VolumeItem{where, dir, name}))
-            return 5;
-        out->leaf = name;
-        out->dos = dos + name;
-    }
-    out->host = host + out->leaf;
-    out->volume_path = in_volume + out->leaf;
-    out->dir = out->is_dir ? nullptr : dir;
-    return 0;
+    return resolve_in(parts.drive, name, host, dos, in_volume, ref, out);
 }
 
 int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_path)

@@ -377,15 +377,30 @@ bool dos_inside_drives(const std::string& real_path)
     return false;
 }
 
-bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out)
+namespace {
+
+// The mapped drive whose root a host path lies below, or -1.
+int drive_holding(const std::string& host_path)
 {
     load();
-    out->clear();
     for (int d = 0; d < kDriveCount; ++d) {
         const DosDrive& drive = g_table.drives[d];
-        if (!g_table.mapped[d] || host_path.size() <= drive.host_root.size() + 1 ||
-            host_path.compare(0, drive.host_root.size(), drive.host_root) != 0 || host_path[drive.host_root.size()] != '/')
-            continue;
+        if (g_table.mapped[d] && host_path.size() > drive.host_root.size() + 1 &&
+            host_path.compare(0, drive.host_root.size(), drive.host_root) == 0 && host_path[drive.host_root.size()] == '/')
+            return d;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool dos_host_path_on_drive(const std::string& host_path) { return drive_holding(host_path) >= 0; }
+
+bool dos_read_host_file(const std::string& host_path, size_t limit, std::string* out)
+{
+    out->clear();
+    if (int d = drive_holding(host_path); d >= 0) {
+        const DosDrive& drive = g_table.drives[d];
         std::unique_ptr<VolumeFile> file;
         std::string path = host_path.substr(drive.host_root.size() + 1);
         std::string leaf = path.substr(path.rfind('/') + 1);

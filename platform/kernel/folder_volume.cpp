@@ -11,9 +11,14 @@
 // inotify from before it is read: any change to its entries or to the directory
 // itself (an entry created, removed, renamed, written or changed in its
 // attributes; the directory removed or moved) marks its listing, and the
-// listings below it, to be read again. The events are taken once per path
-// lookup (begin_lookup), so a lookup costs one read of the event queue however
-// deep the path. Where no watch can be had (a network file system, whose other
+// listings below it, to be read again. The events are taken at the start of each
+// path lookup (begin_lookup). The kernel signals the thread that made the
+// inotify instance (SIGIO) as it queues an event, before the call that made the
+// change returns, and the handler only notes it; so the queue is read only when
+// an event has come since it was last read, and a lookup in an unchanged tree
+// costs no system call. Where the signal cannot be had (another handler of
+// SIGIO, SIGIO blocked, another thread, a forked child), the queue is read at
+// every lookup. Where no watch can be had (a network file system, whose other
 // clients' changes raise no events, or no watches left), a listing is used again
 // while its directory's identity and modification time are unchanged, and a
 // listing read within the timestamp granularity of its directory's last change
@@ -23,10 +28,15 @@
 // is checked by its host path; a directory below it by its name in its parent,
 // which has just been checked, looked up in the open parent without following
 // links, so no check walks the whole host path again. Files are opened, made and
-// removed relative to the open directory.
+// removed relative to the open directory. A file opened by its name in a watched
+// listing that no event has touched is the regular file the listing's stat saw,
+// so the open takes no stat of its own; after an event, or for a link, it checks
+// what it opened.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +46,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -61,9 +73,38 @@ struct Watches {
     int fd = -1;  // made on first use
     bool failed = false;
     bool off = false;  // no directory is watched, as on a network file system
+    bool signalled = false;  // the kernel signals the owning thread of each event
+    uint64_t instance = 0;   // counts the instances made, to tell the owning thread
     std::unordered_multimap<int, FolderDirectory*> by_watch;
     std::unordered_set<FolderDirectory*> live;
 };
+
+// Set by the signal handler when an event was queued, cleared just before the
+// queue is read; set at first, so the first lookup reads it.
+volatile sig_atomic_t g_event_signalled = 1;
+// The instance whose events the kernel signals to this thread, 0 for none; a
+// forked child is signalled of none.
+thread_local uint64_t t_signalled_instance = 0;
+bool g_handler_installed = false;
+
+void on_event_signal(int) { g_event_signalled = 1; }
+void forked_child() { t_signalled_instance = 0; }
+
+Watches& watches();
+
+// At exit the listings give their watches back one by one (closing the
+// instance with its watches in place makes the exit wait for their release),
+// and each removal queues an event: they are no longer signalled, and the queue
+// is read at every lookup from here on. Only the signalled thread does so: a
+// forked child that exits shares the instance with its parent.
+void quiet_at_exit()
+{
+    if (watches().fd < 0 || !watches().signalled || t_signalled_instance != watches().instance)
+        return;
+    fcntl(watches().fd, F_SETFL, O_NONBLOCK);
+    watches().signalled = false;
+}
+
 
 // Made on first use and never destroyed: the listing cache, a static of its
 // own, may give back its directories after this file's statics are gone.
@@ -72,6 +113,7 @@ Watches& watches()
     static Watches* w = new Watches;
     return *w;
 }
+
 
 // What marks a watched directory's listing as changed.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
@@ -88,6 +130,7 @@ struct FolderDirectory final : VolumeDirectory {
     bool racy = false;
     int watch = -1;        // -1: checked by its identity and time
     bool changed = false;  // an event came for the directory since it was read
+    std::unordered_set<std::string> links;  // entries shown through a link to a file
 
     explicit FolderDirectory(std::string path) : host_path(std::move(path)) { watches().live.insert(this); }
     ~FolderDirectory() override
@@ -102,11 +145,8 @@ struct FolderDirectory final : VolumeDirectory {
 };
 
 // File systems whose changes by other machines raise no events here.
-bool remote_file_system(int fd)
+bool remote_file_system(const struct statfs& fs)
 {
-    struct statfs fs;
-    if (fstatfs(fd, &fs) != 0)
-        return true;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case 0x6969:      // NFS
     case 0x517B:      // SMB
@@ -124,22 +164,64 @@ bool remote_file_system(int fd)
     }
 }
 
+// Has the kernel signal this thread whenever an event is queued on fd, unless
+// another part of the program handles SIGIO or this thread blocks it.
+bool signal_events(int fd)
+{
+    struct sigaction old;
+    if (sigaction(SIGIO, nullptr, &old) != 0)
+        return false;
+    if (!g_handler_installed) {
+        if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO))
+            return false;
+        struct sigaction sa = {};
+        sa.sa_handler = on_event_signal;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        if (sigaction(SIGIO, &sa, nullptr) != 0)
+            return false;
+        pthread_atfork(nullptr, nullptr, forked_child);
+        g_handler_installed = true;
+    } else if (old.sa_handler != on_event_signal) {
+        return false;
+    }
+    sigset_t blocked;
+    if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO))
+        return false;
+    struct f_owner_ex owner = {F_OWNER_TID, static_cast<pid_t>(gettid())};
+    if (fcntl(fd, F_SETOWN_EX, &owner) != 0 || fcntl(fd, F_SETFL, O_NONBLOCK | O_ASYNC) != 0)
+        return false;
+    t_signalled_instance = watches().instance;
+    return true;
+}
+
 int notify_fd()
 {
     if (watches().fd < 0 && !watches().failed) {
         watches().fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         watches().failed = watches().fd < 0;
+        ++watches().instance;
+        g_event_signalled = 1;
+        watches().signalled = watches().fd >= 0 && signal_events(watches().fd);
+        static bool quiet_registered = std::atexit(quiet_at_exit) == 0;
+        (void)quiet_registered;
     }
     return watches().fd;
 }
 
-// Watches the open directory fd for dir; -1 when it cannot be watched.
-int add_watch(FolderDirectory* dir, int fd)
+// False only when no event can have been queued since the queue was last read.
+bool events_may_wait()
 {
-    if (watches().off)
+    return !watches().signalled || t_signalled_instance != watches().instance || g_event_signalled;
+}
+
+// Watches the open directory fd for dir; -1 when it cannot be watched.
+int add_watch(FolderDirectory* dir, int fd, bool remote)
+{
+    if (watches().off || remote)
         return -1;
     int nfd = notify_fd();
-    if (nfd < 0 || remote_file_system(fd))
+    if (nfd < 0)
         return -1;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
@@ -182,8 +264,10 @@ void mark_changed(const FolderDirectory* dir)
 // Takes the events waiting in the queue.
 void take_events()
 {
-    if (watches().fd < 0)
+    if (watches().fd < 0 || !events_may_wait())
         return;
+    g_event_signalled = 0;  // before the queue is read: an event from here on signals again
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     alignas(struct inotify_event) char buffer[8192];
     for (;;) {
         ssize_t n = read(watches().fd, buffer, sizeof buffer);
@@ -329,57 +413,64 @@ public:
                      : ::open(dir->host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return directory_error_of(errno);
+        dir->fd = fd;  // kept open while the listing is cached; closed with dir
+        // One look at the file system: whether it tells of changes, and whether
+        // it is mounted read-only.
+        struct statfs fs;
+        bool fs_known = fstatfs(fd, &fs) == 0;
         // Watched before it is read: a change from here on raises an event.
-        dir->watch = add_watch(dir.get(), fd);
+        dir->watch = add_watch(dir.get(), fd, !fs_known || remote_file_system(fs));
+        bool read_only_fs = fs_known && (fs.f_flags & ST_RDONLY);
         struct stat dir_st;
-        if (fstat(fd, &dir_st) != 0) {
-            close(fd);
+        if (fstat(fd, &dir_st) != 0)
             return kDosPathNotFound;
-        }
-        struct statvfs vfs;
-        bool read_only_fs = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-        dir->fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // kept after closedir closes fd
-        DIR* d = fdopendir(fd);
-        if (!d) {
-            close(fd);
-            return kDosPathNotFound;
-        }
         uid_t uid = geteuid();
         gid_t gid = getegid();
 
         std::vector<VolumeEntry>& found = out->entries;
         found.clear();
-        while (struct dirent* de = readdir(d)) {
-            const char* name = de->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-                continue;
-            struct stat st;
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISLNK(st.st_mode)) {
-                // Only links to regular files inside the mapped drives are shown.
-                if (fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        // The entries straight from the kernel, read from the kept descriptor.
+        alignas(struct dirent64) char buffer[32768];
+        for (;;) {
+            ssize_t n = getdents64(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* de = reinterpret_cast<const struct dirent64*>(buffer + at);
+                at += de->d_reclen;
+                const char* name = de->d_name;
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                     continue;
-                char real[PATH_MAX];
-                std::string target = dir->host_path + "/" + name;
-                if (!realpath(target.c_str(), real) || !dos_inside_drives(real))
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
+                bool link = S_ISLNK(st.st_mode);
+                if (link) {
+                    // Only links to regular files inside the mapped drives are shown.
+                    if (fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                        continue;
+                    char real[PATH_MAX];
+                    std::string target = dir->host_path + "/" + name;
+                    if (!realpath(target.c_str(), real) || !dos_inside_drives(real))
+                        continue;
+                }
+                if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+                    continue;
+                VolumeEntry e;
+                e.name = name;
+                e.is_dir = S_ISDIR(st.st_mode);
+                e.attrib = e.is_dir ? 0 : _A_ARCH;
+                if (!e.is_dir && (read_only_fs || !writable(st, uid, gid)))
+                    e.attrib |= _A_RDONLY;
+                if (name[0] == '.')
+                    e.attrib |= _A_HIDDEN;
+                e.size = e.is_dir ? 0 : static_cast<uint64_t>(st.st_size);
+                e.mtime = st.st_mtim.tv_sec;
+                if (link)
+                    dir->links.insert(e.name);
+                found.push_back(std::move(e));
             }
-            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-                continue;
-            VolumeEntry e;
-            e.name = name;
-            e.is_dir = S_ISDIR(st.st_mode);
-            e.attrib = e.is_dir ? 0 : _A_ARCH;
-            if (!e.is_dir && (read_only_fs || !writable(st, uid, gid)))
-                e.attrib |= _A_RDONLY;
-            if (name[0] == '.')
-                e.attrib |= _A_HIDDEN;
-            e.size = e.is_dir ? 0 : static_cast<uint64_t>(st.st_size);
-            e.mtime = st.st_mtim.tv_sec;
-            found.push_back(std::move(e));
         }
-        closedir(d);
 
         out->self = VolumeEntry{};
         out->self.is_dir = true;
@@ -439,7 +530,7 @@ public:
         if (fd < 0)
             return dos_error_of(errno);
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!listed_file_unchanged(item, mode) && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             close(fd);
             return kDosAccessDenied;
         }
@@ -468,6 +559,18 @@ private:
         if (path.empty())
             return root_;
         return root_ == "/" ? "/" + path : root_ + "/" + path;
+    }
+
+    // True when an existing file is opened by its name in a watched listing
+    // that no event has touched up to now (the open included): the listing's
+    // stat saw a regular file there, and nothing has changed since.
+    static bool listed_file_unchanged(const VolumeItem& item, VolumeOpen mode)
+    {
+        if (mode != VolumeOpen::kRead && mode != VolumeOpen::kWrite && mode != VolumeOpen::kReadWrite)
+            return false;
+        const FolderDirectory* dir = folder_of(item.dir);
+        return dir && dir->fd >= 0 && dir->watch >= 0 && !dir->changed && !events_may_wait() &&
+               dir->links.count(item.leaf) == 0;
     }
 
     static int dir_fd_of(const VolumeItem& item)

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+
 #include <windows.h>
 #include <winplat/test/kernel.h>
 
@@ -35,12 +37,26 @@ namespace {
 // The largest block either heap hands out.
 constexpr SIZE_T kMaxBlockBytes = SIZE_T{1} << 30;
 
+// Zero-filled blocks of this size and more are mapped from the system, whose
+// fresh pages are zero already: nothing is cleared, and a page is touched only
+// when the program uses it (the engine's large tables are mostly left empty).
+constexpr SIZE_T kMappedBytes = 32 * 1024;
+
+// Frees a block as it was allocated: mapped (mapped_bytes its length) or from the heap.
 struct FreeDeleter {
-    void operator()(std::byte* p) const { std::free(p); }
+    SIZE_T mapped_bytes = 0;
+    void operator()(std::byte* p) const
+    {
+        if (mapped_bytes)
+            munmap(p, mapped_bytes);
+        else
+            std::free(p);
+    }
 };
+using BlockData = std::unique_ptr<std::byte, FreeDeleter>;
 
 struct Block {
-    std::unique_ptr<std::byte, FreeDeleter> data;  // null while discarded
+    BlockData data;  // null while discarded
     SIZE_T size = 0;                                // bytes the caller asked for
     SIZE_T capacity = 0;                            // bytes behind data
     bool moveable = false;                          // allocated with GMEM_MOVEABLE
@@ -54,13 +70,18 @@ int fail_countdown = 0;
 
 // Without zero fill, new bytes get a fill that is visibly not zero, so that code
 // relying on a zero fill it did not ask for shows up.
-std::byte* raw_alloc(SIZE_T bytes, bool zero)
+BlockData raw_alloc(SIZE_T bytes, bool zero)
 {
     SIZE_T n = std::max<SIZE_T>(bytes, 1);
+    if (zero && n >= kMappedBytes) {
+        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED)
+            return BlockData(static_cast<std::byte*>(p), FreeDeleter{n});
+    }
     void* p = zero ? std::calloc(n, 1) : std::malloc(n);
     if (p && !zero)
         std::memset(p, 0xCC, n);
-    return static_cast<std::byte*>(p);
+    return BlockData(static_cast<std::byte*>(p));
 }
 
 // One heap: a handle table of blocks. Global and local memory are two heaps with
@@ -80,7 +101,7 @@ public:
         block->moveable = (flags & GMEM_MOVEABLE) != 0;
         block->discardable = block->moveable && (flags & GMEM_DISCARDABLE) != 0;
         if (!(block->moveable && bytes == 0)) {
-            block->data.reset(raw_alloc(bytes, (flags & GMEM_ZEROINIT) != 0));
+            block->data = raw_alloc(bytes, (flags & GMEM_ZEROINIT) != 0);
             if (!block->data)
                 return 0;
             block->size = bytes;
@@ -113,7 +134,7 @@ public:
         bool zero = (flags & GMEM_ZEROINIT) != 0;
         if (!b->data) {
             // A discarded block comes back with new contents.
-            b->data.reset(raw_alloc(bytes, zero));
+            b->data = raw_alloc(bytes, zero);
             if (!b->data)
                 return 0;
             b->size = bytes;
@@ -129,11 +150,11 @@ public:
         bool may_move = (b->moveable && b->lock_count == 0) || (flags & GMEM_MOVEABLE);
         if (!may_move)
             return 0;
-        std::byte* moved = raw_alloc(bytes, zero);
+        BlockData moved = raw_alloc(bytes, zero);
         if (!moved)
             return 0;
-        std::memcpy(moved, b->data.get(), b->size);
-        b->data.reset(moved);
+        std::memcpy(moved.get(), b->data.get(), b->size);
+        b->data = std::move(moved);
         b->size = b->capacity = bytes;
         return handle;
     }

@@ -1,8 +1,17 @@
 // Settings files with Windows INI rules: sections and keys match without regard to
 // case, lines starting with ';' are comments, names and values are trimmed, the first
-// of duplicate sections or keys wins. Files are read afresh on every call, so a
-// change made by hand is seen at once; writes replace the file through a temporary
+// of duplicate sections or keys wins. Writes replace the file through a temporary
 // file and a rename, so a crash never leaves a half-written file behind.
+//
+// A settings file is read once and kept; before a kept copy is used, one stat of
+// the file tells whether it is still the file that was read (its device, inode,
+// size, modification and change times), so a change made by hand is seen at once.
+// The settings directory's names are kept the same way, checked by the
+// directory's own identity and times, so a file is found without regard to case
+// without reading the directory for each key. A copy read within the time
+// stamps' granularity of its file's last change is read again next time, since
+// a later change might not move the time. Files on the mapped drives are read
+// through the drive each time.
 #include "kernel/kernel_internal.h"
 #include "kernel/dos_internal.h"
 #include "kernel/dos_paths.h"
@@ -14,14 +23,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -32,21 +44,94 @@ namespace winplat::kernel {
 
 // ---------------------------------------------------------------- settings directory
 
-std::string settings_directory()
+namespace {
+
+constexpr int64_t kRacyNanoseconds = 100'000'000;  // coarser than any file system's time stamps
+
+// What tells a file or directory from its earlier self without reading it.
+struct Signature {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {}, ctime = {};
+
+    explicit Signature(const struct stat& st)
+        : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim), ctime(st.st_ctim)
+    {
+    }
+    Signature() = default;
+    bool operator==(const Signature& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+int64_t nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// True when a change made now might leave the modification time as it is.
+bool racy(const struct stat& st)
 {
-    std::string dir;
-    if (const char* home = getenv("WINPLAT_HOME"); home && *home)
-        dir = home;
-    else if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        dir = std::string(xdg) + "/winplat";
-    else if (const char* user = getenv("HOME"); user && *user)
-        dir = std::string(user) + "/.config/winplat";
-    else
-        dir = ".winplat";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now) - nanoseconds(st.st_mtim) < kRacyNanoseconds;
 }
+
+// The settings directory's names as last read, in the order the directory gave them.
+struct KeptDirectory {
+    std::string path;
+    Signature signature;
+    bool trusted = false;  // false: read the directory again before the names are used
+    std::vector<std::string> names;
+};
+
+KeptDirectory g_directory;
+
+std::string settings_directory_path()
+{
+    if (const char* home = getenv("WINPLAT_HOME"); home && *home)
+        return home;
+    if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/winplat";
+    if (const char* user = getenv("HOME"); user && *user)
+        return std::string(user) + "/.config/winplat";
+    return ".winplat";
+}
+
+// The settings directory, created when missing, with its names read again
+// unless the kept ones still hold.
+const KeptDirectory& settings_listing()
+{
+    std::string dir = settings_directory_path();
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (stat(dir.c_str(), &st) != 0)
+            st = {};
+    }
+    KeptDirectory& kept = g_directory;
+    if (kept.trusted && kept.path == dir && kept.signature == Signature(st))
+        return kept;
+    kept.path = std::move(dir);
+    kept.names.clear();
+    kept.trusted = false;
+    // Taken before the directory is read: a change while it is read moves them.
+    kept.signature = Signature(st);
+    bool listed = false;
+    if (DIR* d = opendir(kept.path.c_str())) {
+        listed = true;
+        while (dirent* e = readdir(d))
+            kept.names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    kept.trusted = listed && S_ISDIR(st.st_mode) && !racy(st);
+    return kept;
+}
+
+}  // namespace
+
+std::string settings_directory() { return settings_listing().path; }
 
 namespace {
 
@@ -54,21 +139,16 @@ namespace {
 // hand-made win.ini serves as WIN.INI; a new file gets the name as given.
 std::string settings_file(const std::string& name)
 {
-    std::string dir = settings_directory();
-    if (DIR* d = opendir(dir.c_str())) {
-        std::string found;
-        while (dirent* e = readdir(d)) {
-            if (strcasecmp(e->d_name, name.c_str()) == 0) {
-                found = e->d_name;
-                if (found == name)
-                    break;
-            }
+    const KeptDirectory& dir = settings_listing();
+    const std::string* found = nullptr;
+    for (const std::string& entry : dir.names) {
+        if (strcasecmp(entry.c_str(), name.c_str()) == 0) {
+            found = &entry;
+            if (entry == name)
+                break;
         }
-        closedir(d);
-        if (!found.empty())
-            return dir + "/" + found;
     }
-    return dir + "/" + name;
+    return dir.path + "/" + (found ? *found : name);
 }
 
 // Host path of a settings file name: a bare name lands in the settings directory,
@@ -162,11 +242,9 @@ struct IniFile {
     bool crlf = false;                    // the file's lines end in CR LF
 };
 
-bool load(const std::string& path, IniFile* file)
+// Splits the text into lines.
+void split_lines(IniFile* file)
 {
-    // Settings files of a drive may lie in a disk image or archive.
-    if (!dos_read_host_file(path, kMaxIniBytes, &file->text))
-        return false;
     std::string_view all(file->text);
     size_t start = 0;
     while (start < all.size()) {
@@ -181,7 +259,83 @@ bool load(const std::string& path, IniFile* file)
         file->lines.push_back(line);
         start = end + 1;
     }
-    return true;
+}
+
+// A settings file as last read, and what its file looked like then.
+struct KeptFile {
+    Signature signature;
+    bool trusted = false;
+    std::shared_ptr<const IniFile> file;
+};
+
+std::unordered_map<std::string, KeptFile> g_files;
+
+// Reads a host file outside the drives: its bytes and the signature of the
+// file they came from. False when it cannot be read.
+bool read_host_file(const std::string& path, std::string* text, struct stat* st)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+    if (ok) {
+        text->resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st->st_size), kMaxIniBytes)));
+        size_t done = 0;
+        while (done < text->size()) {
+            ssize_t n = read(fd, text->data() + done, text->size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        text->resize(done);
+    }
+    close(fd);
+    return ok;
+}
+
+// The settings file at a host path, nullptr when it cannot be read.
+std::shared_ptr<const IniFile> load(const std::string& path)
+{
+    // Settings files of a drive may lie in a disk image or archive.
+    if (dos_host_path_on_drive(path)) {
+        auto file = std::make_shared<IniFile>();
+        if (!dos_read_host_file(path, kMaxIniBytes, &file->text))
+            return nullptr;
+        split_lines(file.get());
+        return file;
+    }
+    auto it = g_files.find(path);
+    if (it != g_files.end()) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) {
+            g_files.erase(it);
+            return nullptr;
+        }
+        if (it->second.trusted && it->second.signature == Signature(st))
+            return it->second.file;
+    }
+    auto file = std::make_shared<IniFile>();
+    struct stat st;
+    if (!read_host_file(path, &file->text, &st)) {
+        if (it != g_files.end())
+            g_files.erase(it);
+        return nullptr;
+    }
+    split_lines(file.get());
+    KeptFile& kept = g_files[path];
+    kept.signature = Signature(st);
+    kept.trusted = !racy(st);
+    kept.file = file;
+    return file;
+}
+
+// Forgets what was read of a file this process is about to replace.
+void forget(const std::string& path)
+{
+    g_files.erase(path);
+    g_directory.trusted = false;
 }
 
 // Index of the line that opens section, or -1.
@@ -276,21 +430,20 @@ DWORD get_string(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out, DWORD s
 {
     if (!out || size == 0)
         return 0;
-    IniFile file;
-    bool loaded = !path.empty() && load(path, &file);
+    std::shared_ptr<const IniFile> loaded = path.empty() ? nullptr : load(path);
 
     if (!section || !key) {
         std::vector<std::string> names;
         if (loaded && !section) {
-            for (std::string_view raw : file.lines) {
+            for (std::string_view raw : loaded->lines) {
                 Line l = classify(raw);
                 if (l.kind == LineKind::Section)
                     names.emplace_back(l.name);
             }
         } else if (loaded) {
-            long start = find_section(file, section);
+            long start = find_section(*loaded, section);
             if (start >= 0)
-                for_each_key(file, start, [&](size_t, const Line& l) {
+                for_each_key(*loaded, start, [&](size_t, const Line& l) {
                     names.emplace_back(l.name);
                     return true;
                 });
@@ -299,7 +452,7 @@ DWORD get_string(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out, DWORD s
     }
 
     if (loaded)
-        if (std::optional<std::string> value = lookup(file, trim(section), trim(key)))
+        if (std::optional<std::string> value = lookup(*loaded, trim(section), trim(key)))
             return copy_string(*value, out, size);
     // The default is handed back as given, trailing blanks included, as the 16-bit
     // system does; programs read "EXE " and rely on its blank.
@@ -308,8 +461,10 @@ DWORD get_string(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out, DWORD s
 
 bool has_key(LPCSTR section, LPCSTR key, const std::string& path)
 {
-    IniFile file;
-    return !path.empty() && load(path, &file) && lookup(file, trim(section), trim(key)).has_value();
+    if (path.empty())
+        return false;
+    std::shared_ptr<const IniFile> file = load(path);
+    return file && lookup(*file, trim(section), trim(key)).has_value();
 }
 
 // Reads an integer as Windows does: an optional minus sign and leading digits;
@@ -318,10 +473,10 @@ UINT get_int(LPCSTR section, LPCSTR key, INT fallback, const std::string& path)
 {
     if (!section || !key)
         return static_cast<UINT>(fallback);
-    IniFile file;
-    if (path.empty() || !load(path, &file))
+    std::shared_ptr<const IniFile> file = path.empty() ? nullptr : load(path);
+    if (!file)
         return static_cast<UINT>(fallback);
-    std::optional<std::string> value = lookup(file, trim(section), trim(key));
+    std::optional<std::string> value = lookup(*file, trim(section), trim(key));
     if (!value || value->empty())
         return static_cast<UINT>(fallback);
     const char* p = value->c_str();
@@ -392,8 +547,10 @@ BOOL write_string(LPCSTR section, LPCSTR key, LPCSTR value, const std::string& p
     if (sec.empty() || (key && k.empty()))
         return FALSE;
 
-    IniFile file;
-    bool exists = load(path, &file);
+    std::shared_ptr<const IniFile> loaded = load(path);
+    static const IniFile kNoFile;
+    const IniFile& file = loaded ? *loaded : kNoFile;
+    bool exists = loaded != nullptr;
     if (!exists && (!key || !value))
         return TRUE;  // nothing to delete
     const char* eol = file.crlf ? "\r\n" : "\n";
@@ -449,6 +606,7 @@ BOOL write_string(LPCSTR section, LPCSTR key, LPCSTR value, const std::string& p
         contents += l;
         contents += eol;
     }
+    forget(path);
     return replace_file(path, contents) ? TRUE : FALSE;
 }
 
@@ -463,7 +621,11 @@ std::string platform_setting(const char* section, const char* key, const char* f
     return buffer;
 }
 
-void profile_reset() {}
+void profile_reset()
+{
+    g_files.clear();
+    g_directory = KeptDirectory{};
+}
 
 namespace {
 

@@ -278,6 +278,23 @@ int collate(LPCSTR s1, LPCSTR s2, CaseRule rule)
 {
     auto a = reinterpret_cast<const unsigned char*>(s1 ? s1 : "");
     auto b = reinterpret_cast<const unsigned char*>(s2 ? s2 : "");
+    // A start the strings share weighs the same on every level and puts their
+    // hyphens and apostrophes at the same places, so the comparison starts where
+    // they first differ; there, two bytes of different primary weight (or one
+    // string's end against a byte that weighs) decide it.
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    if (*a == *b)
+        return 0;
+    const Weight& wa = kCollation.weights[*a];
+    const Weight& wb = kCollation.weights[*b];
+    if ((*a == 0 || wa.group != kIgnorable) && (*b == 0 || wb.group != kIgnorable)) {
+        int pa = *a ? wa.first.primary : 0, pb = *b ? wb.first.primary : 0;
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+    }
     int d = compare_level(a, b, Level::kPrimary);
     if (d == 0)
         d = compare_level(a, b, Level::kAccent);

@@ -8,6 +8,7 @@
 
 #include "backend/headless/headless.h"
 #include "gdi/pixels.h"
+#include "gdi/png_file.h"
 #include "user/user_internal.h"
 #include <winplat/test/user.h>
 
@@ -345,7 +346,7 @@ bool save_window_png(HWND hwnd, const char* path)
     cairo_set_source_surface(cr, s, -x, -y);
     cairo_paint(cr);
     cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
+    bool ok = winplat::gdi::write_png(out, path);
     cairo_surface_destroy(out);
     return ok;
 }
@@ -355,7 +356,7 @@ bool save_screen_png(const char* path)
     if (!path)
         return false;
     cairo_surface_t* s = compose_screen();
-    bool ok = cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
+    bool ok = winplat::gdi::write_png(s, path);
     cairo_surface_destroy(s);
     return ok;
 }

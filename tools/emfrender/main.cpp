@@ -3,6 +3,7 @@
 // platform's metafile players.
 //
 //   emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
+//             [--antialias none|gray] [--format png|pdf|svg]
 //
 // Exit status: 0 drawn; 1 an error (one line on standard error); 2 the metafile is
 // damaged and what could be read was drawn.
@@ -23,12 +24,14 @@ namespace {
 constexpr winplat_tools::ToolAbout kAbout = {
     "emfrender",
     "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
-    "                 [--format png|pdf|svg]\n"
+    "                 [--antialias none|gray] [--format png|pdf|svg]\n"
     "Draws a metafile (EMF or WMF) on white at its true physical size.\n"
     "\n"
     "  --dpi N            resolution of the picture's frame (default 96)\n"
     "  --rotate DEGREES   turn the picture counter-clockwise about its centre\n"
     "  --size WxH         fit the picture into a box of W by H pixels\n"
+    "  --antialias MODE   gray: text with grey edges (default); none: every pixel as a\n"
+    "                     Windows GDI sets it, text without grey edges\n"
     "  --format KIND      write png, pdf or svg whatever the output's name\n"
     "  --help             print this text\n"
     "  --version          print the version\n"
@@ -42,6 +45,7 @@ struct Options {
     int dpi = 96;
     double rotate = 0;
     int box_w = 0, box_h = 0;  // --size; 0: the picture's own size
+    winplat::Antialias antialias = winplat::Antialias::Gray;
     bool kind_given = false;   // --format: the kind does not come from the output's name
 };
 
@@ -86,6 +90,14 @@ std::string parse(int argc, char** argv, Options* o)
             if (std::sscanf(argv[++i], "%dx%d", &o->box_w, &o->box_h) != 2 || o->box_w < 1 || o->box_h < 1 ||
                 o->box_w > 100000 || o->box_h > 100000)
                 return "--size wants WIDTHxHEIGHT in pixels";
+        } else if (a == "--antialias" && has_value) {
+            std::string v = argv[++i];
+            if (v == "none")
+                o->antialias = winplat::Antialias::None;
+            else if (v == "gray")
+                o->antialias = winplat::Antialias::Gray;
+            else
+                return "--antialias wants none or gray";
         } else if (a == "--format" && has_value) {
             std::string kind = argv[++i];
             if (kind == "png")
@@ -110,7 +122,8 @@ std::string parse(int argc, char** argv, Options* o)
         }
     }
     if (positional != 2)
-        return "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]";
+        return "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH] "
+               "[--antialias none|gray] [--format png|pdf|svg]";
     std::string out = o->output;
     if (o->kind_given)
         return "";
@@ -136,6 +149,7 @@ int main(int argc, char** argv)
     if (!error.empty())
         return fail(error);
 
+    winplat::set_antialias(o.antialias);
     Picture picture;
     error = load_picture(o.input, &picture);
     if (!error.empty())

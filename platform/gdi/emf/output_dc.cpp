@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/png_file.h"
 
 namespace winplat {
 
@@ -79,7 +80,7 @@ BOOL close_output_dc(HDC hdc)
     DeleteDC(hdc);
     bool ok;
     if (out.kind == OutputKind::Png) {
-        ok = cairo_surface_write_to_png(out.surface, out.path.c_str()) == CAIRO_STATUS_SUCCESS;
+        ok = gdi::write_png(out.surface, out.path.c_str());
     } else {
         cairo_surface_finish(out.surface);
         ok = cairo_surface_status(out.surface) == CAIRO_STATUS_SUCCESS;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gdi/tests/gdi_fixture.h"
@@ -131,13 +133,23 @@ TEST_F(PathsTest, FlattenAndWiden)
     EXPECT_EQ(GetPath(c.dc(), pts.data(), types.data(), 4), 4);
     EXPECT_EQ(types[1], PT_BEZIERTO);
     EXPECT_TRUE(FlattenPath(c.dc()));
+    // Halved as a Windows GDI halves it: pieces within about a pixel of the curve.
     int n = GetPath(c.dc(), nullptr, nullptr, 0);
-    EXPECT_GT(n, 10);
+    EXPECT_GE(n, 8);
     pts.resize(size_t(n));
     types.resize(size_t(n));
     GetPath(c.dc(), pts.data(), types.data(), n);
-    for (int i = 1; i < n; ++i)
+    for (int i = 1; i < n; ++i) {
         EXPECT_EQ(types[size_t(i)], PT_LINETO) << i;
+        double nearest = 1e9;
+        for (int k = 0; k <= 1000; ++k) {
+            double t = k / 1000.0, u = 1 - t;
+            double x = u * u * u * 5 + 3 * u * u * t * 5 + 3 * u * t * t * 35 + t * t * t * 35;
+            double y = u * u * u * 35 + 3 * u * u * t * 5 + 3 * u * t * t * 5 + t * t * t * 35;
+            nearest = std::min(nearest, std::hypot(x - pts[size_t(i)].x, y - pts[size_t(i)].y));
+        }
+        EXPECT_LE(nearest, 1.5) << "point " << i;
+    }
 
     // A widened line fills as the area a wide pen covers.
     AbortPath(c.dc());

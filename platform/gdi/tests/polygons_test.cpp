@@ -1,3 +1,5 @@
+#include <winplat/output_dc.h>
+
 #include "gdi/tests/gdi_fixture.h"
 
 namespace winplat::gdi::testing {
@@ -100,24 +102,36 @@ TEST_F(PolygonsTest, FillTakesThePixelsWhoseCornerPointIsInside)
 // Figures far larger than the surface are built only on the rows that show.
 TEST_F(PolygonsTest, HugeFiguresFillWhatShows)
 {
-    Canvas c(20, 20);
-    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
-    SelectObject(c.dc(), GetStockObject(NULL_PEN));
-    const POINT tall[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
-    EXPECT_TRUE(Polygon(c.dc(), tall, 3));
-    EXPECT_EQ(c.count(kBlack), 400);
-    c.clear(kWhite);
-    EXPECT_TRUE(Ellipse(c.dc(), -100000000, -100000000, 100000000, 100000000));
-    EXPECT_EQ(c.count(kBlack), 400);
-    // A region keeps a bounded number of rows.
-    HRGN rgn = CreatePolygonRgn(tall, 3, ALTERNATE);
-    RECT box;
-    EXPECT_NE(GetRgnBox(rgn, &box), NULLREGION);
-    EXPECT_LE(box.bottom - box.top, 1 << 21);
-    EXPECT_TRUE(PtInRegion(rgn, 0, 0));
-    DeleteObject(rgn);
-    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
-    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+    for (winplat::Antialias mode : {winplat::Antialias::Gray, winplat::Antialias::None}) {
+        SCOPED_TRACE(mode == winplat::Antialias::None ? "aliased" : "gray");
+        winplat::set_antialias(mode);
+        Canvas c(20, 20);
+        SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+        SelectObject(c.dc(), GetStockObject(NULL_PEN));
+        const POINT tall[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
+        EXPECT_TRUE(Polygon(c.dc(), tall, 3));
+        EXPECT_EQ(c.count(kBlack), 400);
+        c.clear(kWhite);
+        EXPECT_TRUE(Ellipse(c.dc(), -100000000, -100000000, 100000000, 100000000));
+        EXPECT_EQ(c.count(kBlack), 400);
+        // A region keeps a bounded number of rows.
+        HRGN rgn = CreatePolygonRgn(tall, 3, ALTERNATE);
+        RECT box;
+        EXPECT_NE(GetRgnBox(rgn, &box), NULLREGION);
+        EXPECT_LE(box.bottom - box.top, 1 << 21);
+        EXPECT_TRUE(PtInRegion(rgn, 0, 0));
+        DeleteObject(rgn);
+        // A pen wider than the canvas round a huge ellipse, the canvas inside it.
+        c.clear(kBlack);
+        HPEN wide = CreatePen(PS_SOLID, 100000, RGB(0, 0, 0));
+        SelectObject(c.dc(), wide);
+        SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+        EXPECT_TRUE(Ellipse(c.dc(), -3000000, -3000000, 3000000, 3000000));
+        EXPECT_EQ(c.count(kWhite), 400);
+        SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+        DeleteObject(wide);
+    }
+    winplat::set_antialias(winplat::Antialias::Gray);
 }
 
 TEST_F(PolygonsTest, PolyPolygonAndPolyPolyline)

@@ -8,6 +8,14 @@ namespace winplat {
 
 enum class OutputKind { Png, Pdf, Svg };
 
+// How the platform's GDI draws, for the whole process: Gray draws text with grey
+// edges; None draws text with whole pixels only and every shape with exactly the
+// pixels a Windows GDI sets. The programs take it from `[Display] Antialias=`
+// (gray or none); a tool may set it before drawing.
+enum class Antialias { Gray, None };
+void set_antialias(Antialias mode);
+Antialias antialias();
+
 // A DC whose device is width x height pixels at dpi pixels per inch, painted
 // white; a PDF or SVG page has the same physical size. 0 when the file cannot be
 // made (PDF and SVG files are created at once).

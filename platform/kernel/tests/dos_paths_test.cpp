@@ -1,17 +1,23 @@
 #include "kernel/dos_paths.h"
+#include "kernel/volume.h"
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winplat/test/kernel.h>
 
 #include "tests/temp_dir.h"
 
@@ -254,6 +260,129 @@ TEST_F(DosPaths, AnOpenSeesADirectoryRenamedByAnotherProcess)
     f = OpenFile("C:\\DIR\\SUB\\LATER.TXT", &ofs, OF_READ);
     EXPECT_NE(f, HFILE_ERROR);
     _lclose(f);
+}
+
+// A directory's alias passes to another directory when a name that sorts
+// before it appears. A path written as before goes to the other directory, also
+// when a search has just read the parent again and the first directory is
+// unchanged; watched, and as on a network file system with time stamps that
+// stay put.
+TEST_F(DosPaths, APathFollowsAnAliasThatPassedToAnotherDirectory)
+{
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "unwatched");
+        std::string base = watched ? "Long Directory" : "Long Folder";
+        std::string alias = watched ? "C:\\LONGDI~" : "C:\\LONGFO~";
+        winplat::test::reset_kernel();
+        winplat::kernel::folder_volumes_watch(watched);
+        disk.write_file(base + " A/a.txt", "a");
+        set_old_times(disk / (base + " A"));
+        set_old_times(disk.path());
+        std::string host;
+        ASSERT_EQ(resolve_dos_path((alias + "1\\A.TXT").c_str(), true, &host), 0);
+        EXPECT_EQ(host, disk / (base + " A/a.txt"));
+        ASSERT_EQ(resolve_dos_path((alias + "1\\A.TXT").c_str(), true, &host), 0);
+        disk.write_file(base + " 0/a.txt", "0");
+        set_old_times(disk / (base + " 0"));
+        set_old_times(disk.path());
+        DOSFINDRECORD rec;
+        ASSERT_EQ(DosFindFirst("C:\\*.*", 0x37, &rec), 0);
+        ASSERT_EQ(resolve_dos_path((alias + "1\\A.TXT").c_str(), true, &host), 0);
+        EXPECT_EQ(host, disk / (base + " 0/a.txt"));
+        ASSERT_EQ(resolve_dos_path((alias + "2\\A.TXT").c_str(), true, &host), 0);
+        EXPECT_EQ(host, disk / (base + " A/a.txt"));
+    }
+}
+
+// Opens a file twice, renames its directory and opens it by both names, then
+// renames it back: true when every open went by the disk as it was at that moment.
+bool opens_follow_a_rename(const TempDir& disk)
+{
+    OFSTRUCT ofs;
+    for (int i = 0; i < 2; ++i) {
+        HFILE f = OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_READ);
+        if (f == HFILE_ERROR)
+            return false;
+        _lclose(f);
+    }
+    if (std::rename((disk / "Dir").c_str(), (disk / "Renamed").c_str()) != 0)
+        return false;
+    bool old_refused = OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_READ) == HFILE_ERROR && ofs.nErrCode == 3;
+    HFILE f = OpenFile("C:\\RENAMED\\FILE.TXT", &ofs, OF_READ);
+    bool new_found = f != HFILE_ERROR;
+    if (new_found)
+        _lclose(f);
+    return std::rename((disk / "Renamed").c_str(), (disk / "Dir").c_str()) == 0 && old_refused && new_found;
+}
+
+void ignore_signal(int) {}
+
+// Where the kernel's signal of each change cannot reach the thread that looks
+// up (another handler of SIGIO, SIGIO blocked, a lookup in another thread or in
+// a forked child), every open still sees the changes made since the last one.
+TEST_F(DosPaths, OpensSeeChangesWhereNoSignalTellsOfThem)
+{
+    OFSTRUCT ofs;
+    auto first_open = [] {
+        OFSTRUCT o;
+        HFILE f = OpenFile("C:\\DIR\\FILE.TXT", &o, OF_READ);
+        if (f != HFILE_ERROR)
+            _lclose(f);
+        return f != HFILE_ERROR;
+    };
+    struct sigaction own = {}, saved;
+    own.sa_handler = ignore_signal;
+    sigemptyset(&own.sa_mask);
+    ASSERT_EQ(sigaction(SIGIO, &own, &saved), 0);
+    winplat::test::reset_kernel();
+    EXPECT_TRUE(opens_follow_a_rename(disk)) << "another handler of SIGIO";
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGIO, &saved, &now), 0);
+    EXPECT_EQ(now.sa_handler, ignore_signal) << "the program's handler stays";
+
+    sigset_t io;
+    sigemptyset(&io);
+    sigaddset(&io, SIGIO);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &io, nullptr), 0);
+    winplat::test::reset_kernel();
+    EXPECT_TRUE(opens_follow_a_rename(disk)) << "SIGIO blocked";
+    ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &io, nullptr), 0);
+
+    winplat::test::reset_kernel();
+    ASSERT_TRUE(first_open());
+    bool in_thread = false;
+    std::thread([&] { in_thread = opens_follow_a_rename(disk); }).join();
+    EXPECT_TRUE(in_thread) << "another thread";
+
+    winplat::test::reset_kernel();
+    ASSERT_TRUE(first_open());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(opens_follow_a_rename(disk) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a forked child";
+    EXPECT_NE(OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+}
+
+// A forked child shares the parent's change watches; one that ends with exit()
+// (its statics give the watches back) leaves the parent's opens going by the
+// disk as it is.
+TEST_F(DosPaths, OpensStayFreshAfterAForkedChildExits)
+{
+    OFSTRUCT ofs;
+    HFILE f = OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lclose(f);
+    ASSERT_NE(OpenFile("C:\\DIR\\FILE.TXT", &ofs, OF_EXIST), HFILE_ERROR);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        std::exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(opens_follow_a_rename(disk));
 }
 
 TEST_F(DosPaths, DriveRootsAndMappedState)

@@ -1,8 +1,12 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +132,42 @@ TEST_F(ProfileTest, WinIniIsFoundWithoutRegardToCase)
     ASSERT_TRUE(WriteProfileString("windows", "load", "x"));
     EXPECT_FALSE(std::filesystem::exists(home / "WIN.INI"));
     EXPECT_EQ(GetProfileInt("windows", "nope", -3), static_cast<UINT>(-3));
+}
+
+void set_old_time(const std::string& path)
+{
+    struct timespec times[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// What is kept of a settings file and of the settings directory's names follows
+// every change made by hand: one within the time stamps' granularity of the
+// last, an edit in place, a file renamed into place under another case, a
+// file removed.
+TEST_F(ProfileTest, ChangesMadeByHandAreSeenAtOnce)
+{
+    home.write_file("Test.ini", "[s]\nk=one\n");
+    EXPECT_EQ(get("s", "k"), "one");
+    home.write_file("Test.ini", "[s]\nk=two\n");
+    EXPECT_EQ(get("s", "k"), "two");
+
+    set_old_time(home / "Test.ini");
+    set_old_time(home.path());
+    EXPECT_EQ(get("s", "k"), "two");
+    EXPECT_EQ(get("s", "k", "dflt", "OTHER.INI"), "dflt");
+    home.write_file("Test.ini", "[s]\nk=six\n");
+    EXPECT_EQ(get("s", "k"), "six");
+
+    TempDir elsewhere;
+    elsewhere.write_file("other.ini", "[s]\nk=moved\n");
+    set_old_time(elsewhere / "other.ini");
+    set_old_time(home.path());
+    EXPECT_EQ(get("s", "k", "dflt", "OTHER.INI"), "dflt");
+    ASSERT_EQ(std::rename((elsewhere / "other.ini").c_str(), (home / "other.ini").c_str()), 0);
+    EXPECT_EQ(get("s", "k", "dflt", "OTHER.INI"), "moved");
+
+    std::filesystem::remove(home / "Test.ini");
+    EXPECT_EQ(get("s", "k"), "dflt");
 }
 
 // A value the system supplies for "[Supplied] Value" while WIN.INI has none.

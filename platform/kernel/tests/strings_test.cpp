@@ -58,6 +58,21 @@ TEST(LstrcmpTest, WordSortAgainstByteOrder)
     }
 }
 
+// A start both strings share, with a hyphen, a ligature and a case of its own,
+// changes no order.
+TEST(LstrcmpTest, ASharedStartChangesNoOrder)
+{
+    for (const char* start : {"KRNL", "co-\xDF", "Ab'"}) {
+        for (const Order& o : kWordSort) {
+            std::string less = std::string(start) + o.less, greater = std::string(start) + o.greater;
+            SCOPED_TRACE(less + " < " + greater);
+            EXPECT_EQ(lstrcmp(less.c_str(), greater.c_str()), -1);
+            EXPECT_EQ(lstrcmp(greater.c_str(), less.c_str()), 1);
+            EXPECT_EQ(lstrcmpi(less.c_str(), greater.c_str()), -lstrcmpi(greater.c_str(), less.c_str()));
+        }
+    }
+}
+
 TEST(LstrcmpTest, SortsNamesUnlikeByteOrder)
 {
     std::vector<std::string> names = {"WINHELP.EXE", "_INSTALL.EXE", "123.EXE", "winfile.exe", "Write.exe",

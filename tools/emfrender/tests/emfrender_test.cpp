@@ -325,12 +325,13 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
          "emfrender: the output must end in .png, .pdf or .svg: " + (dir / "out.bmp") + "\n"},
         {quote(picture) + " " + quote(out) + " --dpi 0", 1, "emfrender: --dpi wants a resolution from 1 to 10000\n"},
         {quote(picture) + " " + quote(out) + " --size 10", 1, "emfrender: --size wants WIDTHxHEIGHT in pixels\n"},
+        {quote(picture) + " " + quote(out) + " --antialias grey", 1, "emfrender: --antialias wants none or gray\n"},
         {quote(picture) + " " + quote(out) + " --dpi", 1, "emfrender: --dpi wants a value\n"},
         {quote(picture) + " " + quote(out) + " --rotate", 1, "emfrender: --rotate wants a value\n"},
         {quote(picture) + " " + quote(out) + " --size", 1, "emfrender: --size wants a value\n"},
         {quote(picture), 1,
          "emfrender: usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] "
-         "[--size WxH]\n"},
+         "[--size WxH] [--antialias none|gray] [--format png|pdf|svg]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
