@@ -2,9 +2,12 @@
 // records against pixels a Windows GDI drew for the same files (taken with the
 // reference renderer at 96 dpi, the picture's box onto an 80-pixel square), the
 // object table, the enhanced form SetWinMetaFileBits makes, and the calls that
-// load, copy and enumerate metafiles.
+// load, copy and enumerate metafiles. Anti-aliased (the default) and aliased.
 #include <cstring>
+#include <iterator>
 #include <string>
+
+#include <winplat/output_dc.h>
 
 #include "gdi/tests/gdi_fixture.h"
 #include "gdi/wmf/tests/pictures.h"
@@ -62,9 +65,28 @@ const Expected kReference[] = {
     {"recorded", {{76, 76, RGB(255, 255, 255)}, {21, 45, RGB(255, 255, 255)}, {63, 51, RGB(255, 255, 255)}, {15, 8, RGB(255, 0, 0)}, {14, 18, RGB(255, 0, 0)}, {35, 10, RGB(255, 0, 0)}, {68, 21, RGB(255, 0, 0)}, {60, 10, RGB(255, 0, 0)}, {38, 42, RGB(0, 0, 255)}, {6, 74, RGB(0, 0, 255)}}},
 };
 
-TEST_F(GdiTest, EachFamilyOfRecordsPlaysToThePixelsOfAWindowsGdi)
+// Aliased, as a Windows GDI draws: pixels along the figures' edges, which a pixel
+// of rounding decides, where the reference's neighbours differ. In this mode the
+// figures, mapping, clipping, pixels and recorded pictures are the reference's
+// pixel for pixel.
+const Expected kAliasedReference[] = {
+    {"figures", {{70, 24, RGB(0, 0, 255)}, {62, 39, RGB(0, 0, 0)}, {46, 44, RGB(255, 255, 255)}, {31, 56, RGB(0, 255, 0)}, {60, 57, RGB(0, 255, 0)}, {35, 61, RGB(255, 255, 255)}, {40, 66, RGB(255, 255, 255)}, {53, 70, RGB(0, 0, 0)}, {32, 75, RGB(0, 0, 0)}, {18, 78, RGB(0, 0, 0)}}},
+    {"arcs", {{23, 4, RGB(0, 0, 255)}, {45, 13, RGB(0, 0, 255)}, {31, 15, RGB(255, 255, 255)}, {56, 35, RGB(255, 255, 255)}, {8, 48, RGB(0, 0, 255)}, {47, 60, RGB(255, 0, 0)}, {43, 63, RGB(255, 0, 0)}, {29, 67, RGB(0, 0, 255)}, {14, 73, RGB(0, 0, 255)}, {22, 74, RGB(0, 0, 255)}}},
+    {"brushes", {{3, 6, RGB(255, 255, 255)}, {52, 8, RGB(255, 255, 255)}, {9, 19, RGB(255, 0, 0)}, {18, 20, RGB(255, 255, 255)}, {35, 25, RGB(255, 255, 255)}, {28, 27, RGB(255, 0, 0)}, {11, 32, RGB(255, 255, 255)}, {15, 35, RGB(255, 0, 0)}, {6, 36, RGB(255, 255, 255)}, {60, 41, RGB(255, 255, 255)}}},
+    {"text", {{23, 7, RGB(0, 0, 255)}, {10, 11, RGB(255, 255, 255)}, {33, 12, RGB(255, 255, 255)}, {52, 20, RGB(0, 255, 0)}, {14, 24, RGB(0, 255, 0)}, {10, 27, RGB(0, 0, 255)}, {38, 39, RGB(255, 255, 255)}, {4, 45, RGB(255, 255, 255)}, {31, 47, RGB(255, 0, 0)}, {34, 67, RGB(255, 255, 255)}}},
+    {"symbol", {{24, 12, RGB(255, 255, 255)}, {28, 16, RGB(255, 255, 255)}, {7, 18, RGB(255, 255, 255)}, {46, 20, RGB(255, 255, 255)}, {16, 21, RGB(255, 255, 255)}, {48, 27, RGB(255, 255, 255)}, {16, 29, RGB(255, 255, 255)}, {47, 38, RGB(255, 255, 255)}, {27, 48, RGB(255, 255, 255)}, {41, 56, RGB(255, 255, 255)}}},
+    {"mapping", {{10, 4, RGB(0, 0, 255)}, {39, 17, RGB(0, 0, 255)}, {42, 25, RGB(255, 0, 0)}, {57, 25, RGB(255, 0, 0)}, {23, 28, RGB(255, 0, 0)}, {3, 36, RGB(255, 255, 255)}, {14, 39, RGB(0, 0, 255)}, {44, 40, RGB(255, 0, 0)}, {24, 44, RGB(0, 0, 255)}, {60, 55, RGB(255, 255, 255)}}},
+    {"clipping", {{14, 9, RGB(255, 255, 255)}, {39, 17, RGB(0, 0, 255)}, {19, 20, RGB(0, 0, 255)}, {27, 20, RGB(255, 255, 255)}, {22, 29, RGB(255, 255, 255)}, {18, 39, RGB(0, 0, 255)}, {24, 40, RGB(255, 255, 255)}, {10, 71, RGB(255, 255, 255)}, {53, 76, RGB(255, 255, 255)}, {9, 78, RGB(255, 255, 255)}}},
+    {"regions", {{14, 1, RGB(0, 0, 0)}, {39, 8, RGB(255, 0, 0)}, {42, 14, RGB(255, 0, 0)}, {59, 18, RGB(255, 255, 0)}, {43, 22, RGB(255, 0, 0)}, {41, 31, RGB(255, 255, 255)}, {69, 31, RGB(255, 255, 0)}, {20, 38, RGB(255, 0, 0)}, {45, 38, RGB(255, 255, 0)}, {63, 39, RGB(255, 255, 0)}}},
+    {"blits", {{49, 3, RGB(255, 255, 255)}, {55, 10, RGB(0, 255, 0)}, {69, 11, RGB(0, 0, 0)}, {40, 18, RGB(0, 0, 255)}, {22, 31, RGB(0, 0, 255)}, {3, 33, RGB(255, 255, 255)}, {11, 40, RGB(255, 255, 255)}, {21, 40, RGB(255, 255, 255)}, {19, 55, RGB(255, 0, 255)}, {32, 55, RGB(0, 255, 0)}}},
+    {"pixels", {{15, 11, RGB(255, 255, 255)}, {39, 19, RGB(0, 0, 0)}, {50, 28, RGB(0, 0, 255)}, {49, 35, RGB(255, 0, 255)}, {27, 36, RGB(255, 255, 255)}, {33, 46, RGB(0, 255, 0)}, {62, 47, RGB(255, 0, 255)}, {9, 49, RGB(255, 255, 0)}, {63, 53, RGB(255, 0, 255)}, {72, 70, RGB(255, 255, 255)}}},
+    {"recorded", {{54, 5, RGB(0, 0, 255)}, {72, 38, RGB(255, 255, 255)}, {29, 47, RGB(255, 255, 255)}, {74, 54, RGB(0, 0, 255)}, {63, 57, RGB(0, 0, 0)}, {18, 62, RGB(0, 0, 255)}, {44, 66, RGB(0, 0, 255)}, {7, 74, RGB(0, 0, 255)}, {28, 74, RGB(255, 0, 0)}, {49, 76, RGB(255, 255, 255)}}},
+};
+
+void expect_reference(const Expected* table, size_t count)
 {
-    for (const Expected& e : kReference) {
+    for (size_t k = 0; k < count; ++k) {
+        const Expected& e = table[k];
         SCOPED_TRACE(e.picture);
         const Picture* picture = nullptr;
         for (size_t i = 0; i < kCount; ++i)
@@ -79,6 +101,19 @@ TEST_F(GdiTest, EachFamilyOfRecordsPlaysToThePixelsOfAWindowsGdi)
             EXPECT_EQ(canvas.at(p.x, p.y), p.color) << "at " << p.x << ", " << p.y;
         DeleteMetaFile(mf);
     }
+}
+
+TEST_F(GdiTest, EachFamilyOfRecordsPlaysToThePixelsOfAWindowsGdi)
+{
+    expect_reference(kReference, std::size(kReference));
+}
+
+TEST_F(GdiTest, AliasedEachFamilyOfRecordsPlaysToTheEdgePixelsOfAWindowsGdi)
+{
+    winplat::set_antialias(winplat::Antialias::None);
+    expect_reference(kAliasedReference, std::size(kAliasedReference));
+    expect_reference(kReference, std::size(kReference));
+    winplat::set_antialias(winplat::Antialias::Gray);
 }
 
 TEST_F(GdiTest, TheBitmapPatternBrushAndTheDeviceBitmapDrawTheirBits)
