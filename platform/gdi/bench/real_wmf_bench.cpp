@@ -1,8 +1,9 @@
-// Playing the Windows metafiles of the benchmark set (tests/real_wmf.h) at their
-// true size, 96 dpi, into an image, as programs show a placeable file (the box
-// onto the image, MM_ANISOTROPIC), beside the time a Windows GDI spends inside
-// PlayMetaFile on the same file (reference_ms, from real_wmf_reference.tsv: how
-// it was taken is written there). Goal: no picture costs more than the reference's.
+// Playing the Windows metafiles of the benchmark set (gdi/wmf/tests/real_wmf.h) at
+// their true size, 96 dpi, into an image, as programs show a placeable file (the
+// box onto the image, MM_ANISOTROPIC), beside the time a Windows GDI spends inside
+// PlayMetaFile on the same file (reference_ms, from real_pictures_reference.tsv:
+// how it was taken is written there), in the same run as the enhanced pictures.
+// Goal: no picture costs more than the reference's.
 //
 // With WINPLAT_BENCH_WMF_DIR set, the pictures are also written there as NAME.wmf
 // with a placeable header, for the reference to play.
@@ -32,7 +33,7 @@ using namespace winplat::testing::real_wmf;
 std::map<std::string, double> reference_times()
 {
     std::map<std::string, double> out;
-    std::ifstream in(WINPLAT_REAL_WMF_REFERENCE);
+    std::ifstream in(WINPLAT_REAL_PICTURES_REFERENCE);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
