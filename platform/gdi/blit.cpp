@@ -310,6 +310,15 @@ public:
     // A source pixel copied as it is (the run's own write checks the clip).
     void put_copy(int px, int, uint32_t s) { run_[size_t(px - left_)] = colorref_of(s & kRgbMask); }
     void end_row(int py) { out_.set_run(left_, py, int(run_.size()), run_.data()); }
+    // Source pixels copied as they are into row py from px on, pixel i from source
+    // column column_of[i]; a whole row in place of begin_row, puts and end_row.
+    void copy_row(int px, int py, int n, const int* column_of, const uint32_t* source_row)
+    {
+        copied_.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            copied_[size_t(i)] = source_row[column_of[i]];
+        out_.set_pixels(px, py, n, copied_.data());
+    }
 
 private:
     PixelWriter out_;
@@ -317,6 +326,7 @@ private:
     bool reads_dest_;
     int left_;
     std::vector<COLORREF> run_;
+    std::vector<uint32_t> copied_;  // the row copy_row writes
 };
 
 // A vector surface (a printed page, PDF, SVG) has no pixels to read back. The blit
@@ -370,6 +380,11 @@ public:
             set(Over, px, py, 0xFF000000u | (s & kRgbMask));
     }
     void end_row(int) {}
+    void copy_row(int px, int py, int n, const int* column_of, const uint32_t* source_row)
+    {
+        for (int i = 0; i < n; ++i)
+            put_copy(px + i, py, source_row[column_of[i]]);
+    }
 
 private:
     enum Kind { Over, Multiply, Lighten, Difference, kKinds };
@@ -588,8 +603,19 @@ void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src,
     // A plain copy along the axes takes each pixel from its source column as it is.
     bool plain_copy = !column_of.empty() && rule.mode == BlitMode::Rop && !rule.mask && fore == 0xCC &&
                       !src->present && !src->mono && !mono_dest;
+    // The columns that have a source pixel, first to last: a whole run of them is
+    // copied a row at a time.
+    int first_column = 0, last_column = 0;
+    if (plain_copy) {
+        auto has_source = [](int ix) { return ix >= 0; };
+        auto first = std::find_if(column_of.begin(), column_of.end(), has_source);
+        auto last = std::find_if(column_of.rbegin(), column_of.rend(), has_source).base();
+        if (first < last && std::all_of(first, last, has_source)) {
+            first_column = int(first - column_of.begin());
+            last_column = int(last - column_of.begin());
+        }
+    }
     for (int py = box.top; py < box.bottom; ++py) {
-        sink.begin_row();
         double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
         double u0 = (cx0 * area.vy - cy * area.vx) / det;
         double v0 = (area.ux * cy - area.uy * cx0) / det;
@@ -599,6 +625,12 @@ void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src,
             if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
                 continue;
         }
+        if (plain_copy && first_column < last_column) {
+            sink.copy_row(box.left + first_column, py, last_column - first_column,
+                          column_of.data() + first_column, src->pixels + size_t(row_iy) * src->stride);
+            continue;
+        }
+        sink.begin_row();
         if (plain_copy) {
             const uint32_t* source_row = src->pixels + size_t(row_iy) * src->stride;
             for (int px = box.left; px < box.right; ++px)

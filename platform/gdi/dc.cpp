@@ -459,6 +459,39 @@ void PixelWriter::set_run(int x, int y, int n, const COLORREF* colors)
         touch_rect(RECT{first, y, last, y + 1});
 }
 
+void PixelWriter::set_pixels(int x, int y, int n, const uint32_t* pixels)
+{
+    if (y < clip_.top || y >= clip_.bottom || n <= 0)
+        return;
+    int first = std::max(x, int(clip_.left)), last = std::min(x + n, int(clip_.right));
+    if (first >= last)
+        return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_);
+    auto copy = [&](int from, int to) {
+        const uint32_t* src = pixels + (from - x);
+        if (rop_ == R2_COPYPEN) {
+            for (int i = from; i < to; ++i)
+                row[i] = 0xFF000000u | (*src++ & kRgbMask);
+            return;
+        }
+        for (int i = from; i < to; ++i)
+            row[i] = apply_rop(rop_, 0xFF000000u | (*src++ & kRgbMask), row[i]);
+    };
+    if (!region_) {
+        copy(first, last);
+    } else {
+        // The rectangles of the region's band that holds row y, left to right.
+        const std::vector<RECT>& rects = region_->rects();
+        auto it = std::partition_point(rects.begin(), rects.end(), [&](const RECT& r) { return r.bottom <= y; });
+        for (; it != rects.end() && it->top <= y && it->left < last; ++it) {
+            int from = std::max(first, int(it->left)), to = std::min(last, int(it->right));
+            if (from < to)
+                copy(from, to);
+        }
+    }
+    touch_rect(RECT{first, y, last, y + 1});
+}
+
 void PixelWriter::invert(int x, int y)
 {
     if (!inside(x, y))

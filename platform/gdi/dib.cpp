@@ -128,30 +128,46 @@ void decode_rgb(const DibHeader& h, const uint8_t* bits, const std::vector<uint3
     if (h.bit_count == 32 && !alpha_mask && !((h.masks[0] | h.masks[1] | h.masks[2]) & 0xFF000000u))
         alpha_mask = 0xFF000000u;
     Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(alpha_mask);
+    const int w = h.width;
+    const uint32_t* colors = table.data();
+    // One loop a depth, each over a whole row.
     for (int y = 0; y < h.height; ++y) {
         const uint8_t* row = bits + row_offset(h, y);
-        uint32_t* dst = out->pixels.data() + size_t(y) * size_t(h.width);
-        for (int x = 0; x < h.width; ++x) {
-            switch (h.bit_count) {
-            case 1: dst[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-            case 4: dst[x] = table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
-            case 8: dst[x] = table[row[x]]; break;
-            case 16: {
+        uint32_t* dst = out->pixels.data() + size_t(y) * size_t(w);
+        switch (h.bit_count) {
+        case 1:
+            for (int x = 0; x < w; ++x)
+                dst[x] = colors[(row[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            for (int x = 0; x < w; ++x)
+                dst[x] = colors[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+            break;
+        case 8:
+            for (int x = 0; x < w; ++x)
+                dst[x] = colors[row[x]];
+            break;
+        case 16:
+            for (int x = 0; x < w; ++x) {
                 uint32_t v = uint32_t(row[2 * x] | (row[2 * x + 1] << 8));
                 dst[x] = argb(0xFF, red.value(v), green.value(v), blue.value(v));
+            }
+            break;
+        case 24:
+            for (int x = 0; x < w; ++x, row += 3)
+                dst[x] = 0xFF000000u | (uint32_t(row[2]) << 16) | (uint32_t(row[1]) << 8) | row[0];
+            break;
+        case 32:
+            if (h.compression == BI_RGB) {
+                std::memcpy(dst, row, size_t(w) * 4);
                 break;
             }
-            case 24: dst[x] = argb(0xFF, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-            case 32: {
+            for (int x = 0; x < w; ++x) {
                 const uint8_t* q = row + 4 * x;
                 uint32_t v = uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
-                if (h.compression == BI_RGB)
-                    dst[x] = v;
-                else
-                    dst[x] = argb(alpha_mask ? alpha.value(v) : 0xFF, red.value(v), green.value(v), blue.value(v));
-                break;
+                dst[x] = argb(alpha_mask ? alpha.value(v) : 0xFF, red.value(v), green.value(v), blue.value(v));
             }
-            }
+            break;
         }
     }
 }
@@ -320,8 +336,9 @@ ParseResult<DecodedDib> decode_dib(const ByteReader& info, const ByteReader& bit
     out.height = h.height;
     out.bit_count = h.bit_count;
     out.top_down = h.top_down;
-    out.pixels.assign(size_t(h.width) * size_t(h.height), argb(0xFF, 0, 0, 0));
+    size_t count = size_t(h.width) * size_t(h.height);
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+        out.pixels.assign(count, argb(0xFF, 0, 0, 0));
         // Bits shorter than biSizeImage (or with none given) decode as far as they go.
         ByteReader rle = bits;
         if (h.bits_size && h.bits_size < bits.size())
@@ -333,6 +350,7 @@ ParseResult<DecodedDib> decode_dib(const ByteReader& info, const ByteReader& bit
     if (!bits.bytes_at(0, h.bits_size, &p))
         return error_at("bitmap bits of " + std::to_string(h.bits_size) + " bytes run past the end", 0,
                         bits.size());
+    out.pixels.resize(count);  // every pixel is written
     decode_rgb(h, p, table.value(), &out);
     return out;
 }

@@ -326,6 +326,9 @@ public:
     }
     // Sets n pixels of row y from x on, as set does; CLR_INVALID entries are left alone.
     void set_run(int x, int y, int n, const COLORREF* colors);
+    // Sets n pixels of row y from x on to the colours of surface pixels (their
+    // alpha byte ignored), as set does.
+    void set_pixels(int x, int y, int n, const uint32_t* pixels);
     void invert(int x, int y);                  // XOR with white
     void fill(RECT r, COLORREF color);          // r is clipped
     COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
