@@ -204,6 +204,35 @@ TEST_F(BlitTest, BlitsGoThroughTheTransformAndTheClip)
     EXPECT_EQ(scaled.row(0, 0, 8, kGreen), "..##....");
 }
 
+// A stretched copy through a clip region whose bands differ row by row (an ellipse
+// with a hole in it): every pixel inside the region has its source pixel, every
+// pixel outside is left alone.
+TEST_F(BlitTest, StretchedCopyFollowsEveryBandOfTheClipRegion)
+{
+    MemoryBitmap src(8, 8);
+    auto colour = [](int x, int y) { return RGB(x * 30, y * 30, 77); };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            SetPixel(src.dc(), x, y, colour(x, y));
+
+    Canvas dst(30, 30);
+    HRGN clip = CreateEllipticRgn(1, 2, 23, 25), hole = CreateRectRgn(9, 6, 13, 19);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    SelectClipRgn(dst.dc(), clip);
+    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, 24, 24, src.dc(), 0, 0, 8, 8, SRCCOPY));
+    int inside = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            bool in = x < 24 && y < 24 && PtInRegion(clip, x, y);
+            inside += in;
+            ASSERT_EQ(dst.at(x, y), in ? colour(x / 3, y / 3) : kWhite) << "at " << x << ", " << y;
+        }
+    EXPECT_GT(inside, 200);
+    SelectClipRgn(dst.dc(), nullptr);
+    DeleteObject(clip);
+    DeleteObject(hole);
+}
+
 TEST_F(BlitTest, ExtremeCoordinatesDrawNothingWrong)
 {
     MemoryBitmap src(2, 2);
