@@ -615,7 +615,22 @@ void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src,
             last_column = int(last - column_of.begin());
         }
     }
+    if (plain_copy && first_column < last_column) {
+        // Each row has one source row, found from v at the row's first pixel centre.
+        double cx0 = box.left + 0.5 - area.x;
+        for (int py = box.top; py < box.bottom; ++py) {
+            double cy = py + 0.5 - area.y;
+            double v = (area.ux * cy - area.uy * cx0) / det;
+            int iy = fast_floor(sy + v * sh);
+            if (v < 0 || v >= 1 || iy < 0 || iy >= src->height)
+                continue;
+            sink.copy_row(box.left + first_column, py, last_column - first_column, column_of.data() + first_column,
+                          src->pixels + size_t(iy) * src->stride);
+        }
+        return;
+    }
     for (int py = box.top; py < box.bottom; ++py) {
+        sink.begin_row();
         double cx0 = box.left + 0.5 - area.x, cy = py + 0.5 - area.y;
         double u0 = (cx0 * area.vy - cy * area.vx) / det;
         double v0 = (area.ux * cy - area.uy * cx0) / det;
@@ -625,12 +640,6 @@ void blit_pixels(DeviceContext& dc, const BlitArea& area, const BlitSource* src,
             if (v0 < 0 || v0 >= 1 || row_iy < 0 || row_iy >= src->height)
                 continue;
         }
-        if (plain_copy && first_column < last_column) {
-            sink.copy_row(box.left + first_column, py, last_column - first_column,
-                          column_of.data() + first_column, src->pixels + size_t(row_iy) * src->stride);
-            continue;
-        }
-        sink.begin_row();
         if (plain_copy) {
             const uint32_t* source_row = src->pixels + size_t(row_iy) * src->stride;
             for (int px = box.left; px < box.right; ++px)
