@@ -302,9 +302,10 @@ public:
     }
     void begin_row() { std::fill(run_.begin(), run_.end(), CLR_INVALID); }
     bool inside(int px, int py) const { return out_.inside(px, py); }
+    // Only for pixels that inside() accepted.
     void put(int px, int py, const Shade& sh)
     {
-        uint32_t d = reads_dest_ ? rgb_of(out_.get(px, py)) : 0;
+        uint32_t d = reads_dest_ ? out_.pixel(px, py) & kRgbMask : 0;
         run_[size_t(px - left_)] = colorref_of(combine(rule_, sh, d) & kRgbMask);
     }
     // A source pixel copied as it is (the run's own write checks the clip).

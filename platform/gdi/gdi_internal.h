@@ -332,6 +332,8 @@ public:
     void invert(int x, int y);                  // XOR with white
     void fill(RECT r, COLORREF color);          // r is clipped
     COLORREF get(int x, int y) const;           // CLR_INVALID outside the clip
+    // The surface pixel at a point that inside() has accepted.
+    uint32_t pixel(int x, int y) const { return reinterpret_cast<const uint32_t*>(data_ + size_t(y) * stride_)[x]; }
 
 private:
     void touch(int x, int y)
