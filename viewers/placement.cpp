@@ -1,6 +1,7 @@
-// Placing the picture: pellum.emf at its true size (MM_HIMETRIC, the unit of its
-// frame), centred in the area. Ostrel turns it counter-clockwise about the area's
-// centre with a world transform; Brannic draws it upright. The file is opened by
+// Placing the picture: pellum.emf (or the file named on the command line) at its
+// true size (MM_HIMETRIC, the unit of its frame), centred in the area. Ostrel turns
+// it counter-clockwise about the area's centre with a world transform; Brannic
+// draws it upright. The file is opened by
 // its bare name on every call and closed before returning.
 #include <cmath>
 
@@ -16,12 +17,12 @@ LONG FrameExtent(LONG from, LONG to)
     return static_cast<LONG>(d > 2147483647LL ? 2147483647LL : d < -2147483647LL ? -2147483647LL : d);
 }
 
-// Opens pellum.emf and reads the frame's width and height (0.01 mm) from the first
+// Opens the picture and reads the frame's width and height (0.01 mm) from the first
 // 88 bytes of its header; 0 when the file cannot be opened, or when its frame has
 // no width or no height: such a picture shows nothing.
 HENHMETAFILE OpenPicture(LONG* W, LONG* H)
 {
-    HENHMETAFILE hemf = GetEnhMetaFileA("pellum.emf");
+    HENHMETAFILE hemf = OpenPictureFile();
     if (!hemf)
         return NULL;
     ENHMETAHEADER emh = {};

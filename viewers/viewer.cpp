@@ -125,8 +125,9 @@ HWND CreateViewerWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
                            CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int nCmdShow)
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
+    NamePicture(lpCmdLine);
 #ifdef WINPLAT_MESSAGES_32
     // The platform packs messages the 32-bit way for this program.
     winplat_set_message_convention(WINPLAT_MESSAGES_32);

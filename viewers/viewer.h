@@ -33,9 +33,21 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // nonzero when every step succeeded.
 BOOL PrintPicture(HWND hwnd);
 
-// Draws pellum.emf at its true size centred in an area of cx by cy pixels of hdc;
+// Draws the picture at its true size centred in an area of cx by cy pixels of hdc;
 // nothing when the file cannot be opened. hwnd is not used.
 void DrawPicture(HWND hwnd, HDC hdc, int cx, int cy);
+
+// The picture's file: "pellum.emf" unless the command line names another.
+extern char szPicture[260];
+
+// Takes the picture's file from the command line (the whole line, or the part in
+// quotes); an empty line means pellum.emf.
+void NamePicture(LPCSTR commandLine);
+
+// Opens the picture as an enhanced metafile: pellum.emf as it is, or the named
+// file, an enhanced or Windows metafile by its content. NULL when it cannot be
+// shown; for a named file the reason goes to standard error, once.
+HENHMETAFILE OpenPictureFile();
 
 // Cuts a printer line ("device,driver,port") in place into its three names; the
 // device name may hold blanks. FALSE when any of the three is missing.

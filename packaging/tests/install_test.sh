@@ -67,7 +67,14 @@ for program in kelvane ostrel brannic; do
   entry=$prefix/share/applications/$program.desktop
   desktop-file-validate "$entry" >&2 || fail "$program.desktop does not validate"
   exe=$(sed -n 's/^Exec=//p' "$entry")
-  [ "$exe" = "$prefix/bin/$program" ] || fail "$program.desktop starts '$exe'"
+  if [ "$program" = kelvane ]; then
+    [ "$exe" = "$prefix/bin/$program" ] || fail "$program.desktop starts '$exe'"
+  else
+    # The viewers open the file a file manager hands them, of the metafile types.
+    [ "$exe" = "$prefix/bin/$program %f" ] || fail "$program.desktop starts '$exe'"
+    [ "$(sed -n 's/^MimeType=//p' "$entry")" = "image/emf;image/wmf;image/x-emf;image/x-wmf;" ] ||
+      fail "$program.desktop declares '$(sed -n 's/^MimeType=//p' "$entry")'"
+  fi
   for size in 16 32 48 256; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/$program.png
     [ "$(png_size "$icon" 2>/dev/null)" = "${size}x$size" ] || fail "$program's $size pixel icon"
@@ -76,6 +83,31 @@ done
 for viewer in ostrel brannic; do
   folder=$(sed -n 's/^Path=//p' "$prefix/share/applications/$viewer.desktop")
   [ -f "$folder/pellum.emf" ] || fail "$viewer.desktop starts in '$folder', which has no pellum.emf"
+done
+
+# The thumbnailer: its Exec line run as a file manager expands it (%i the file,
+# %o where the thumbnail goes, with no extension of its own, %s its size), on the
+# installed picture and on a Windows metafile: a PNG square of that size.
+thumbnailer=$prefix/share/thumbnailers/emfrender.thumbnailer
+[ -f "$thumbnailer" ] || fail "emfrender.thumbnailer is not installed"
+[ "$(sed -n 's/^TryExec=//p' "$thumbnailer")" = "$prefix/bin/emfrender" ] || fail "the thumbnailer tries another program"
+[ "$(sed -n 's/^MimeType=//p' "$thumbnailer")" = "image/emf;image/wmf;image/x-emf;image/x-wmf;" ] ||
+  fail "the thumbnailer declares '$(sed -n 's/^MimeType=//p' "$thumbnailer")'"
+mkdir -p "$work/clipart"
+"$build/platform/wmf_fuzz_seeds" "$work/clipart" --placeable
+for input in "$prefix/share/$name/pellum.emf" "$work/clipart/figures.wmf"; do
+  read -ra words <<<"$(sed -n 's/^Exec=//p' "$thumbnailer")"
+  command=()
+  for word in "${words[@]}"; do
+    word=${word//%i/$input}
+    word=${word//%o/$work/thumbnail}
+    command+=("${word//%s/128}")
+  done
+  rm -f "$work/thumbnail"
+  run "${command[@]}" || fail "the thumbnailer failed on $input"
+  [ "$(head -c 8 "$work/thumbnail" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "the thumbnail of $input is no PNG"
+  [ "$(png_size "$work/thumbnail" 2>/dev/null)" = 128x128 ] || fail "the thumbnail of $input is $(png_size "$work/thumbnail")"
 done
 
 [ "$failures" -eq 0 ] || exit 1

@@ -39,13 +39,17 @@ for file in usr/bin/kelvane usr/bin/ostrel usr/bin/brannic usr/bin/kelvane-repor
             usr/bin/winplat-info "usr/lib/$name/libwinplat-sdl.so" "usr/share/$name/pellum.emf" \
             "usr/share/$name/sample-disk/WINDOWS" usr/share/man/man1/kelvane-report.1 usr/share/man/man1/kelvane-index.1 \
             usr/share/man/man1/emfrender.1 usr/share/man/man1/winplat-info.1 \
-            usr/share/icons/hicolor/256x256/apps/kelvane.png; do
+            usr/share/icons/hicolor/256x256/apps/kelvane.png usr/share/thumbnailers/emfrender.thumbnailer; do
   [ -e "$work/root/$file" ] || fail "the package has no $file"
 done
-for program in kelvane ostrel brannic; do
+entry=$work/root/usr/share/applications/kelvane.desktop
+grep -qx "Exec=/usr/bin/kelvane" "$entry" || fail "kelvane.desktop: $(grep '^Exec=' "$entry")"
+for program in ostrel brannic; do
   entry=$work/root/usr/share/applications/$program.desktop
-  grep -qx "Exec=/usr/bin/$program" "$entry" || fail "$program.desktop: $(grep '^Exec=' "$entry")"
+  grep -qx "Exec=/usr/bin/$program %f" "$entry" || fail "$program.desktop: $(grep '^Exec=' "$entry")"
 done
+grep -qx "Exec=/usr/bin/emfrender --format png --size %sx%s %i %o" "$work/root/usr/share/thumbnailers/emfrender.thumbnailer" ||
+  fail "emfrender.thumbnailer: $(grep '^Exec=' "$work/root/usr/share/thumbnailers/emfrender.thumbnailer")"
 for viewer in ostrel brannic; do
   grep -qx "Path=/usr/share/$name" "$work/root/usr/share/applications/$viewer.desktop" || fail "$viewer.desktop has no Path=/usr/share/$name"
 done

@@ -50,6 +50,10 @@ const FaceAlias kAliases[] = {
     {"ms serif", Generic::Serif},
 };
 
+// The symbol font: the metric-compatible face of its glyphs where it is installed,
+// else the serif stand-in, whose Greek and operators the symbol set maps to.
+const char kSymbolFamily[] = "Standard Symbols PS";
+
 const char* family_of(Generic g)
 {
     switch (g) {
@@ -85,6 +89,41 @@ Generic generic_of_pitch_family(BYTE pf)
     }
 }
 
+// ---- Character sets -----------------------------------------------------------------
+
+// The symbol character set: what each byte from 0x20 on draws (0: nothing). Text
+// in a symbol font (equations, Greek letters, bracket pieces) comes out in the
+// Unicode characters of the same glyphs, from the serif face that stands in.
+const uint16_t kSymbolSet[224] = {
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,
+    0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,
+    0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+    0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,
+    0x2234, 0x005D, 0x22A5, 0x005F, 0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
+    0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+    0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+    0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,
+    0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+    0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+    0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,
+    0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C,
+    0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0, 0x232A, 0x222B, 0x2320,
+    0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0,
+};
+
+// The character a byte of a font's character set draws; 0 for none (and for the
+// byte 0).
+uint32_t char_of(unsigned char c, BYTE charset)
+{
+    if (charset != SYMBOL_CHARSET)
+        return cp1252::to_unicode(c);
+    return c < 0x20 ? c : kSymbolSet[c - 0x20];
+}
+
 struct FaceRequest {
     std::string family;  // asked of fontconfig
     Generic generic;
@@ -101,7 +140,27 @@ FaceRequest request_of(const LOGFONTA& lf)
     for (const FaceAlias& a : kAliases)
         if (name == a.windows_name)
             return {family_of(a.generic), a.generic, true};
-    std::string exact(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    if (name == "symbol")
+        return {kSymbolFamily, Generic::Serif, false};
+    // Face names are in the ANSI code page; fontconfig reads UTF-8.
+    std::string exact;
+    for (size_t i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(lf.lfFaceName[i]);
+        if (c < 0x80) {
+            exact += char(c);
+            continue;
+        }
+        uint32_t u = cp1252::to_unicode(c);
+        if (u == 0)
+            continue;
+        if (u < 0x800) {
+            exact += char(0xC0 | (u >> 6));
+        } else {
+            exact += char(0xE0 | (u >> 12));
+            exact += char(0x80 | ((u >> 6) & 0x3F));
+        }
+        exact += char(0x80 | (u & 0x3F));
+    }
     return {exact, generic_of_pitch_family(lf.lfPitchAndFamily), false};
 }
 
@@ -198,12 +257,24 @@ FT_Face open_face(const Match& m)
     return face;
 }
 
-// ---- Code page ---------------------------------------------------------------------
-
-// The glyph of an ANSI character; none for the bytes the code page leaves undefined.
-FT_UInt ansi_glyph(FT_Face face, unsigned char c)
+// The glyph of a byte in a font's character set; none for the bytes the set leaves
+// undefined.
+FT_UInt char_glyph(FT_Face face, unsigned char c, BYTE charset)
 {
-    uint32_t code = cp1252::to_unicode(c);
+    // A symbol face has its glyphs by the byte: in the symbol range of a symbol
+    // character map, or at the byte itself when it holds no Greek of its own (its
+    // alpha is where 'a' is). Other faces draw the characters the set maps to.
+    if (charset == SYMBOL_CHARSET && c >= 0x20) {
+        if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0) {
+            FT_UInt glyph = FT_Get_Char_Index(face, 0xF000u + c);
+            FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+            if (glyph)
+                return glyph;
+        }
+        if (FT_Get_Char_Index(face, 0x03B1) == 0)
+            return FT_Get_Char_Index(face, c);
+    }
+    uint32_t code = char_of(c, charset);
     return code != 0 || c == 0 ? FT_Get_Char_Index(face, code) : 0;
 }
 
@@ -289,8 +360,12 @@ int ppem_for(const Design& d, long height)
     return int(std::clamp(ppem, 1L, long(kMaxPpem)));
 }
 
-std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_height, int dpi_y, long device_width)
+std::shared_ptr<const RealizedFont> realize(const LOGFONTA& asked, long device_height, int dpi_y, long device_width)
 {
+    // The face "Symbol" is in the symbol character set whatever the font asked.
+    LOGFONTA lf = asked;
+    if (lower(lf.lfFaceName, LF_FACESIZE) == "symbol")
+        lf.lfCharSet = SYMBOL_CHARSET;
     FaceRequest req = request_of(lf);
     bool bold = lf.lfWeight >= FW_SEMIBOLD;
     bool italic = lf.lfItalic != 0;
@@ -390,7 +465,7 @@ std::shared_ptr<const RealizedFont> realize(const LOGFONTA& lf, long device_heig
         if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
             rf->scaled_font = scaled;
             for (int c = 0; c < 256; ++c) {
-                rf->glyph[c] = ansi_glyph(face, static_cast<unsigned char>(c));
+                rf->glyph[c] = char_glyph(face, static_cast<unsigned char>(c), lf.lfCharSet);
                 cairo_glyph_t g{rf->glyph[c], 0, 0};
                 cairo_text_extents_t ext;
                 cairo_scaled_font_glyph_extents(scaled, &g, 1, &ext);

@@ -118,6 +118,11 @@ struct EnhMetaFileObj {
     std::vector<uint8_t> bytes;
 };
 
+// A Windows metafile: its bytes from the metafile header on, checked (wmf/metafile.cpp).
+struct MetaFileObj {
+    std::vector<uint8_t> bytes;
+};
+
 // Records the calls made on a metafile DC (emf/recorder.cpp).
 class Recorder;
 // A bitmap: its pixels live in an RGB24 image surface; a DIB section also has the
@@ -220,11 +225,12 @@ struct DeviceContext {
     uint32_t bitmap = 0;  // memory DCs: the selected bitmap's handle value; 0 for others
 };
 
-enum class ObjKind { Pen, Brush, Font, Region, Dc, EnhMetaFile, Bitmap, Palette };
+enum class ObjKind { Pen, Brush, Font, Region, Dc, EnhMetaFile, Bitmap, Palette, MetaFile };
 
 struct GdiObject {
     bool stock = false;
-    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, EnhMetaFileObj, BitmapObj, PaletteObj> data;
+    std::variant<PenObj, BrushObj, FontObj, RegionObj, DeviceContext, EnhMetaFileObj, BitmapObj, PaletteObj, MetaFileObj>
+        data;
 
     ObjKind kind() const { return static_cast<ObjKind>(data.index()); }
 };

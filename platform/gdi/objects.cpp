@@ -154,6 +154,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ hgdiobj)
         return make_handle<HGDIOBJ>(select_bitmap(*dc, handle_value(hdc), value));
     case ObjKind::Dc:
     case ObjKind::EnhMetaFile:
+    case ObjKind::MetaFile:
     case ObjKind::Palette:  // palettes go through SelectPalette
         return 0;
     }
@@ -167,7 +168,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ hObject)
 {
     uint32_t value = handle_value(hObject);
     GdiObject* obj = objects().get(value);
-    if (!obj || obj->kind() == ObjKind::Dc || obj->kind() == ObjKind::EnhMetaFile)
+    if (!obj || obj->kind() == ObjKind::Dc || obj->kind() == ObjKind::EnhMetaFile ||
+        obj->kind() == ObjKind::MetaFile)
         return FALSE;
     if (obj->stock)
         return TRUE;
@@ -227,6 +229,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
         return dc.recorder ? OBJ_ENHMETADC : dc.bitmap ? OBJ_MEMDC : OBJ_DC;
     }
     case ObjKind::EnhMetaFile: return OBJ_ENHMETAFILE;
+    case ObjKind::MetaFile: return OBJ_METAFILE;
     case ObjKind::Bitmap: return OBJ_BITMAP;
     case ObjKind::Palette: return OBJ_PAL;
     }

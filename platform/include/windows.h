@@ -7,6 +7,7 @@
 #include <winplat/profile.h>
 #include <winplat/dos.h>
 #include <winplat/gdi.h>
+#include <winplat/wmf.h>
 #include <winplat/print.h>
 #include <winplat/user.h>
 #include <winplat/resources.h>

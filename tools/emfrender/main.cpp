@@ -1,8 +1,9 @@
-// emfrender: draws an enhanced metafile at its true physical size into a PNG
-// image, or a PDF or SVG page, through the platform's metafile player.
+// emfrender: draws a metafile (enhanced or Windows, told apart by its bytes) at
+// its true physical size into a PNG image, or a PDF or SVG page, through the
+// platform's metafile players.
 //
-//   emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
-//             [--antialias none|gray]
+//   emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]
+//             [--antialias none|gray] [--format png|pdf|svg]
 //
 // Exit status: 0 drawn; 1 an error (one line on standard error); 2 the metafile is
 // damaged and what could be read was drawn.
@@ -13,25 +14,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/standard_options.h"
+#include "picture.h"
 
 namespace {
 
 constexpr winplat_tools::ToolAbout kAbout = {
     "emfrender",
-    "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
-    "                 [--antialias none|gray]\n"
-    "Draws an enhanced metafile on white at its true physical size.\n"
+    "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH]\n"
+    "                 [--antialias none|gray] [--format png|pdf|svg]\n"
+    "Draws a metafile (EMF or WMF) on white at its true physical size.\n"
     "\n"
     "  --dpi N            resolution of the picture's frame (default 96)\n"
     "  --rotate DEGREES   turn the picture counter-clockwise about its centre\n"
     "  --size WxH         fit the picture into a box of W by H pixels\n"
     "  --antialias MODE   gray: text with grey edges (default); none: every pixel as a\n"
     "                     Windows GDI sets it, text without grey edges\n"
+    "  --format KIND      write png, pdf or svg whatever the output's name\n"
     "  --help             print this text\n"
     "  --version          print the version\n"
     "\n"
@@ -45,6 +46,7 @@ struct Options {
     double rotate = 0;
     int box_w = 0, box_h = 0;  // --size; 0: the picture's own size
     winplat::Antialias antialias = winplat::Antialias::Gray;
+    bool kind_given = false;   // --format: the kind does not come from the output's name
 };
 
 int fail(const std::string& message)
@@ -96,6 +98,17 @@ std::string parse(int argc, char** argv, Options* o)
                 o->antialias = winplat::Antialias::Gray;
             else
                 return "--antialias wants none or gray";
+        } else if (a == "--format" && has_value) {
+            std::string kind = argv[++i];
+            if (kind == "png")
+                o->kind = winplat::OutputKind::Png;
+            else if (kind == "pdf")
+                o->kind = winplat::OutputKind::Pdf;
+            else if (kind == "svg")
+                o->kind = winplat::OutputKind::Svg;
+            else
+                return "--format wants png, pdf or svg";
+            o->kind_given = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option " + a;
         } else if (positional == 0) {
@@ -109,9 +122,11 @@ std::string parse(int argc, char** argv, Options* o)
         }
     }
     if (positional != 2)
-        return "usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH] "
-               "[--antialias none|gray]";
+        return "usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] [--size WxH] "
+               "[--antialias none|gray] [--format png|pdf|svg]";
     std::string out = o->output;
+    if (o->kind_given)
+        return "";
     if (ends_with(out, ".png"))
         o->kind = winplat::OutputKind::Png;
     else if (ends_with(out, ".pdf"))
@@ -135,58 +150,57 @@ int main(int argc, char** argv)
         return fail(error);
 
     winplat::set_antialias(o.antialias);
-    if (!std::ifstream(o.input, std::ios::binary))
-        return fail(std::string("cannot read ") + o.input);
-    // The platform reads names that do not start with '/' as DOS paths.
-    std::error_code ec;
-    std::string host = std::filesystem::absolute(o.input, ec).string();
-    HENHMETAFILE mf = GetEnhMetaFileA(host.c_str());
-    if (!mf)
-        return fail(std::string(o.input) + " is not an enhanced metafile");
-    ENHMETAHEADER h{};
-    GetEnhMetaFileHeader(mf, sizeof h, &h);
+    Picture picture;
+    error = load_picture(o.input, &picture);
+    if (!error.empty())
+        return fail(error);
 
     // The frame at the resolution: 0.01 mm to pixels.
-    double w = std::fabs(double(h.rclFrame.right) - h.rclFrame.left) * o.dpi / 2540.0;
-    double hh = std::fabs(double(h.rclFrame.bottom) - h.rclFrame.top) * o.dpi / 2540.0;
+    double w = picture.width * o.dpi / 2540.0;
+    double hh = picture.height * o.dpi / 2540.0;
     double turn = o.rotate * M_PI / 180;
     double c = std::cos(turn), s = std::sin(turn);
     // The turned picture's bounding box.
     double bw = std::fabs(w * c) + std::fabs(hh * s), bh = std::fabs(w * s) + std::fabs(hh * c);
-    // The frame is inclusive: its right and bottom edges are lines of the picture
-    // too, drawn in the pixel at the destination's right and bottom. The canvas
-    // has that one pixel more, so a border drawn on the frame keeps all four sides.
+    // An enhanced metafile's frame is inclusive: its right and bottom edges are
+    // lines of the picture too, drawn in the pixel at the destination's right and
+    // bottom. The canvas has that one pixel more, so a border drawn on the frame
+    // keeps all four sides. A Windows metafile's box is not: its window ends where
+    // the canvas does, as it does on a Windows GDI.
+    bool turned = o.rotate != 0;
+    int edge = picture.emf || turned ? 1 : 0;
     double scale = 1;
-    int out_w = std::max(1L, std::lround(bw) + 1), out_h = std::max(1L, std::lround(bh) + 1);
+    int out_w = std::max(1L, std::lround(bw) + edge), out_h = std::max(1L, std::lround(bh) + edge);
     if (o.box_w) {
-        scale = std::min(std::max(o.box_w - 1, 1) / std::max(bw, 1e-9), std::max(o.box_h - 1, 1) / std::max(bh, 1e-9));
+        scale = std::min(std::max(o.box_w - edge, 1) / std::max(bw, 1e-9),
+                         std::max(o.box_h - edge, 1) / std::max(bh, 1e-9));
         out_w = o.box_w;
         out_h = o.box_h;
     }
     if (double(out_w) * out_h > 400e6) {
-        DeleteEnhMetaFile(mf);
+        free_picture(&picture);
         return fail("the picture is too large at this resolution");
     }
 
     HDC dc = winplat::create_output_dc(o.kind, o.output, out_w, out_h, o.dpi);
     if (!dc) {
-        DeleteEnhMetaFile(mf);
+        free_picture(&picture);
         return fail(std::string("cannot write ") + o.output);
     }
-    // The picture centred on the page less its last pixel, turned about its
-    // centre (counter-clockwise).
-    double cx = (out_w - 1) / 2.0, cy = (out_h - 1) / 2.0;
+    // The picture centred on the page (less its last pixel for a frame), turned
+    // about its centre (counter-clockwise).
+    double cx = (out_w - edge) / 2.0, cy = (out_h - edge) / 2.0;
     RECT dest{LONG(std::lround(cx - w * scale / 2)), LONG(std::lround(cy - hh * scale / 2)),
               LONG(std::lround(cx + w * scale / 2)), LONG(std::lround(cy + hh * scale / 2))};
-    if (o.rotate != 0) {
+    if (turned) {
         SetGraphicsMode(dc, GM_ADVANCED);
         XFORM x{FLOAT(c), FLOAT(-s), FLOAT(s), FLOAT(c), FLOAT(cx - cx * c - cy * s), FLOAT(cy + cx * s - cy * c)};
         SetWorldTransform(dc, &x);
     }
     // A frame without width or height holds no picture: nothing is drawn.
-    bool empty = h.rclFrame.right == h.rclFrame.left || h.rclFrame.bottom == h.rclFrame.top;
-    BOOL played = empty || PlayEnhMetaFile(dc, mf, &dest);
-    DeleteEnhMetaFile(mf);
+    bool empty = picture.width == 0 || picture.height == 0;
+    BOOL played = empty || play_picture(dc, picture, dest, turned);
+    free_picture(&picture);
     if (!winplat::close_output_dc(dc))
         return fail(std::string("cannot write ") + o.output);
     if (!played) {

@@ -1,5 +1,8 @@
 // The bundled picture. Everything is drawn in MM_HIMETRIC, so one logical unit is
 // 0.01 mm and the frame's top-left corner is the origin with the picture below it.
+#include <cstdio>
+#include <vector>
+
 #include "pellum.h"
 
 #include <cmath>
@@ -179,4 +182,37 @@ BOOL WritePellum(LPCSTR path)
         return FALSE;
     DeleteEnhMetaFile(hemf);
     return TRUE;
+}
+
+BOOL WritePellumWmf(LPCSTR path)
+{
+    // The window is the frame in 0.01 mm, y upward as MM_HIMETRIC has it.
+    HDC hdc = CreateMetaFileA(NULL);
+    if (!hdc)
+        return FALSE;
+    SetMapMode(hdc, MM_ANISOTROPIC);
+    SetWindowOrgEx(hdc, 0, 0, NULL);
+    SetWindowExtEx(hdc, PELLUM_WIDTH, -PELLUM_HEIGHT, NULL);
+    DrawPellum(hdc);
+    HMETAFILE hmf = CloseMetaFile(hdc);
+    if (!hmf)
+        return FALSE;
+    std::vector<BYTE> bits(GetMetaFileBitsEx(hmf, 0, NULL));
+    GetMetaFileBitsEx(hmf, static_cast<UINT>(bits.size()), bits.data());
+    DeleteMetaFile(hmf);
+    // The placeable header: the same box at 2540 units per inch, and its checksum.
+    WORD header[11] = {0xCDD7, 0x9AC6, 0, 0, 0, PELLUM_WIDTH, static_cast<WORD>(-PELLUM_HEIGHT), 2540, 0, 0, 0};
+    for (int i = 0; i < 10; ++i)
+        header[10] ^= header[i];
+    std::vector<BYTE> file;
+    for (WORD w : header) {
+        file.push_back(static_cast<BYTE>(w & 0xFF));
+        file.push_back(static_cast<BYTE>(w >> 8));
+    }
+    file.insert(file.end(), bits.begin(), bits.end());
+    FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return FALSE;
+    BOOL ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
 }

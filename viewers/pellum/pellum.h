@@ -26,3 +26,6 @@ void DrawPellum(HDC hdc);
 
 // Records the picture and writes it to path; FALSE when the file cannot be written.
 BOOL WritePellum(LPCSTR path);
+// The same picture as a placeable Windows metafile (no Bezier ribbon: the 16-bit
+// records have none), for the viewers' tests of named files.
+BOOL WritePellumWmf(LPCSTR path);

@@ -155,7 +155,7 @@ protected:
         return make_window(desc, xid);
     }
 
-    // The same for a spec of the caller's (its title is replaced).
+    // The same for a window description of the caller's (its title is replaced).
     uint32_t make_window(WindowSpec desc, unsigned long* xid)
     {
         std::string title = "winplat-test-" + std::to_string(++window_counter_);

@@ -48,4 +48,26 @@ std::string utf8_from_wide(const char16_t* text);
 std::u16string wide_from_ansi(const char* text);
 char16_t wide_of_ansi(char c);
 
+// A LOGFONTA of a font record's fields, both metafiles' records naming them alike;
+// the face name is the caller's.
+template <typename Fields>
+LOGFONTA logfont_of(const Fields& v)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = v.height;
+    lf.lfWidth = v.width;
+    lf.lfEscapement = v.escapement;
+    lf.lfOrientation = v.orientation;
+    lf.lfWeight = v.weight;
+    lf.lfItalic = v.italic;
+    lf.lfUnderline = v.underline;
+    lf.lfStrikeOut = v.strike_out;
+    lf.lfCharSet = v.char_set;
+    lf.lfOutPrecision = v.out_precision;
+    lf.lfClipPrecision = v.clip_precision;
+    lf.lfQuality = v.quality;
+    lf.lfPitchAndFamily = v.pitch_and_family;
+    return lf;
+}
+
 }  // namespace winplat::gdi::emf

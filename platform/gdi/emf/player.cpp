@@ -426,20 +426,7 @@ bool play_create_font(Player& p, const Record& rec)
     emr::CreateFont v;
     if (!fields(rec, &v) || !new_slot(p, v.index))
         return false;
-    LOGFONTA lf{};
-    lf.lfHeight = v.height;
-    lf.lfWidth = v.width;
-    lf.lfEscapement = v.escapement;
-    lf.lfOrientation = v.orientation;
-    lf.lfWeight = v.weight;
-    lf.lfItalic = v.italic;
-    lf.lfUnderline = v.underline;
-    lf.lfStrikeOut = v.strike_out;
-    lf.lfCharSet = v.char_set;
-    lf.lfOutPrecision = v.out_precision;
-    lf.lfClipPrecision = v.clip_precision;
-    lf.lfQuality = v.quality;
-    lf.lfPitchAndFamily = v.pitch_and_family;
+    LOGFONTA lf = logfont_of(v);
     char16_t name[LF_FACESIZE];
     static_assert(std::tuple_size_v<decltype(v.face)> == LF_FACESIZE);
     for (int i = 0; i < LF_FACESIZE; ++i)

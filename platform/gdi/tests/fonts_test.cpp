@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gdi/tests/gdi_fixture.h"
@@ -120,6 +121,35 @@ TEST_F(FontsTest, WindowsFaceNamesMapToMetricCompatibleFamilies)
     GetTextFace(canvas.dc(), sizeof name, name);
     EXPECT_STREQ(name, "Liberation Mono");
     SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+}
+
+// Text in a symbol font draws the symbol set's glyphs for its bytes: "a" an alpha,
+// not the Latin letter, from the symbol face or the serif face's Greek, whichever
+// the machine has; the text of an ANSI font in the same face stays Latin.
+TEST_F(FontsTest, SymbolFontsDrawTheSymbolSetOfTheirBytes)
+{
+    EXPECT_TRUE(face_of(font(-12, FW_NORMAL, "Symbol")) == "Standard Symbols PS" ||
+                face_of(font(-12, FW_NORMAL, "Symbol")) == "Liberation Serif");
+    auto ink = [&](HFONT f, const char* text) {
+        canvas.clear(kWhite);
+        Selected s(canvas.dc(), f);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        TextOutA(canvas.dc(), 4, 4, text, int(std::strlen(text)));
+        std::string rows;
+        for (int y = 0; y < canvas.height(); ++y)
+            rows += canvas.row(y, 0, canvas.width(), kBlack);
+        return rows;
+    };
+    HFONT symbol = CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Symbol");
+    std::string alpha = ink(symbol, "a");
+    EXPECT_NE(alpha.find('#'), std::string::npos);
+    EXPECT_NE(alpha, ink(font(-40, FW_NORMAL, "Times New Roman"), "a"));
+    // Greek letters and operators of the symbol set have glyphs: pi, Sigma, the
+    // square root, the sum, greater or equal.
+    for (const char* text : {"p", "S", "\xD6", "\xE5", "\xB3"}) {
+        HFONT f = CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Symbol");
+        EXPECT_NE(ink(f, text).find('#'), std::string::npos) << text;
+    }
 }
 
 TEST_F(FontsTest, WeightAndItalicChooseTheFaceOfTheFamily)

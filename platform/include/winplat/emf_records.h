@@ -7,7 +7,8 @@
 //
 // A layout is a plain struct with a static fields(s, f) that hands f its fields
 // in file order; fields are 8-, 16- and 32-bit integers, 32-bit floats, arrays of
-// them and other layouts.
+// them and other layouts. The Windows metafile's records (winplat/wmf_records.h)
+// are layouts of the same kind.
 #pragma once
 
 #include <array>
@@ -441,6 +442,7 @@ namespace detail {
 inline bool get(ByteReader& r, uint8_t* v) { return r.u8(v); }
 inline bool get(ByteReader& r, uint16_t* v) { return r.u16(v); }
 inline bool get(ByteReader& r, uint32_t* v) { return r.u32(v); }
+inline bool get(ByteReader& r, int16_t* v) { return r.i16(v); }
 inline bool get(ByteReader& r, int32_t* v) { return r.i32(v); }
 inline bool get(ByteReader& r, float* v) { return r.f32(v); }
 template <typename E, size_t N>
@@ -465,6 +467,7 @@ bool get(ByteReader& r, T* v)
 inline void put(ByteWriter& w, uint8_t v) { w.u8(v); }
 inline void put(ByteWriter& w, uint16_t v) { w.u16(v); }
 inline void put(ByteWriter& w, uint32_t v) { w.u32(v); }
+inline void put(ByteWriter& w, int16_t v) { w.i16(v); }
 inline void put(ByteWriter& w, int32_t v) { w.i32(v); }
 inline void put(ByteWriter& w, float v) { w.f32(v); }
 template <typename E, size_t N>

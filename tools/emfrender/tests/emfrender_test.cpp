@@ -316,7 +316,7 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
         std::string err;
     } cases[] = {
         {quote(dir / "none.emf") + " " + quote(out), 1, "emfrender: cannot read " + (dir / "none.emf") + "\n"},
-        {quote(not_emf) + " " + quote(out), 1, "emfrender: " + not_emf + " is not an enhanced metafile\n"},
+        {quote(not_emf) + " " + quote(out), 1, "emfrender: " + not_emf + " is not a metafile\n"},
         {quote(picture) + " " + quote(dir / "no/such/dir/out.png"), 1,
          "emfrender: cannot write " + (dir / "no/such/dir/out.png") + "\n"},
         {quote(picture) + " " + quote(dir / "no/such/dir/out.pdf"), 1,
@@ -330,8 +330,8 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
         {quote(picture) + " " + quote(out) + " --rotate", 1, "emfrender: --rotate wants a value\n"},
         {quote(picture) + " " + quote(out) + " --size", 1, "emfrender: --size wants a value\n"},
         {quote(picture), 1,
-         "emfrender: usage: emfrender INPUT.emf OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] "
-         "[--size WxH] [--antialias none|gray]\n"},
+         "emfrender: usage: emfrender INPUT OUTPUT.png|OUTPUT.pdf|OUTPUT.svg [--dpi N] [--rotate DEGREES] "
+         "[--size WxH] [--antialias none|gray] [--format png|pdf|svg]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -9,8 +9,10 @@
 # With VIEWER_SCREENSHOT=<file> the screenshot of the first picture is kept, with
 # VIEWER_ABOUT_SCREENSHOT=<file> the About box cut out of its screenshot.
 #
-# Usage: viewer_desktop_test.sh <viewer> <pellum.emf> <name> <winplat-private-cupsd>
-# [<winplat-x-cursor>]. Exit status 77 means skipped (a tool is missing).
+# Usage: viewer_desktop_test.sh <viewer> <picture> <name> <winplat-private-cupsd>
+# [<winplat-x-cursor>]. A picture named *.emf is the bundled one, copied into the
+# folder as pellum.emf; any other (the same picture as a Windows metafile) is named
+# on the viewer's command line. Exit status 77 means skipped (a tool is missing).
 set -euo pipefail
 
 app=$(realpath "$1")
@@ -40,19 +42,26 @@ start_desktop 96
 
 export WINPLAT_HOME=$work/home
 mkdir -p "$WINPLAT_HOME" "$work/run"
+named=()
+case $picture in
+  *.emf) cp "$picture" "$work/run/pellum.emf" ;;
+  *) cp "$picture" "$work/picture file.wmf" && named=("$work/picture file.wmf") ;;
+esac
 # The printer: the private scheduler's queue when one can run here, else a file.
 cupsd_pid=''
-coproc CUPSD { exec "$cupsd_tool" "$work/printed.pdf" 2>/dev/null; }
-if read -r socket cupsd_pid <&"${CUPSD[0]}"; then
+# A named picture prints through a file port, whose page is measured below.
+if [ "${#named[@]}" -eq 0 ]; then
+  coproc CUPSD { exec "$cupsd_tool" "$work/printed.pdf" 2>/dev/null; }
+fi
+if [ "${#named[@]}" -eq 0 ] && read -r socket cupsd_pid <&"${CUPSD[0]}"; then
   export CUPS_SERVER=$socket
   printf '[windows]\ndevice=Desk,winplat,LPT1:\n' >"$WINPLAT_HOME/WIN.INI"
 else
   echo "no private scheduler here: printing to a file"
   printf '[windows]\ndevice=Desk,winplat,FILE:%s\n' "$work/printed.pdf" >"$WINPLAT_HOME/WIN.INI"
 fi
-cp "$picture" "$work/run/pellum.emf"
 export WINPLAT_BACKEND=sdl SDL_VIDEODRIVER=x11
-(cd "$work/run" && exec "$app") &
+(cd "$work/run" && exec "$app" "${named[@]}") &
 app_pid=$!
 wait_until "the viewer's window" find_window "^$name: "
 main=$found
@@ -165,6 +174,14 @@ fi
 wait_until "the printed file" test -s "$work/printed.pdf"
 pages=$(pdfinfo "$work/printed.pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" = 1 ] || fail "the printout has $pages pages"
+if [ "${#named[@]}" -gt 0 ] && command -v pdftoppm >/dev/null; then
+  # The page at 96 dpi: the frame's border at its true size, 12 by 8 cm.
+  pdftoppm -r 96 -gray -singlefile "$work/printed.pdf" "$work/page"
+  read -r pw ph px py <<<"$("$convert" "$work/page.pgm" -threshold 60% -negate -format '%@' info: | awk -F'[x+]' '{print $1, $2, $3, $4}')"
+  echo "printed: frame ${pw}x$ph at +$px+$py"
+  near "$pw" 453.5 2.5 || fail "the printed frame is $pw pixels wide, not 12 cm at 96 dpi"
+  near "$ph" 302.4 2.5 || fail "the printed frame is $ph pixels high, not 8 cm at 96 dpi"
+fi
 sleep 0.3
 find_window "^$name\$" && fail "printing showed a message box"
 
