@@ -84,14 +84,19 @@ void gdi_bezier(BezierPoint* p, int level, std::vector<double>* out)
 
 }  // namespace
 
+void flatten_bezier_units(const double* p, std::vector<double>* out)
+{
+    BezierPoint q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = BezierPoint{(long long)round_coord(p[2 * i]) << kBezierShift,
+                           (long long)round_coord(p[2 * i + 1]) << kBezierShift};
+    gdi_bezier(q, 8, out);
+}
+
 void flatten_bezier(const DeviceContext& dc, const double* p, std::vector<double>* out)
 {
     if (dc.raster && !beyond_guard(p, 4)) {
-        BezierPoint q[4];
-        for (int i = 0; i < 4; ++i)
-            q[i] = BezierPoint{(long long)round_coord(p[2 * i]) << kBezierShift,
-                               (long long)round_coord(p[2 * i + 1]) << kBezierShift};
-        gdi_bezier(q, 8, out);
+        flatten_bezier_units(p, out);
         return;
     }
     double length = 0;

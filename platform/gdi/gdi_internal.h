@@ -480,6 +480,9 @@ struct Figures {
 // pixels within a pixel of the curve; elsewhere (printed and vector pages) it is cut
 // into steps of about 1.5 device units.
 void flatten_bezier(const DeviceContext& dc, const double* p, std::vector<double>* out);
+// The same halving on four points of whole units (a Windows GDI's flattening
+// on a device of pixels, with a unit for the pixel); appends the end points.
+void flatten_bezier_units(const double* p, std::vector<double>* out);
 
 // The device box (surface pixels) of a logical figure box under an axis-keeping
 // transform: right and bottom edges left out, kept under GM_ADVANCED.

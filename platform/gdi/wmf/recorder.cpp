@@ -2,8 +2,10 @@
 // enhanced-metafile DC underneath, so that every GDI call it takes is recorded by
 // the one recording mechanism (see "Metafile recording" in gdi_internal.h);
 // CloseMetaFile writes each enhanced record as the 16-bit record of the same call,
-// with the objects in the 16-bit table's lowest free slots. Calls the 16-bit GDI
-// has no record for (world transforms, paths, Bézier curves) are left out.
+// with the objects in the 16-bit table's lowest free slots. Bézier curves become
+// the polylines of their flattening; calls the 16-bit GDI has no record for
+// (world transforms, paths, curves continuing from the current position) are
+// left out.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -178,23 +180,61 @@ bool put_dib(Writer& w, const Emr& e, const emr::Dib& dib)
 }
 
 // count points from `at`, 32-bit (wide) or 16-bit, as x, y words.
+// The i-th point of a list at `at`: pairs of LONGs, or of SHORTs for the 16-bit forms.
+void read_point(const Emr& e, size_t at, bool wide, uint32_t i, int32_t* x, int32_t* y)
+{
+    size_t p = at + size_t(i) * (wide ? 8 : 4);
+    *x = *y = 0;
+    if (wide) {
+        e.r.i32_at(p, x);
+        e.r.i32_at(p + 4, y);
+        return;
+    }
+    int16_t x16 = 0, y16 = 0;
+    e.r.i16_at(p, &x16);
+    e.r.i16_at(p + 2, &y16);
+    *x = x16, *y = y16;
+}
+
 void put_points(Writer& w, const Emr& e, size_t at, bool wide, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i) {
-        size_t p = at + size_t(i) * (wide ? 8 : 4);
-        int32_t x = 0, y = 0;
-        int16_t x16 = 0, y16 = 0;
-        if (wide) {
-            e.r.i32_at(p, &x);
-            e.r.i32_at(p + 4, &y);
-        } else {
-            e.r.i16_at(p, &x16);
-            e.r.i16_at(p + 2, &y16);
-            x = x16, y = y16;
-        }
+        int32_t x, y;
+        read_point(e, at, wide, i, &x, &y);
         w.out().i16(clamp16(x));
         w.out().i16(clamp16(y));
     }
+}
+
+// POLYBEZIER and POLYBEZIER16: the 16-bit GDI has no curve, so the curve is
+// written as the polyline of its flattening in logical units, as the enhanced
+// format's conversion to a Windows metafile does.
+void put_bezier(Writer& w, const Emr& e, uint32_t count)
+{
+    bool wide = e.type == EMR_POLYBEZIER;
+    size_t at = emr::kBody + emr::size_of<emr::Poly>();
+    if (count < 4 || (count - 1) % 3 != 0)
+        return;
+    int32_t x, y;
+    read_point(e, at, wide, 0, &x, &y);
+    std::vector<double> line = {double(x), double(y)};
+    for (uint32_t i = 1; i + 2 < count && line.size() / 2 < 0x7FFF; i += 3) {
+        double curve[8] = {line[line.size() - 2], line[line.size() - 1]};
+        for (int k = 0; k < 3; ++k) {
+            read_point(e, at, wide, i + uint32_t(k), &x, &y);
+            curve[2 + 2 * k] = x;
+            curve[3 + 2 * k] = y;
+        }
+        flatten_bezier_units(curve, &line);
+    }
+    uint16_t points = uint16_t(std::min<size_t>(line.size() / 2, 0x7FFF));
+    size_t record = w.begin(META_POLYLINE);
+    emr::write(w.out(), wmr::Poly{points});
+    for (uint16_t i = 0; i < points; ++i) {
+        w.out().i16(clamp16(int32_t(line[2 * size_t(i)])));
+        w.out().i16(clamp16(int32_t(line[2 * size_t(i) + 1])));
+    }
+    w.end(record);
 }
 
 // EXTTEXTOUTA/W: characters in the ANSI code page, advances as words.
@@ -396,6 +436,13 @@ void translate(Writer& w, const Emr& e)
         emr::write(w.out(), wmr::Poly{uint16_t(count)});
         put_points(w, e, emr::kBody + emr::size_of<emr::Poly>(), wide, count);
         w.end(at);
+        break;
+    }
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16: {
+        emr::Poly v;
+        if (e.read(&v))
+            put_bezier(w, e, v.count);
         break;
     }
     case EMR_POLYPOLYGON:

@@ -213,6 +213,37 @@ int differences_beyond_edges(const Canvas& a, const Canvas& b)
     return n;
 }
 
+// A Windows metafile has no curve record: the recording DC writes a Bézier as the
+// polyline of its flattening, so the curve plays as drawn, not left out.
+TEST_F(GdiTest, RecordedBezierCurvesPlayAsDrawn)
+{
+    const POINT curve[] = {{4, 70}, {10, -20}, {40, 110}, {50, 30}, {58, -10}, {70, 60}, {76, 8}};
+    auto draw = [&](HDC dc) {
+        HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+        HGDIOBJ old = SelectObject(dc, pen);
+        PolyBezier(dc, curve, 7);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    };
+    Canvas direct(kBox, kBox);
+    draw(direct.dc());
+    HDC recording = CreateMetaFileA(nullptr);
+    ASSERT_NE(recording, nullptr);
+    draw(recording);
+    HMETAFILE mf = CloseMetaFile(recording);
+    ASSERT_NE(mf, nullptr);
+    Canvas played(kBox, kBox);
+    EXPECT_TRUE(play_boxed(played, mf));
+    DeleteMetaFile(mf);
+
+    int drawn = 0;
+    for (int y = 0; y < kBox; ++y)
+        for (int x = 0; x < kBox; ++x)
+            drawn += played.at(x, y) == kBlue;
+    EXPECT_GT(drawn, 100);  // the curve is there: about 140 pixels
+    EXPECT_EQ(differences_beyond_edges(direct, played), 0);
+}
+
 // The enhanced form plays as the file itself, but for the edges that the
 // enhanced player draws in (right and bottom edges of rectangles and ellipses,
 // one pixel), as a Windows GDI plays both, and for what the enhanced player
