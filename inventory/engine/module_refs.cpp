@@ -81,8 +81,9 @@ bool stem_equals(const char* recordName, const char* name, size_t length)
 
 // The answers of recent searches by file name. The tree does not change
 // between two walks, and the imports of a scan ask for the same few names in
-// the same few directories again and again; an answer holds while the store
-// is in the generation it was found in. Searches by module name are not kept:
+// the same few directories again and again (each program's own directory
+// among them, so there are rows for a few thousand); an answer holds while the
+// store is in the generation it was found in. Searches by module name are not kept:
 // reading a file sets its module name.
 struct KeptSearch {
     DWORD generation;
@@ -91,7 +92,7 @@ struct KeptSearch {
     char name[sizeof(FileRecord::name)];
 };
 
-constexpr unsigned kKeptSearches = 256;
+constexpr unsigned kKeptSearches = 4096;
 KeptSearch keptSearches[kKeptSearches];
 
 // The row a search belongs in.
@@ -152,7 +153,9 @@ WORD walk_directory(const char* name, size_t length, WORD directory, WORD after,
             return 0;
         bool equal;
         if (byModuleName) {
-            equal = lstrcmp(record->moduleName, name) == 0;
+            // lstrcmp gives 0 only for equal bytes, so a differing first
+            // byte settles it without the collation.
+            equal = record->moduleName[0] == name[0] && lstrcmp(record->moduleName, name) == 0;
         } else {
             equal = stem_equals(record->name, name, length);
         }

@@ -8,6 +8,8 @@
 // two backslashes, ".." above the root, and a directory path deeper than the
 // 63 characters that DOS keeps as a current directory.
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include <fcntl.h>
 
@@ -260,11 +262,24 @@ int resolve_in(int drive_index, const std::string& name, const std::string& host
     return 0;
 }
 
+// Empties an answer for the next one; its strings keep their room, so a
+// caller that resolves path after path allocates nothing for them.
+void clear_answer(DosResolved* out)
+{
+    DosResolved fresh;
+    for (auto [kept, from] : {std::pair{&fresh.host, &out->host}, {&fresh.volume_path, &out->volume_path},
+                              {&fresh.leaf, &out->leaf}, {&fresh.dos, &out->dos}}) {
+        from->clear();
+        kept->swap(*from);
+    }
+    *out = std::move(fresh);
+}
+
 }  // namespace
 
 int dos_resolve(const char* path, DosResolved* out)
 {
-    *out = DosResolved{};
+    clear_answer(out);
     size_t len = path ? strnlen(path, kMaxPathInput + 1) : 0;
     size_t at = len <= kMaxPathInput ? last_name_at(path, len) : 0;
     if (at != 0 && g_last.valid && g_last.text.size() == at && g_last.text.compare(0, at, path, at) == 0) {

@@ -122,7 +122,8 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
     std::memset(ofs, 0, sizeof *ofs);
     ofs->cBytes = sizeof(OFSTRUCT);
 
-    wk::DosResolved r;
+    // Kept from call to call, so that its paths reuse their room.
+    thread_local wk::DosResolved r;
     int rc = wk::dos_resolve(lpFileName, &r);
     if (rc != 0)
         return fail(ofs, static_cast<WORD>(rc == 15 ? 3 : rc));
