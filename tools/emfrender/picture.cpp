@@ -1,9 +1,9 @@
 #include "picture.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <winplat/byte_reader.h>
@@ -39,14 +39,32 @@ int CALLBACK find_window(HDC, HANDLETABLE*, METARECORD* rec, int, LPARAM data)
     return 1;
 }
 
+// The whole file; a message naming the file and the reason when it cannot be
+// read (a folder, a read error), for the one line emfrender prints.
+std::string read_whole_file(const char* path, std::vector<uint8_t>* bytes)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return std::string("cannot read ") + path + ": " + std::strerror(errno);
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes->insert(bytes->end(), block, block + got);
+    int failed = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (failed)
+        return std::string("cannot read ") + path + ": " + std::strerror(failed);
+    return "";
+}
+
 }  // namespace
 
 std::string load_picture(const char* path, Picture* out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::string("cannot read ") + path;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    std::string error = read_whole_file(path, &bytes);
+    if (!error.empty())
+        return error;
     winplat::ByteReader r(bytes.data(), bytes.size());
     uint32_t first = 0, signature = 0;
     r.u32_at(0, &first);

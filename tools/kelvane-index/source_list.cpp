@@ -47,11 +47,17 @@ bool read_source_list(const std::string& file, std::vector<std::string>* names, 
         from = &in;
     }
     std::string line;
+    errno = 0;
     while (std::getline(*from, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
             names->push_back(line);
+    }
+    if (from->bad()) {
+        // A folder given as the list, or a read error: no list rather than an empty one.
+        *error = file + ": " + std::strerror(errno ? errno : EIO);
+        return false;
     }
     return true;
 }

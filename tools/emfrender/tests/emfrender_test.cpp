@@ -315,7 +315,9 @@ TEST_F(EmfRenderTest, ErrorsAreOneLineAndExitCodes)
         int status;
         std::string err;
     } cases[] = {
-        {quote(dir / "none.emf") + " " + quote(out), 1, "emfrender: cannot read " + (dir / "none.emf") + "\n"},
+        {quote(dir / "none.emf") + " " + quote(out), 1,
+         "emfrender: cannot read " + (dir / "none.emf") + ": No such file or directory\n"},
+        {quote(dir.path()) + " " + quote(out), 1, "emfrender: cannot read " + dir.path() + ": Is a directory\n"},
         {quote(not_emf) + " " + quote(out), 1, "emfrender: " + not_emf + " is not a metafile\n"},
         {quote(picture) + " " + quote(dir / "no/such/dir/out.png"), 1,
          "emfrender: cannot write " + (dir / "no/such/dir/out.png") + "\n"},

@@ -445,6 +445,14 @@ TEST_F(IndexTest, BadArgumentsGiveTheUsage)
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(r.err.rfind("usage: kelvane-index add", 0), 0u) << arguments;
     }
+    // A list that cannot be read is an error, not an empty list.
+    dir.make_dir("folder");
+    for (const char* list : {"nolist.txt", "folder"}) {
+        Result r = run(std::string("add db.sqlite --from-list ") + list);
+        EXPECT_EQ(r.status, 2) << list;
+        EXPECT_EQ(r.err, std::string("kelvane-index: ") + list +
+                             (std::string(list) == "folder" ? ": Is a directory\n" : ": No such file or directory\n"));
+    }
 }
 
 }  // namespace
