@@ -320,7 +320,8 @@ void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
     if (recordNumber >= recordCount)
         return;
     for (const SystemModule& module : SystemModuleTable) {
-        if (module.record == 0 || lstrcmp(module.name, name) != 0)
+        // lstrcmp gives 0 only for equal bytes: a differing first byte settles it.
+        if (module.record == 0 || module.name[0] != name[0] || lstrcmp(module.name, name) != 0)
             continue;
         // Exact match: the file Windows loaded. Pass 1 counted it already.
         if (pass == 0 && module.record < recordCount)

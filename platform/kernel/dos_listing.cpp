@@ -115,6 +115,11 @@ int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place
         return rc;
     std::vector<DosEntry> found;
     found.reserve(read.entries.size());
+    // The entries of one directory mostly share their second: the last
+    // conversion is kept for the next entry.
+    int64_t packed_seconds = 0;
+    uint16_t packed_time = 0, packed_date = 0;
+    bool packed = false;
     for (VolumeEntry& v : read.entries) {
         DosEntry e;
         e.host_name = std::move(v.name);
@@ -125,7 +130,13 @@ int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place
             e.time = v.dos_time;
             e.date = v.dos_date;
         } else {
-            dos_pack_time(v.mtime, &e.time, &e.date);
+            if (!packed || v.mtime != packed_seconds) {
+                dos_pack_time(v.mtime, &packed_time, &packed_date);
+                packed_seconds = v.mtime;
+                packed = true;
+            }
+            e.time = packed_time;
+            e.date = packed_date;
         }
         found.push_back(std::move(e));
     }
