@@ -43,7 +43,31 @@ struct OpenedFile {
     bool ahead_end = false;
     uint64_t ahead_writes = UINT64_MAX;
     char ahead[kReadAhead];
+
+    // A program opens and closes file after file: the room of a few closed
+    // handles is kept for the next ones instead of going back to the allocator.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p) noexcept;
 };
+
+constexpr int kKeptRooms = 4;
+void* g_kept_rooms[kKeptRooms];
+int g_kept_room_count = 0;
+
+void* OpenedFile::operator new(size_t bytes)
+{
+    if (bytes == sizeof(OpenedFile) && g_kept_room_count > 0)
+        return g_kept_rooms[--g_kept_room_count];
+    return ::operator new(bytes);
+}
+
+void OpenedFile::operator delete(void* p) noexcept
+{
+    if (p && g_kept_room_count < kKeptRooms)
+        g_kept_rooms[g_kept_room_count++] = p;
+    else
+        ::operator delete(p);
+}
 
 winplat::HandleTable<OpenedFile, 8, 5> g_files;
 

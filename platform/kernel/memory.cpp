@@ -42,15 +42,56 @@ constexpr SIZE_T kMaxBlockBytes = SIZE_T{1} << 30;
 // when the program uses it (the engine's large tables are mostly left empty).
 constexpr SIZE_T kMappedBytes = 32 * 1024;
 
-// Frees a block as it was allocated: mapped (mapped_bytes its length) or from the heap.
+// Heap blocks of a few pages that were freed, kept for the next allocation of
+// the same size: a program that allocates and frees a buffer per file (a
+// reading window) then takes no trip through the allocator for it. A kept
+// block is filled anew when it is handed out, as a new one would be.
+constexpr SIZE_T kKeptMinBytes = 1024;
+constexpr SIZE_T kKeptMaxBytes = 16 * 1024;
+constexpr int kKeptBlocks = 4;
+
+// Like the heaps, used from the program's one thread.
+struct KeptBlocks {
+    std::byte* data[kKeptBlocks];
+    SIZE_T bytes[kKeptBlocks];
+    int count;
+};
+
+KeptBlocks g_kept;
+
+bool keeps(SIZE_T n) { return n >= kKeptMinBytes && n <= kKeptMaxBytes; }
+
+// A kept block of exactly n bytes, taken out of the store; null when none.
+std::byte* take_kept(SIZE_T n)
+{
+    for (int i = g_kept.count; i-- > 0;) {
+        if (g_kept.bytes[i] != n)
+            continue;
+        std::byte* p = g_kept.data[i];
+        --g_kept.count;
+        g_kept.data[i] = g_kept.data[g_kept.count];
+        g_kept.bytes[i] = g_kept.bytes[g_kept.count];
+        return p;
+    }
+    return nullptr;
+}
+
+// Frees a block as it was allocated: mapped (mapped_bytes its length) or from
+// the heap (heap_bytes its length, or 0 when it is not to be kept).
 struct FreeDeleter {
     SIZE_T mapped_bytes = 0;
+    SIZE_T heap_bytes = 0;
     void operator()(std::byte* p) const
     {
-        if (mapped_bytes)
+        if (mapped_bytes) {
             munmap(p, mapped_bytes);
-        else
+        } else if (heap_bytes && g_kept.count < kKeptBlocks) {
+            g_kept.data[g_kept.count] = p;
+            g_kept.bytes[g_kept.count] = heap_bytes;
+            ++g_kept.count;
+        } else {
             std::free(p);
+        }
     }
 };
 using BlockData = std::unique_ptr<std::byte, FreeDeleter>;
@@ -76,7 +117,15 @@ BlockData raw_alloc(SIZE_T bytes, bool zero)
     if (zero && n >= kMappedBytes) {
         void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED)
-            return BlockData(static_cast<std::byte*>(p), FreeDeleter{n});
+            return BlockData(static_cast<std::byte*>(p), FreeDeleter{n, 0});
+    }
+    if (keeps(n)) {
+        std::byte* p = take_kept(n);
+        if (p)
+            std::memset(p, zero ? 0 : 0xCC, n);
+        else if ((p = static_cast<std::byte*>(zero ? std::calloc(n, 1) : std::malloc(n))) && !zero)
+            std::memset(p, 0xCC, n);
+        return BlockData(p, FreeDeleter{0, p ? n : 0});
     }
     void* p = zero ? std::calloc(n, 1) : std::malloc(n);
     if (p && !zero)
