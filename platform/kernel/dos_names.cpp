@@ -44,12 +44,25 @@ std::string alias_letters(std::string_view part, size_t limit)
 
 }  // namespace
 
-bool dos_name_char(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
+namespace {
+
+// Which bytes may stand in an 8.3 name: letters, digits and a few signs.
+struct NameChars {
+    bool valid[256] = {};
+    constexpr NameChars()
+    {
+        for (int c = 0; c < 256; ++c)
+            valid[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+            valid[static_cast<unsigned char>(*p)] = true;
+    }
+};
+
+constexpr NameChars kNameChars;
+
+}  // namespace
+
+bool dos_name_char(unsigned char c) { return kNameChars.valid[c]; }
 
 bool dos_short_form(std::string_view host, std::string* out)
 {
