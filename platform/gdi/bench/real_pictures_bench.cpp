@@ -6,9 +6,7 @@
 // With WINPLAT_BENCH_EMF_DIR set, the pictures are also written there as NAME.emf,
 // for the reference to play.
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -17,30 +15,13 @@
 #include <windows.h>
 
 #include "gdi/bench/real_pictures.h"
+#include "gdi/bench/reference_times.h"
 #include "gdi/surface_dc.h"
 
 namespace {
 
 using namespace winplat::gdi;
 using namespace winplat::gdi::bench;
-
-// NAME <tab> milliseconds, lines starting with '#' left out.
-std::map<std::string, double> reference_times()
-{
-    std::map<std::string, double> out;
-    std::ifstream in(WINPLAT_REAL_PICTURES_REFERENCE);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string name;
-        double ms;
-        if (fields >> name >> ms)
-            out[name] = ms;
-    }
-    return out;
-}
 
 void BM_PlayRealPicture(benchmark::State& state, const RealPicture* p)
 {

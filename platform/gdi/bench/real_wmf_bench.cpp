@@ -9,9 +9,7 @@
 // with a placeable header, for the reference to play.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +17,7 @@
 
 #include <windows.h>
 
+#include "gdi/bench/reference_times.h"
 #include "gdi/surface_dc.h"
 #include "gdi/wmf/tests/real_wmf.h"
 #include "gdi/wmf/tests/wmf_bytes.h"
@@ -26,26 +25,9 @@
 namespace {
 
 using namespace winplat::gdi;
+using winplat::gdi::bench::reference_times;
 using namespace winplat::testing;
 using namespace winplat::testing::real_wmf;
-
-// NAME <tab> milliseconds, lines starting with '#' left out.
-std::map<std::string, double> reference_times()
-{
-    std::map<std::string, double> out;
-    std::ifstream in(WINPLAT_REAL_PICTURES_REFERENCE);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string name;
-        double ms;
-        if (fields >> name >> ms)
-            out[name] = ms;
-    }
-    return out;
-}
 
 void BM_PlayRealWmf(benchmark::State& state, const RealWmf* p)
 {

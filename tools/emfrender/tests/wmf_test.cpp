@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/png_image.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -22,23 +23,7 @@ using winplat::testing::TempDir;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-class Png {
-public:
-    explicit Png(const std::string& path) : s_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Png() { cairo_surface_destroy(s_); }
-    bool ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-    COLORREF at(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(s_);
-        uint32_t p = reinterpret_cast<const uint32_t*>(d + size_t(y) * cairo_image_surface_get_stride(s_))[x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+using Png = winplat::testing::PngImage;
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
