@@ -7,11 +7,12 @@
 #include <vector>
 
 #include <winplat/byte_reader.h>
+#include <winplat/wmf_records.h>
 
 namespace {
 
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr size_t kPlaceableSize = 22;
+namespace emr = winplat::emr;
+namespace wmr = winplat::wmr;
 
 // The first window origin and extent a Windows metafile's records set.
 struct FirstWindow {
@@ -85,9 +86,14 @@ std::string load_picture(const char* path, Picture* out)
     double inch = 96;
     int16_t box[4] = {0, 0, 0, 0};
     uint16_t units = 0;
-    if (first == kPlaceableKey && r.i16_at(6, &box[0]) && r.i16_at(8, &box[1]) && r.i16_at(10, &box[2]) &&
-        r.i16_at(12, &box[3]) && r.u16_at(14, &units)) {
-        start = kPlaceableSize;
+    wmr::Placeable placeable;
+    if (first == wmr::kPlaceableKey && emr::read(r, &placeable, 0)) {
+        box[0] = placeable.left;
+        box[1] = placeable.top;
+        box[2] = placeable.right;
+        box[3] = placeable.bottom;
+        units = placeable.inch;
+        start = emr::size_of<wmr::Placeable>();
         inch = units;
     }
     if (bytes.size() > start)
