@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <windows.h>
 #include <winplat/host.h>
@@ -55,6 +57,11 @@ struct Tree {
             std::abort();
         // Let the directories' time stamps age past the listing cache's doubt.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The screening lets messages through; the first look at the queue
+        // starts the display session, once per process. Started here, it
+        // stays out of the first timed iteration.
+        MSG msg;
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     }
 };
 
@@ -112,6 +119,24 @@ int arena_blocks()
 
 enum class Start { kWarm, kCold };
 
+// This thread's processor time so far, in user mode and in the kernel, in seconds.
+struct CpuTime {
+    double user = 0, system = 0;
+
+    static CpuTime now()
+    {
+        struct rusage usage;
+        getrusage(RUSAGE_THREAD, &usage);
+        auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + 1e-6 * static_cast<double>(tv.tv_usec); };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+    }
+    void add(const CpuTime& from, const CpuTime& to)
+    {
+        user += to.user - from.user;
+        system += to.system - from.system;
+    }
+};
+
 // The yardsticks: the plain walk, and the plain walk that reads the start of every file.
 enum class Floor { kWalk, kReading };
 
@@ -119,23 +144,30 @@ enum class Floor { kWalk, kReading };
 // gives 0 or a code that ends the benchmark. A cold start forgets the
 // platform's state before each iteration, untimed. Reports the two times in ms
 // (the yardstick's as plain_ms or floor_ms, other's under other_name) and
-// other/yardstick as "ratio"; false after an error.
+// other/yardstick as "ratio", and the processor time of each in user mode and
+// in the kernel (*_user_ms, *_sys_ms); false after an error.
 template <typename Other>
 bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char* other_name, Other other,
                               Start start = Start::kWarm, Floor floor = Floor::kWalk)
 {
     double plain_s = 0, other_s = 0;
+    CpuTime plain_cpu, other_cpu;
     for (auto _ : state) {
         if (start == Start::kCold) {
             state.PauseTiming();
             forget_platform(t);
             state.ResumeTiming();
         }
+        CpuTime cpu_a = CpuTime::now();
         auto a = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(floor == Floor::kWalk ? plain_walk(t.drive.path()) : plain_walk_reading(t.drive.path()));
         auto b = std::chrono::steady_clock::now();
+        CpuTime cpu_b = CpuTime::now();
         int code = other();
         auto c = std::chrono::steady_clock::now();
+        CpuTime cpu_c = CpuTime::now();
+        plain_cpu.add(cpu_a, cpu_b);
+        other_cpu.add(cpu_b, cpu_c);
         if (code != 0) {
             state.SkipWithError(("the engine returned " + std::to_string(code)).c_str());
             return false;
@@ -145,9 +177,15 @@ bool ratio_against_plain_walk(benchmark::State& state, const Tree& t, const char
         state.SetIterationTime(std::chrono::duration<double>(c - a).count());
     }
     double n = static_cast<double>(state.iterations());
-    state.counters[floor == Floor::kWalk ? "plain_ms" : "floor_ms"] = 1000 * plain_s / n;
+    const std::string plain_name = floor == Floor::kWalk ? "plain" : "floor";
+    const std::string other_prefix = std::string(other_name).substr(0, std::string(other_name).find('_'));
+    state.counters[plain_name + "_ms"] = 1000 * plain_s / n;
     state.counters[other_name] = 1000 * other_s / n;
     state.counters["ratio"] = other_s / plain_s;
+    state.counters[plain_name + "_user_ms"] = 1000 * plain_cpu.user / n;
+    state.counters[plain_name + "_sys_ms"] = 1000 * plain_cpu.system / n;
+    state.counters[other_prefix + "_user_ms"] = 1000 * other_cpu.user / n;
+    state.counters[other_prefix + "_sys_ms"] = 1000 * other_cpu.system / n;
     return true;
 }
 
