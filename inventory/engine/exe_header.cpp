@@ -4,6 +4,8 @@
 // contents.
 #include "engine/exe_header.h"
 
+#include <cstring>
+
 #include <winplat/byte_reader.h>
 
 #include "engine/module_refs.h"
@@ -69,11 +71,12 @@ struct OpenedFile {
     ~OpenedFile() { _lclose(handle); }
 };
 
-void upper_ascii(char* text)
+// Upper-cases the ASCII letters of count bytes.
+void upper_ascii(char* text, UINT count)
 {
-    for (; *text; ++text) {
-        if (*text >= 'a' && *text <= 'z')
-            *text = static_cast<char>(*text - 'a' + 'A');
+    for (UINT i = 0; i < count; ++i) {
+        if (text[i] >= 'a' && text[i] <= 'z')
+            text[i] = static_cast<char>(text[i] - 'a' + 'A');
     }
 }
 
@@ -86,8 +89,7 @@ void read_module_name(HFILE file, const Bytes& header, DWORD headerOffset, WORD 
     BYTE entry[1 + kModuleNameMax];
     DWORD got;
     if (header.has(tableOffset, sizeof(entry))) {
-        for (UINT i = 0; i < sizeof(entry); ++i)
-            entry[i] = header.data()[tableOffset + i];
+        std::memcpy(entry, header.data() + tableOffset, sizeof(entry));
         got = sizeof(entry);
     } else {
         got = read_at(file, headerOffset + tableOffset, entry, sizeof(entry));
@@ -132,31 +134,35 @@ NameRead take_name(HFILE file, DWORD tableOffset, DWORD p, Window& first, Window
     if (!start.bytes().u8_at(p % EXE_WINDOW_SIZE, &length))
         return NameRead::Unreadable;
 
-    DWORD from = p + 1;
-    UINT taken = 0;
-    while (taken < length) {
-        DWORD at = from + taken;
-        if (at < EXE_WINDOW_SIZE) {
-            BYTE c;
-            if (!first.bytes().u8_at(at, &c))
-                return NameRead::Unreadable;
-            name[taken++] = static_cast<char>(c);
-        } else if (at < 2 * EXE_WINDOW_SIZE) {
-            if (!ensure_second())
-                return NameRead::NoMemory;
-            BYTE c;
-            if (!second.bytes().u8_at(at - EXE_WINDOW_SIZE, &c))
-                return NameRead::Unreadable;
-            name[taken++] = static_cast<char>(c);
-        } else {
-            UINT rest = length - taken;
-            if (read_at(file, tableOffset + at, name + taken, rest) != rest)
-                return NameRead::Unreadable;
-            taken = length;
-        }
+    // The name's bytes [from, end) in up to three pieces: the part in window 1,
+    // the part in window 2 and the part behind both, each checked as a whole.
+    const DWORD from = p + 1;
+    const DWORD end = from + length;
+    const BYTE* piece;
+    DWORD at = from;
+    if (at < EXE_WINDOW_SIZE) {
+        const DWORD upto = end < EXE_WINDOW_SIZE ? end : EXE_WINDOW_SIZE;
+        if (!first.bytes().bytes_at(at, upto - at, &piece))
+            return NameRead::Unreadable;
+        std::memcpy(name, piece, upto - at);
+        at = upto;
     }
-    name[taken] = '\0';
-    upper_ascii(name);
+    if (at < end && at < 2 * EXE_WINDOW_SIZE) {
+        const DWORD upto = end < 2 * EXE_WINDOW_SIZE ? end : 2 * EXE_WINDOW_SIZE;
+        if (!ensure_second())
+            return NameRead::NoMemory;
+        if (!second.bytes().bytes_at(at - EXE_WINDOW_SIZE, upto - at, &piece))
+            return NameRead::Unreadable;
+        std::memcpy(name + (at - from), piece, upto - at);
+        at = upto;
+    }
+    if (at < end) {
+        const UINT rest = end - at;
+        if (read_at(file, tableOffset + at, name + (at - from), rest) != rest)
+            return NameRead::Unreadable;
+    }
+    name[length] = '\0';
+    upper_ascii(name, length);
     return NameRead::Taken;
 }
 
