@@ -79,64 +79,125 @@ bool stem_equals(const char* recordName, const char* name, size_t length)
     return i == length;
 }
 
-// The answers of recent searches by file name. The tree does not change
-// between two walks, and the imports of a scan ask for the same few names in
-// the same few directories again and again (each program's own directory
-// among them, so there are rows for a few thousand); an answer holds while the
-// store is in the generation it was found in. Searches by module name are not kept:
-// reading a file sets its module name.
-struct KeptSearch {
-    DWORD generation;
-    WORD directory, after, found;
-    BYTE length;  // 0: an empty row
-    char name[sizeof(FileRecord::name)];
-};
+// The children of every folder by file name, for searches by file name: one
+// chain per bucket of (stem, folder) keys through the records in ascending
+// record number, so that a search visits only records of its own key's bucket
+// instead of walking the folder's children. The tree does not change between
+// two walks; the chains hold while the store is in the generation they were
+// made in. Searches by module name walk the folder: reading a file sets its
+// module name.
+constexpr unsigned kStemBuckets = MAX_RECORDS;  // a power of two
+WORD stemHeads[kStemBuckets];   // first record of each bucket's chain; 0 for none (the root is no child)
+WORD stemNext[MAX_RECORDS];     // the record behind each in its chain
+DWORD stemKeys[MAX_RECORDS];    // each record's key, to pass over other keys of its bucket at once
+DWORD stemGeneration;           // storeGeneration when the chains were made
 
-constexpr unsigned kKeptSearches = 4096;
-KeptSearch keptSearches[kKeptSearches];
+// The length of a record name's stem: the bytes before its first "." or NUL.
+size_t stem_length(const char* recordName)
+{
+    size_t i = 0;
+    while (i < sizeof(FileRecord::name) && recordName[i] && recordName[i] != '.')
+        ++i;
+    return i;
+}
 
-// The row a search belongs in.
-KeptSearch& kept_search(const char* name, size_t length, WORD directory, WORD after)
+DWORD stem_hash(const char* name, size_t length)
 {
     DWORD h = 2166136261u;
     for (size_t i = 0; i < length; ++i)
         h = (h ^ static_cast<BYTE>(name[i])) * 16777619u;
-    h = (h ^ directory) * 16777619u;
-    h = (h ^ after) * 16777619u;
-    return keptSearches[(h ^ (h >> 16)) % kKeptSearches];
+    return h;
 }
 
-bool kept_answer(const KeptSearch& row, const char* name, size_t length, WORD directory, WORD after)
+// The key of a stem in one folder.
+DWORD child_key(DWORD stemHash, RecordRef folder)
 {
-    if (row.length != length || row.generation != storeGeneration || row.directory != directory ||
-        row.after != after)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (row.name[i] != name[i])
-            return false;
-    return true;
+    DWORD h = (stemHash ^ folder) * 16777619u;
+    return h ^ (h >> 15);
 }
+
+void index_children(void)
+{
+    std::memset(stemHeads, 0, sizeof stemHeads);
+    for (WORD n = recordCount; n-- > 1;) {
+        const FileRecord* record = RecordAt(n);
+        const DWORD key = child_key(stem_hash(record->name, stem_length(record->name)), record->parent);
+        WORD& head = stemHeads[key % kStemBuckets];
+        stemKeys[n] = key;
+        stemNext[n] = head;
+        head = n;
+    }
+    stemGeneration = storeGeneration;
+}
+
+// A name searched for by file name, with the hash of its bytes, made once for
+// all the folders it is searched in.
+struct StemKey {
+    const char* name;
+    size_t length;
+    DWORD hash;
+};
+
+StemKey stem_key(const char* name, size_t length) { return {name, length, stem_hash(name, length)}; }
+
+// The children of one folder whose stem is a name, in record order.
+class ChildrenNamed {
+public:
+    ChildrenNamed(const StemKey& key, RecordRef folder)
+        : key_(key), folder_(folder), wanted_(child_key(key.hash, folder))
+    {
+        if (stemGeneration != storeGeneration)
+            index_children();
+        // Longer names match no record.
+        next_ = key.length <= sizeof(FileRecord::name) ? stemHeads[wanted_ % kStemBuckets] : 0;
+    }
+
+    // The next of them, or 0.
+    WORD next()
+    {
+        while (next_ != 0) {
+            const WORD n = next_;
+            next_ = stemNext[n];
+            if (stemKeys[n] != wanted_)
+                continue;
+            const FileRecord* record = RecordAt(n);
+            if (record->parent == folder_ && stem_equals(record->name, key_.name, key_.length))
+                return n;
+        }
+        return 0;
+    }
+
+private:
+    const StemKey& key_;
+    RecordRef folder_;
+    DWORD wanted_;
+    WORD next_;  // the chain entry to look at next
+};
 
 WORD walk_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName);
+
+// The next child of directory behind child after whose stem is the key's name.
+WORD find_by_stem(const StemKey& key, WORD directory, WORD after)
+{
+    if (directory >= recordCount || (after != 0 && after >= recordCount))
+        return 0;
+    const RecordRef folder = RecordRefAt(directory);
+    // A start that is no child of the folder: the walk steps on from it.
+    if (after != 0 && RecordAt(after)->parent != folder)
+        return walk_directory(key.name, key.length, directory, after, 0);
+    ChildrenNamed children(key, folder);
+    WORD n = children.next();
+    while (n != 0 && n <= after)
+        n = children.next();
+    return n;
+}
 
 // FindInDirectory with the name given as bytes and a length.
 WORD find_in_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName)
 {
-    // Longer names match no record: the walk answers them at once.
-    if (byModuleName || length == 0 || length >= sizeof(FileRecord::name))
+    if (byModuleName)
         return walk_directory(name, length, directory, after, byModuleName);
-    KeptSearch& row = kept_search(name, length, directory, after);
-    if (kept_answer(row, name, length, directory, after))
-        return row.found;
-    WORD found = walk_directory(name, length, directory, after, 0);
-    row.generation = storeGeneration;
-    row.directory = directory;
-    row.after = after;
-    row.found = found;
-    row.length = static_cast<BYTE>(length);
-    for (size_t i = 0; i < length; ++i)
-        row.name[i] = name[i];
-    return found;
+    return find_by_stem(stem_key(name, length), directory, after);
 }
 
 // The walk itself: the folder's children in the RecordIndex, subdirectories
@@ -241,6 +302,18 @@ void count_reference(WORD from, WORD to)
 {
     ++RecordAt(to)->refCount;
     add_pair(from, to);
+}
+
+// Whether a file found along the search path resolves the name: by file name
+// only a library, by module name a Windows program too. A file not read yet is
+// read first; one that cannot be read keeps kind 0.
+bool takes_candidate(WORD candidate, WORD byModuleName)
+{
+    FileRecord* record = RecordAt(candidate);
+    if (record->kind == KIND_UNREAD)
+        ReadExeHeader(candidate, 0);
+    const WORD kind = record->kind;
+    return (kind & KIND_LIBRARY) || (byModuleName && kind == KIND_WINDOWS);
 }
 
 }  // namespace
@@ -352,19 +425,22 @@ WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
 {
     if (!SearchList || recordNumber >= recordCount)
         return 0;
-    const size_t length = text_length(name);
+    const StemKey key = stem_key(name, text_length(name));
     for (WORD i = 0; i < searchCount; ++i) {
         const WORD directory = SearchList[i] ? SearchList[i] : parent_number(recordNumber);
-        WORD last = 0;
-        while ((last = find_in_directory(name, length, directory, last, byModuleName)) != 0) {
-            FileRecord* candidate = RecordAt(last);
-            if (candidate->kind == KIND_UNREAD)
-                ReadExeHeader(last, 0);  // a file that cannot be read keeps kind 0
-            const WORD kind = candidate->kind;
-            if (kind & KIND_LIBRARY)
-                return last;
-            if (byModuleName && kind == KIND_WINDOWS)
-                return last;
+        if (byModuleName) {
+            WORD last = 0;
+            while ((last = walk_directory(name, key.length, directory, last, 1)) != 0) {
+                if (takes_candidate(last, byModuleName))
+                    return last;
+            }
+        } else if (directory < recordCount) {
+            ChildrenNamed children(key, RecordRefAt(directory));
+            WORD n;
+            while ((n = children.next()) != 0) {
+                if (takes_candidate(n, byModuleName))
+                    return n;
+            }
         }
     }
     return 0;
