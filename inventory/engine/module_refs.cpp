@@ -214,9 +214,9 @@ WORD walk_directory(const char* name, size_t length, WORD directory, WORD after,
             return 0;
         bool equal;
         if (byModuleName) {
-            // lstrcmp gives 0 only for equal bytes, so a differing first
-            // byte settles it without the collation.
-            equal = record->moduleName[0] == name[0] && lstrcmp(record->moduleName, name) == 0;
+            // Module names match when lstrcmp gives 0, which it does only for
+            // equal bytes: the bytes are compared without the collation.
+            equal = record->moduleName[0] == name[0] && std::strcmp(record->moduleName, name) == 0;
         } else {
             equal = stem_equals(record->name, name, length);
         }
@@ -393,8 +393,8 @@ void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
     if (recordNumber >= recordCount)
         return;
     for (const SystemModule& module : SystemModuleTable) {
-        // lstrcmp gives 0 only for equal bytes: a differing first byte settles it.
-        if (module.record == 0 || module.name[0] != name[0] || lstrcmp(module.name, name) != 0)
+        // Equal bytes, as lstrcmp gives 0 for no others.
+        if (module.record == 0 || module.name[0] != name[0] || std::strcmp(module.name, name) != 0)
             continue;
         // Exact match: the file Windows loaded. Pass 1 counted it already.
         if (pass == 0 && module.record < recordCount)
