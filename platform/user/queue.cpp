@@ -79,9 +79,13 @@ void poll_backend()
         translate_backend_event(e);
 }
 
-bool find_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
+// Whether a message could come out of the queue: something posted or input,
+// a quit or a window to paint.
+bool anything_waits() { return !g_queue.entries.empty() || g_queue.quit || paint_pending(); }
+
+// The next message that passes the filters, from what is waiting.
+bool find_waiting(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
 {
-    poll_backend();
     for (auto it = g_queue.entries.begin(); it != g_queue.entries.end();) {
         if (!window_matches(it->msg.hwnd, filter) || !in_range(it->msg.message, min, max)) {
             ++it;
@@ -123,13 +127,15 @@ bool find_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
     return false;
 }
 
-// The queue is empty: show what was drawn, then let a test act. True when the
-// hook ran (it may have queued something).
-bool on_empty_queue()
+bool find_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
 {
-    present_dirty();
-    if (!g_queue.idle_hook || g_queue.in_idle_hook)
-        return false;
+    poll_backend();
+    return find_waiting(out, filter, min, max, remove);
+}
+
+// Runs the test hook for an empty queue; it stays unless it answers false.
+void run_idle_hook()
+{
     g_queue.in_idle_hook = true;
     std::function<bool()> hook = g_queue.idle_hook;
     bool keep = true;
@@ -141,6 +147,16 @@ bool on_empty_queue()
     g_queue.in_idle_hook = false;
     if (!keep)
         g_queue.idle_hook = nullptr;
+}
+
+// The queue is empty: show what was drawn, then let a test act. True when the
+// hook ran (it may have queued something).
+bool on_empty_queue()
+{
+    present_dirty();
+    if (!g_queue.idle_hook || g_queue.in_idle_hook)
+        return false;
+    run_idle_hook();
     return true;
 }
 
@@ -266,7 +282,10 @@ BOOL WINAPI PeekMessageA(LPMSG out, HWND hwnd, UINT min, UINT max, UINT remove)
 {
     ensure_started();
     MSG msg;
-    if (!find_message(&msg, hwnd, min, max, remove)) {
+    poll_backend();
+    // Long operations peek between their steps and nearly always find
+    // nothing: then the search is left out.
+    if (!anything_waits() || !find_waiting(&msg, hwnd, min, max, remove)) {
         if (!on_empty_queue() || !find_message(&msg, hwnd, min, max, remove))
             return FALSE;
     }
