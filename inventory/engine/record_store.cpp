@@ -164,6 +164,21 @@ FileRecord* RecordParent(const FileRecord* record)
     return parent ? RecordFrom(parent) : nullptr;
 }
 
+namespace {
+
+// The path of the folder that the last path was built in, for the records of
+// that folder that usually follow; it holds for the same capacity while the
+// store is in the generation it was built in.
+struct KeptFolderPath {
+    RecordRef folder = 0;  // 0: nothing kept
+    DWORD generation = 0;
+    WORD capacity = 0;
+    WORD length = 0;
+    char path[256];
+} keptFolderPath;
+
+}  // namespace
+
 WORD BuildPath(const FileRecord* record, char* buffer, WORD capacity)
 {
     const FileRecord* parent = RecordParent(record);
@@ -172,7 +187,21 @@ WORD BuildPath(const FileRecord* record, char* buffer, WORD capacity)
             buffer[0] = '\0';
         return 0;
     }
-    WORD n = BuildPath(parent, buffer, capacity);
+    KeptFolderPath& kept = keptFolderPath;
+    WORD n;
+    if (kept.folder == record->parent && kept.generation == storeGeneration && kept.capacity == capacity) {
+        n = kept.length;
+        std::memcpy(buffer, kept.path, n + 1u);
+    } else {
+        n = BuildPath(parent, buffer, capacity);
+        if (capacity <= sizeof kept.path) {
+            kept.folder = record->parent;
+            kept.generation = storeGeneration;
+            kept.capacity = capacity;
+            kept.length = n;
+            std::memcpy(kept.path, buffer, n + 1u);
+        }
+    }
     size_t name_length = strnlen(record->name, sizeof record->name);
     size_t separator = n > 0 ? 1 : 0;
     if (n + separator + name_length + 1 > capacity)

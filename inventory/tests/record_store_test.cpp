@@ -181,4 +181,30 @@ TEST_F(RecordStoreTest, BuildPathJoinsComponentsWithinItsCapacity)
     EXPECT_EQ(untouched, '#');
 }
 
+// The records of one folder usually follow each other; a record of another
+// folder between them, or another store, gives its own path.
+TEST_F(RecordStoreTest, BuildPathFollowsTheRecordsOfTheCurrentStore)
+{
+    auto path_of = [](RecordRef ref) {
+        char buffer[256];
+        BuildPath(RecordFrom(ref), buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    ASSERT_EQ(NewArenaBlock(&arenaHead, 0), 0);
+    RecordRef root = currentSlot;
+    RecordRef windows = add(add(root, "C:"), "WINDOWS");
+    RecordRef first = add(windows, "A.EXE");
+    RecordRef second = add(windows, "B.EXE");
+    RecordRef other = add(add(root, "D:"), "C.EXE");
+    EXPECT_EQ(path_of(first), "C:\\WINDOWS\\A.EXE");
+    EXPECT_EQ(path_of(second), "C:\\WINDOWS\\B.EXE");
+    EXPECT_EQ(path_of(other), "D:\\C.EXE");
+    EXPECT_EQ(path_of(second), "C:\\WINDOWS\\B.EXE");
+
+    ReleaseRecordStore();
+    ASSERT_EQ(NewArenaBlock(&arenaHead, 0), 0);
+    RecordRef system = add(add(currentSlot, "C:"), "SYSTEM");
+    EXPECT_EQ(path_of(add(system, "A.EXE")), "C:\\SYSTEM\\A.EXE");
+}
+
 }  // namespace
