@@ -71,12 +71,28 @@ struct OpenedFile {
     ~OpenedFile() { _lclose(handle); }
 };
 
-// Upper-cases the ASCII letters of count bytes.
+// Room of the buffer an imported name is taken into: the longest name, its
+// NUL and whole 8-byte words behind them for upper_ascii.
+constexpr UINT kNameBuffer = 256;
+static_assert(kNameBuffer % 8 == 0 && kNameBuffer >= 255 + 1, "whole words hold the longest name and its NUL");
+
+// Upper-cases the ASCII letters of count bytes, eight at a time: the buffer
+// holds whole words past the count (bytes above it change only where they are
+// ASCII letters). Per byte below 0x80, adding 0x1F sets the top bit from 'a'
+// on and adding 0x05 from '{' on; the difference marks the lower-case letters,
+// whose 0x20 bit then goes.
 void upper_ascii(char* text, UINT count)
 {
-    for (UINT i = 0; i < count; ++i) {
-        if (text[i] >= 'a' && text[i] <= 'z')
-            text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    constexpr unsigned long long kOnes = 0x0101010101010101ull;
+    for (UINT i = 0; i <= count; i += 8) {
+        unsigned long long word;
+        std::memcpy(&word, text + i, sizeof word);
+        const unsigned long long low = word & (0x7F * kOnes);
+        const unsigned long long fromA = low + (0x80 - 'a') * kOnes;
+        const unsigned long long pastZ = low + (0x80 - 'z' - 1) * kOnes;
+        const unsigned long long lower = fromA & ~pastZ & ~word & (0x80 * kOnes);
+        word ^= lower >> 2;
+        std::memcpy(text + i, &word, sizeof word);
     }
 }
 
@@ -239,7 +255,7 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
 
     const DWORD tableOffset = neOffset + moduleRefTable;
     first.fill(handle, tableOffset, EXE_WINDOW_SIZE);
-    char name[256];
+    char name[kNameBuffer];
     for (WORD i = 0; i < moduleRefs; ++i) {
         WORD entry;
         // The table itself is read from window 1 only.

@@ -153,6 +153,19 @@ TEST_F(ExeHeaderTest, NamesAreTakenFromBothWindowsAndEndAt8192)
     }
 }
 
+// Only the ASCII letters of an imported name are upper-cased: not the bytes
+// beside 'a' and 'z', nor those above 0x7F, in names shorter and longer than
+// eight bytes.
+TEST_F(ExeHeaderTest, ImportedNamesAreUpperCasedInTheirAsciiLettersOnly)
+{
+    NeFile file;
+    file.imports = {"a`z{@[", "mixed\xE1\xFA\xC0name-longer_than_16~", "q"};
+    WORD n = one_file(build_ne_file(file));
+    EXPECT_EQ(ReadExeHeader(n, 1), 0);
+    EXPECT_EQ(missing_names(),
+              (std::vector<std::string>{"A`Z{@[", "MIXED\xE1\xFA\xC0NAME-LONGER_THAN_16~", "Q"}));
+}
+
 TEST_F(ExeHeaderTest, ModuleNameLengthComesFromTheResidentNameTable)
 {
     struct Case {
