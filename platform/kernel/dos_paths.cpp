@@ -8,7 +8,6 @@
 // two backslashes, ".." above the root, and a directory path deeper than the
 // 63 characters that DOS keeps as a current directory.
 #include <cstring>
-#include <initializer_list>
 #include <utility>
 
 #include <fcntl.h>
@@ -207,9 +206,8 @@ size_t last_name_at(const char* path, size_t len)
 
 // Joins a directory's path and a name with sep between them, unless the
 // directory's path already ends in it (a root) or is empty.
-void join(std::string* out, const std::string& dir, char sep, const std::string& name)
+void join(std::string* out, std::string_view dir, char sep, std::string_view name)
 {
-    out->reserve(dir.size() + 1 + name.size());
     out->assign(dir);
     if (!dir.empty() && dir.back() != sep)
         out->push_back(sep);
@@ -224,8 +222,9 @@ int resolve_in(int drive_index, const std::string& name, const std::string& host
     out->drive = drive_index;
     const DosDrive* drive = dos_drive(drive_index);
     out->volume = drive->volume.get();
+    out->host_dir = host;
     if (name.empty()) {
-        out->host = host;
+        out->names_dir_itself = true;
         out->volume_path = in_volume;
         out->dos = dos;
         out->exists = true;
@@ -238,8 +237,7 @@ int resolve_in(int drive_index, const std::string& name, const std::string& host
     const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
     if (e) {
         out->leaf = e->host_name;
-        std::string short_name(e->name);
-        join(&out->dos, dos, '\\', short_name);
+        join(&out->dos, dos, '\\', e->name);
         out->exists = true;
         out->is_dir = e->attrib & 0x10;
         out->attrib = e->attrib;
@@ -253,38 +251,30 @@ int resolve_in(int drive_index, const std::string& name, const std::string& host
         out->leaf = name;
         join(&out->dos, dos, '\\', name);
     }
-    if (host == "/")
-        out->host = "/" + out->leaf;
-    else
-        join(&out->host, host, '/', out->leaf);
     join(&out->volume_path, in_volume, '/', out->leaf);
     out->dir = out->is_dir ? nullptr : dir;
     return 0;
 }
 
-// Empties an answer for the next one; its strings keep their room, so a
-// caller that resolves path after path allocates nothing for them.
-void clear_answer(DosResolved* out)
-{
-    DosResolved fresh;
-    for (auto [kept, from] : {std::pair{&fresh.host, &out->host}, {&fresh.volume_path, &out->volume_path},
-                              {&fresh.leaf, &out->leaf}, {&fresh.dos, &out->dos}}) {
-        from->clear();
-        kept->swap(*from);
-    }
-    *out = std::move(fresh);
-}
-
 }  // namespace
+
+std::string dos_host_path(const DosResolved& r)
+{
+    if (r.names_dir_itself)
+        return r.host_dir;
+    std::string host;
+    join(&host, r.host_dir, '/', r.leaf);
+    return host;
+}
 
 int dos_resolve(const char* path, DosResolved* out)
 {
-    clear_answer(out);
+    out->clear();
     size_t len = path ? strnlen(path, kMaxPathInput + 1) : 0;
     size_t at = len <= kMaxPathInput ? last_name_at(path, len) : 0;
     if (at != 0 && g_last.valid && g_last.text.size() == at && g_last.text.compare(0, at, path, at) == 0) {
         const DosDrive* drive = dos_drive(g_last.drive);
-        if (drive && drive->volume->id() == g_last.volume && dos_trail_holds(*drive, g_last.trail)) {
+        if (drive && drive->volume->id() == g_last.volume && dos_trail_holds(*drive, &g_last.trail)) {
             std::string name;
             if (!dos_parse_name(std::string_view(path + at, len - at), &name))
                 return 3;
@@ -330,7 +320,7 @@ int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_pa
     if (must_exist && !r.exists)
         return 2;
     if (host_path)
-        *host_path = std::move(r.host);
+        *host_path = dos_host_path(r);
     return 0;
 }
 
