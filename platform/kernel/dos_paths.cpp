@@ -208,10 +208,13 @@ size_t last_name_at(const char* path, size_t len)
 // directory's path already ends in it (a root) or is empty.
 void join(std::string* out, std::string_view dir, char sep, std::string_view name)
 {
-    out->assign(dir);
-    if (!dir.empty() && dir.back() != sep)
-        out->push_back(sep);
-    out->append(name);
+    const size_t with_sep = !dir.empty() && dir.back() != sep ? 1 : 0;
+    out->resize(dir.size() + with_sep + name.size());  // in the room it kept: one call, no allocation
+    char* p = out->data();
+    std::memcpy(p, dir.data(), dir.size());
+    if (with_sep)
+        p[dir.size()] = sep;
+    std::memcpy(p + dir.size() + with_sep, name.data(), name.size());
 }
 
 // The entry a directory's listing gives for name (or the place where it
