@@ -57,6 +57,7 @@
 #include <winplat/dos.h>
 
 #include "kernel/dos_internal.h"
+#include "kernel/kept_rooms.h"
 #include "kernel/volume.h"
 
 namespace winplat::kernel {
@@ -341,7 +342,8 @@ int directory_error_of(int err)
 const FolderDirectory* folder_of(const VolumeDirectory* state) { return static_cast<const FolderDirectory*>(state); }
 
 // An open host file. A short read means the end of the file.
-class FolderFile final : public VolumeFile {
+// One per opened file; the room of a closed one is kept for the next.
+class FolderFile final : public VolumeFile, public KeptRooms<FolderFile> {
 public:
     explicit FolderFile(int fd) : fd_(fd) {}
     ~FolderFile() override { close(fd_); }
