@@ -277,15 +277,29 @@ bool dos_trail_holds(const DosDrive& drive, DosWalkTrail* trail)
     return true;
 }
 
+namespace {
+
+// A key as one 128-bit number, so that comparing two takes no branch.
+unsigned __int128 key_value(const DosNameKey& k) { return static_cast<unsigned __int128>(k.hi) << 64 | k.lo; }
+
+}  // namespace
+
 const DosEntry* dos_lookup(const DosListing& listing, const std::string& name83)
 {
-    auto first = listing.entries.begin() + listing.first_named;
-    DosNameKey key = dos_name_key(name83);
-    auto it = std::lower_bound(first, listing.entries.end(), key,
-                               [](const DosEntry& e, const DosNameKey& k) { return e.key < k; });
-    if (it == listing.entries.end() || it->key != key || name83.size() > 12)
+    if (name83.size() > 12 || listing.entries.size() <= listing.first_named)
         return nullptr;
-    return &*it;
+    const DosNameKey key = dos_name_key(name83);
+    const unsigned __int128 wanted = key_value(key);
+    // A binary search whose steps choose without branching: a directory's
+    // names give the branch predictor nothing to learn.
+    const DosEntry* base = listing.entries.data() + listing.first_named;
+    size_t n = listing.entries.size() - listing.first_named;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = key_value(base[half - 1].key) < wanted ? base + half : base;
+        n -= half;
+    }
+    return base->key == key ? base : nullptr;
 }
 
 void dos_pack_time(int64_t unix_seconds, uint16_t* time, uint16_t* date)
