@@ -583,7 +583,7 @@ private:
             return false;
         const FolderDirectory* dir = folder_of(item.dir);
         return dir && dir->fd >= 0 && dir->watch >= 0 && !dir->changed && !events_may_wait() &&
-               dir->links.count(item.leaf) == 0;
+               (dir->links.empty() || dir->links.count(item.leaf) == 0);
     }
 
     static int dir_fd_of(const VolumeItem& item)
