@@ -118,10 +118,13 @@ void read_module_name(HFILE file, const Bytes& header, DWORD headerOffset, WORD 
         if (length > got - 1)
             length = got - 1;  // the file ends inside the name
     }
-    for (UINT i = 0; i < length; ++i)
-        record->moduleName[i] = static_cast<char>(entry[1 + i]);
-    record->moduleName[length] = '\0';
-    AnsiUpper(record->moduleName);
+    char name[sizeof record->moduleName];
+    std::memcpy(name, entry + 1, length);
+    name[length] = '\0';
+    AnsiUpper(name);
+    if (std::strcmp(name, record->moduleName) != 0)
+        ModuleNameChanged();
+    std::memcpy(record->moduleName, name, length + 1);
 }
 
 enum class NameRead { Taken, Unreadable, NoMemory };

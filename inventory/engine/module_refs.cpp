@@ -1,6 +1,6 @@
-// Module resolution over the record tree: directories are searched by walking
-// their children in the RecordIndex, stepping over subdirectories by their
-// childCount, never by asking the file system.
+// Module resolution over the record tree: directories are searched through
+// chains of their children by name, made from the RecordIndex, never by asking
+// the file system.
 #include "engine/module_refs.h"
 
 #include <cstring>
@@ -60,96 +60,127 @@ void* new_locked_block(HGLOBAL& handle, DWORD bytes)
 bool is_folder(const FileRecord* record) { return (record->attrib & _A_SUBDIR) != 0; }
 
 // The record behind record n and its whole subtree.
-WORD next_sibling(WORD n, const FileRecord* record)
+WORD next_sibling(WORD n)
 {
+    const FileRecord* record = RecordAt(n);
     return static_cast<WORD>(is_folder(record) ? n + record->childCount + 1 : n + 1);
 }
 
-WORD next_sibling(WORD n) { return next_sibling(n, RecordAt(n)); }
+// ---------------------------------------------------------------------------
+// The children of every folder by name
+// ---------------------------------------------------------------------------
 
-// File name comparison: the record's name cut before its first "." against
-// exactly `length` bytes of name.
-bool stem_equals(const char* recordName, const char* name, size_t length)
+// The children of every folder by name, once by file name and once by module
+// name: one chain per bucket of (name, folder) keys through the records in
+// ascending record number, so that a search visits only the records of its
+// own key's bucket instead of walking the folder's children. The tree does not
+// change between two walks; chains hold while the store is in the generation
+// they were made in, and those by module name also while no reading of a
+// file has changed a module name.
+constexpr unsigned kChainBuckets = MAX_RECORDS;  // a power of two
+
+struct ChildChains {
+    WORD heads[kChainBuckets];  // first record of each bucket's chain; 0 for none (the root is no child)
+    WORD next[MAX_RECORDS];     // the record behind each in its chain
+    DWORD keys[MAX_RECORDS];    // each record's key, to pass over other keys of its bucket at once
+    DWORD generation;           // storeGeneration when made
+    DWORD nameChanges;          // moduleNameChanges when made
+};
+
+ChildChains chainsBy[2];  // [byModuleName]
+DWORD moduleNameChanges;  // module names that readings of files have changed
+
+// Names are hashed byte by byte from kHashStart.
+constexpr DWORD kHashStart = 2166136261u;
+DWORD hash_step(DWORD h, char c) { return (h ^ static_cast<BYTE>(c)) * 16777619u; }
+
+
+// The key of a name in one folder.
+DWORD child_key(DWORD nameHash, RecordRef folder)
 {
-    size_t i = 0;
-    for (; i < sizeof(FileRecord::name) && recordName[i] && recordName[i] != '.'; ++i) {
-        if (i >= length || recordName[i] != name[i])
-            return false;
-    }
-    return i == length;
-}
-
-// The children of every folder by file name, for searches by file name: one
-// chain per bucket of (stem, folder) keys through the records in ascending
-// record number, so that a search visits only records of its own key's bucket
-// instead of walking the folder's children. The tree does not change between
-// two walks; the chains hold while the store is in the generation they were
-// made in. Searches by module name walk the folder: reading a file sets its
-// module name.
-constexpr unsigned kStemBuckets = MAX_RECORDS;  // a power of two
-WORD stemHeads[kStemBuckets];   // first record of each bucket's chain; 0 for none (the root is no child)
-WORD stemNext[MAX_RECORDS];     // the record behind each in its chain
-DWORD stemKeys[MAX_RECORDS];    // each record's key, to pass over other keys of its bucket at once
-DWORD stemGeneration;           // storeGeneration when the chains were made
-
-// The length of a record name's stem: the bytes before its first "." or NUL.
-size_t stem_length(const char* recordName)
-{
-    size_t i = 0;
-    while (i < sizeof(FileRecord::name) && recordName[i] && recordName[i] != '.')
-        ++i;
-    return i;
-}
-
-DWORD stem_hash(const char* name, size_t length)
-{
-    DWORD h = 2166136261u;
-    for (size_t i = 0; i < length; ++i)
-        h = (h ^ static_cast<BYTE>(name[i])) * 16777619u;
-    return h;
-}
-
-// The key of a stem in one folder.
-DWORD child_key(DWORD stemHash, RecordRef folder)
-{
-    DWORD h = (stemHash ^ folder) * 16777619u;
+    DWORD h = (nameHash ^ folder) * 16777619u;
     return h ^ (h >> 15);
 }
 
-void index_children(void)
+// The field holding the name a search compares of a record, and its size:
+// the file name, of which the stem (the bytes before its first "." or NUL)
+// is compared, or the module name.
+const char* compared_field(const FileRecord* record, WORD byModuleName)
 {
-    std::memset(stemHeads, 0, sizeof stemHeads);
-    for (WORD n = recordCount; n-- > 1;) {
-        const FileRecord* record = RecordAt(n);
-        const DWORD key = child_key(stem_hash(record->name, stem_length(record->name)), record->parent);
-        WORD& head = stemHeads[key % kStemBuckets];
-        stemKeys[n] = key;
-        stemNext[n] = head;
-        head = n;
-    }
-    stemGeneration = storeGeneration;
+    return byModuleName ? record->moduleName : record->name;
 }
 
-// A name searched for by file name, with the hash of its bytes, made once for
-// all the folders it is searched in.
-struct StemKey {
+size_t field_room(WORD byModuleName) { return byModuleName ? sizeof(FileRecord::moduleName) : sizeof(FileRecord::name); }
+
+void make_chains(ChildChains& chains, WORD byModuleName)
+{
+    std::memset(chains.heads, 0, sizeof chains.heads);
+    for (WORD n = recordCount; n-- > 1;) {
+        const FileRecord* record = RecordAt(n);
+        const char* field = compared_field(record, byModuleName);
+        const size_t room = field_room(byModuleName);
+        DWORD h = kHashStart;
+        for (size_t i = 0; i < room && field[i] && (byModuleName || field[i] != '.'); ++i)
+            h = hash_step(h, field[i]);
+        const DWORD key = child_key(h, record->parent);
+        WORD& head = chains.heads[key % kChainBuckets];
+        chains.keys[n] = key;
+        chains.next[n] = head;
+        head = n;
+    }
+    chains.generation = storeGeneration;
+    chains.nameChanges = moduleNameChanges;
+}
+
+// A name searched for, with the hash of its bytes, made once for all the
+// folders it is searched in. byModuleName 0 compares file names, 1 module names.
+struct SearchKey {
     const char* name;
     size_t length;
     DWORD hash;
+    WORD byModuleName;
+    bool matchable;  // false for a name no record can have: a stem holds no "." or NUL
 };
 
-StemKey stem_key(const char* name, size_t length) { return {name, length, stem_hash(name, length)}; }
+SearchKey search_key(const char* name, size_t length, WORD byModuleName)
+{
+    DWORD h = kHashStart;
+    bool endsStem = false;
+    for (size_t i = 0; i < length; ++i) {
+        h = hash_step(h, name[i]);
+        endsStem |= name[i] == '.' || name[i] == '\0';
+    }
+    return {name, length, h, byModuleName, byModuleName || !endsStem};
+}
 
-// The children of one folder whose stem is a name, in record order.
+// Whether the record's name is the key's: its first bytes are the key's and
+// its name ends behind them. The key holds no byte that ends a name.
+bool names_equal(const FileRecord* record, const SearchKey& key)
+{
+    const char* field = compared_field(record, key.byModuleName);
+    const size_t room = field_room(key.byModuleName);
+    if (key.length > room)
+        return false;
+    for (size_t i = 0; i < key.length; ++i) {
+        if (field[i] != key.name[i])
+            return false;
+    }
+    return key.length == room || field[key.length] == '\0' || (!key.byModuleName && field[key.length] == '.');
+}
+
+// The children of one folder that a key names, in record order. Names are
+// compared as they are now: a record whose module name a reading has changed
+// since the chains were made is not taken for its old name.
 class ChildrenNamed {
 public:
-    ChildrenNamed(const StemKey& key, RecordRef folder)
-        : key_(key), folder_(folder), wanted_(child_key(key.hash, folder))
+    ChildrenNamed(const SearchKey& key, RecordRef folder)
+        : key_(key), folder_(folder), wanted_(child_key(key.hash, folder)), chains_(chainsBy[key.byModuleName ? 1 : 0])
     {
-        if (stemGeneration != storeGeneration)
-            index_children();
-        // Longer names match no record.
-        next_ = key.length <= sizeof(FileRecord::name) ? stemHeads[wanted_ % kStemBuckets] : 0;
+        // Chains that no longer hold are made again.
+        if (chains_.generation != storeGeneration ||
+            (key.byModuleName && chains_.nameChanges != moduleNameChanges))
+            make_chains(chains_, key.byModuleName);
+        next_ = key.matchable ? chains_.heads[wanted_ % kChainBuckets] : 0;
     }
 
     // The next of them, or 0.
@@ -157,74 +188,43 @@ public:
     {
         while (next_ != 0) {
             const WORD n = next_;
-            next_ = stemNext[n];
-            if (stemKeys[n] != wanted_)
+            next_ = chains_.next[n];
+            if (chains_.keys[n] != wanted_)
                 continue;
+            // Module names match when lstrcmp gives 0, which it does only for
+            // equal bytes: both kinds of name are compared by their bytes.
             const FileRecord* record = RecordAt(n);
-            if (record->parent == folder_ && stem_equals(record->name, key_.name, key_.length))
+            if (record->parent == folder_ && names_equal(record, key_))
                 return n;
         }
         return 0;
     }
 
 private:
-    const StemKey& key_;
+    const SearchKey& key_;
     RecordRef folder_;
     DWORD wanted_;
+    ChildChains& chains_;
     WORD next_;  // the chain entry to look at next
 };
 
-WORD walk_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName);
-
-// The next child of directory behind child after whose stem is the key's name.
-WORD find_by_stem(const StemKey& key, WORD directory, WORD after)
+// The next child of folder record directory behind record after (0: from
+// the first child) that the key names. As a walk of the folder's children
+// would, the search goes on from the record behind after and its subtree, and
+// finds nothing when that record is no child of the folder.
+WORD find_in_directory(const SearchKey& key, WORD directory, WORD after)
 {
     if (directory >= recordCount || (after != 0 && after >= recordCount))
         return 0;
     const RecordRef folder = RecordRefAt(directory);
-    // A start that is no child of the folder: the walk steps on from it.
-    if (after != 0 && RecordAt(after)->parent != folder)
-        return walk_directory(key.name, key.length, directory, after, 0);
+    const DWORD from = after == 0 ? directory + 1u : next_sibling(after);
+    if (from >= recordCount || RecordAt(static_cast<WORD>(from))->parent != folder)
+        return 0;
     ChildrenNamed children(key, folder);
     WORD n = children.next();
-    while (n != 0 && n <= after)
+    while (n != 0 && n < from)
         n = children.next();
     return n;
-}
-
-// FindInDirectory with the name given as bytes and a length.
-WORD find_in_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName)
-{
-    if (byModuleName)
-        return walk_directory(name, length, directory, after, byModuleName);
-    return find_by_stem(stem_key(name, length), directory, after);
-}
-
-// The walk itself: the folder's children in the RecordIndex, subdirectories
-// stepped over by their childCount.
-WORD walk_directory(const char* name, size_t length, WORD directory, WORD after, WORD byModuleName)
-{
-    if (directory >= recordCount || (after != 0 && after >= recordCount))
-        return 0;
-    const RecordRef folder = RecordRefAt(directory);
-    DWORD candidate = after == 0 ? directory + 1u : next_sibling(after);
-    while (candidate < recordCount) {
-        const FileRecord* record = RecordAt(static_cast<WORD>(candidate));
-        if (record->parent != folder)
-            return 0;
-        bool equal;
-        if (byModuleName) {
-            // Module names match when lstrcmp gives 0, which it does only for
-            // equal bytes: the bytes are compared without the collation.
-            equal = record->moduleName[0] == name[0] && std::strcmp(record->moduleName, name) == 0;
-        } else {
-            equal = stem_equals(record->name, name, length);
-        }
-        if (equal)
-            return static_cast<WORD>(candidate);
-        candidate = next_sibling(static_cast<WORD>(candidate), record);
-    }
-    return 0;
 }
 
 size_t text_length(const char* text)
@@ -286,6 +286,8 @@ WORD store_missing_name(LPCSTR name)
 }
 
 }  // namespace
+
+void ModuleNameChanged(void) { ++moduleNameChanges; }
 
 LPCSTR MissingModuleName(WORD code)
 {
@@ -425,22 +427,16 @@ WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
 {
     if (!SearchList || recordNumber >= recordCount)
         return 0;
-    const StemKey key = stem_key(name, text_length(name));
+    const SearchKey key = search_key(name, text_length(name), byModuleName);
     for (WORD i = 0; i < searchCount; ++i) {
         const WORD directory = SearchList[i] ? SearchList[i] : parent_number(recordNumber);
-        if (byModuleName) {
-            WORD last = 0;
-            while ((last = walk_directory(name, key.length, directory, last, 1)) != 0) {
-                if (takes_candidate(last, byModuleName))
-                    return last;
-            }
-        } else if (directory < recordCount) {
-            ChildrenNamed children(key, RecordRefAt(directory));
-            WORD n;
-            while ((n = children.next()) != 0) {
-                if (takes_candidate(n, byModuleName))
-                    return n;
-            }
+        if (directory >= recordCount)
+            continue;
+        ChildrenNamed children(key, RecordRefAt(directory));
+        WORD n;
+        while ((n = children.next()) != 0) {
+            if (takes_candidate(n, byModuleName))
+                return n;
         }
     }
     return 0;
@@ -448,7 +444,7 @@ WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
 
 WORD FindInDirectory(LPCSTR name, WORD directory, WORD after, WORD byModuleName)
 {
-    return find_in_directory(name, text_length(name), directory, after, byModuleName);
+    return find_in_directory(search_key(name, text_length(name), byModuleName), directory, after);
 }
 
 WORD FindDirectory(LPCSTR path)
@@ -460,12 +456,12 @@ WORD FindDirectory(LPCSTR path)
             continue;
         // The module-name comparison is never used for directories, so the
         // component need not be NUL-terminated.
-        dir = find_in_directory(component, static_cast<size_t>(p - component), dir, 0, 0);
+        dir = find_in_directory(search_key(component, static_cast<size_t>(p - component), 0), dir, 0);
         if (dir == 0)
             return 0;
         component = p + 1;
     }
     if (dir != 0 && *component)
-        dir = find_in_directory(component, text_length(component), dir, 0, 0);
+        dir = find_in_directory(search_key(component, text_length(component), 0), dir, 0);
     return dir;
 }

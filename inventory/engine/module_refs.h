@@ -73,6 +73,10 @@ void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass);
 // that does not end inside it.
 LPCSTR MissingModuleName(WORD code);
 
+// Tells module resolution that the reading of a file has changed the module
+// name of its record, so that what it keeps of module names is made anew.
+void ModuleNameChanged(void);
+
 // The record number of the file that resolves name for file recordNumber along
 // the SearchList, or 0. byModuleName 0 compares file names, 1 module names.
 WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName);

@@ -397,5 +397,30 @@ TEST_F(ModuleRefsTest, ACandidateThatCannotBeReadIsPassedOver)
     EXPECT_EQ(RecordAt(static_cast<WORD>(c + 1))->kind, 0);
 }
 
+// A search by module name after a reading that changed a module name finds
+// the file by its new name and no longer by its old one.
+TEST_F(ModuleRefsTest, SearchesByModuleNameFollowTheNamesThatReadingsGive)
+{
+    NeFile file;
+    file.library = true;
+    file.module_name = "NEWNAME";
+    ASSERT_TRUE(write_binary_file(on_c("APP\\LIB.DLL"), build_ne_file(file)));
+    RecordTree tree;
+    tree.folder("C:");
+    tree.folder("APP");
+    WORD app = tree.file("APP.EXE", kProgram);
+    WORD lib = tree.file("LIB.DLL", kLibrary, "OLDNAME");
+    tree.end();
+    tree.end();
+    tree.finish();
+    AddSearchEntry(0);
+
+    EXPECT_EQ(FindModule("OLDNAME", app, 1), lib);
+    EXPECT_EQ(FindModule("NEWNAME", app, 1), 0);
+    ASSERT_EQ(ReadExeHeader(lib, 1), 0);
+    EXPECT_EQ(FindModule("NEWNAME", app, 1), lib);
+    EXPECT_EQ(FindModule("OLDNAME", app, 1), 0);
+}
+
 }  // namespace
 }  // namespace kelvane_testing
