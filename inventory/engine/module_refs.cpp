@@ -139,22 +139,18 @@ struct SearchKey {
     size_t length;
     DWORD hash;
     WORD byModuleName;
-    bool matchable;  // false for a name no record can have: a stem holds no "." or NUL
 };
 
 SearchKey search_key(const char* name, size_t length, WORD byModuleName)
 {
     DWORD h = kHashStart;
-    bool endsStem = false;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i)
         h = hash_step(h, name[i]);
-        endsStem |= name[i] == '.' || name[i] == '\0';
-    }
-    return {name, length, h, byModuleName, byModuleName || !endsStem};
+    return {name, length, h, byModuleName};
 }
 
-// Whether the record's name is the key's: its first bytes are the key's and
-// its name ends behind them. The key holds no byte that ends a name.
+// Whether the record's name is the key's: the key's bytes, none of which ends
+// the record's name, and then the end of the name.
 bool names_equal(const FileRecord* record, const SearchKey& key)
 {
     const char* field = compared_field(record, key.byModuleName);
@@ -162,7 +158,7 @@ bool names_equal(const FileRecord* record, const SearchKey& key)
     if (key.length > room)
         return false;
     for (size_t i = 0; i < key.length; ++i) {
-        if (field[i] != key.name[i])
+        if (field[i] != key.name[i] || field[i] == '\0' || (!key.byModuleName && field[i] == '.'))
             return false;
     }
     return key.length == room || field[key.length] == '\0' || (!key.byModuleName && field[key.length] == '.');
@@ -180,7 +176,7 @@ public:
         if (chains_.generation != storeGeneration ||
             (key.byModuleName && chains_.nameChanges != moduleNameChanges))
             make_chains(chains_, key.byModuleName);
-        next_ = key.matchable ? chains_.heads[wanted_ % kChainBuckets] : 0;
+        next_ = chains_.heads[wanted_ % kChainBuckets];
     }
 
     // The next of them, or 0.
