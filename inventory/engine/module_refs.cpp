@@ -94,7 +94,6 @@ DWORD moduleNameChanges;  // module names that readings of files have changed
 constexpr DWORD kHashStart = 2166136261u;
 DWORD hash_step(DWORD h, char c) { return (h ^ static_cast<BYTE>(c)) * 16777619u; }
 
-
 // The key of a name in one folder.
 DWORD child_key(DWORD nameHash, RecordRef folder)
 {
