@@ -435,6 +435,11 @@ public:
             ssize_t n = getdents64(fd, buffer, sizeof buffer);
             if (n <= 0)
                 break;
+            // Room for all of the batch's entries at once.
+            size_t batch = 0;
+            for (ssize_t at = 0; at < n; at += reinterpret_cast<const struct dirent64*>(buffer + at)->d_reclen)
+                ++batch;
+            found.reserve(found.size() + batch);
             for (ssize_t at = 0; at < n;) {
                 const auto* de = reinterpret_cast<const struct dirent64*>(buffer + at);
                 at += de->d_reclen;
