@@ -2,6 +2,7 @@
 #include "kernel/dos_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <set>
@@ -30,7 +31,8 @@ std::string alias_letters(std::string_view part, size_t limit)
 }
 
 // Which bytes may stand in an 8.3 name (letters, digits and a few signs), each
-// with the upper-case form it takes there; 0 for every other byte.
+// with the upper-case form it takes there; the dot between base and extension
+// stands for itself; 0 for every other byte.
 struct NameChars {
     char form[256] = {};
     constexpr NameChars()
@@ -38,7 +40,7 @@ struct NameChars {
         for (int c = 0; c < 256; ++c)
             if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
                 form[c] = upper(static_cast<char>(c));
-        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+        for (const char* p = "!#$%&'()-@^_`{}~."; *p; ++p)
             form[static_cast<unsigned char>(*p)] = *p;
     }
 };
@@ -46,54 +48,50 @@ struct NameChars {
 constexpr NameChars kNameChars;
 
 // Checks that host is a valid 8.3 name (1-8 characters, optionally a dot and
-// 1-3 more) in one pass, writing its upper-case form into upper (which the
-// caller has zeroed) and its 11-character form into *fcb as it goes.
+// 1-3 more), writing its upper-case form into upper (which the caller has
+// zeroed) and its 11-character form into *fcb.
 bool scan_83(std::string_view host, char (&upper)[16], FcbName* fcb)
 {
     size_t n = host.size();
     if (n == 0 || n > 12)
         return false;
-    std::memset(fcb->c, ' ', sizeof fcb->c);
-    char* field = fcb->c;
-    size_t width = 8, at = 0;
-    bool dotted = false;
     for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(host[i]);
-        if (c == '.') {
-            // One dot, with a base before it and an extension after it.
-            if (dotted || i == 0 || i + 1 == n)
-                return false;
-            dotted = true;
-            field = fcb->c + 8;
-            width = 3;
-            at = 0;
-            upper[i] = '.';
-            continue;
-        }
-        char u = kNameChars.form[c];
-        if (u == 0 || at == width)
+        char u = kNameChars.form[static_cast<unsigned char>(host[i])];
+        if (u == 0)
             return false;
-        field[at++] = u;
         upper[i] = u;
     }
+    size_t dot = 0;
+    while (dot < n && upper[dot] != '.')
+        ++dot;
+    size_t ext = dot < n ? n - dot - 1 : 0;
+    if (dot == 0 || dot > 8 || (dot < n && (ext == 0 || ext > 3)))
+        return false;
+    for (size_t i = dot + 1; i < n; ++i)
+        if (upper[i] == '.')
+            return false;
+    std::memset(fcb->c, ' ', sizeof fcb->c);
+    std::memcpy(fcb->c, upper, dot);
+    std::memcpy(fcb->c + 8, upper + dot + 1, ext);
     return true;
 }
 
-// The key of a name's first 16 bytes, zero-padded: each half read big-endian,
-// so that comparing keys compares the bytes in order.
-DosNameKey key_of(const char (&b)[16])
+// Eight bytes read as a big-endian number, so that numbers compare as the bytes do.
+uint64_t big_endian_at(const char* p)
 {
-    DosNameKey k{0, 0};
-    for (int i = 0; i < 8; ++i) {
-        k.hi = k.hi << 8 | static_cast<unsigned char>(b[i]);
-        k.lo = k.lo << 8 | static_cast<unsigned char>(b[8 + i]);
-    }
-    return k;
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
 }
+
+// The key of a name's first 16 bytes, zero-padded.
+DosNameKey key_of(const char (&b)[16]) { return {big_endian_at(b), big_endian_at(b + 8)}; }
 
 }  // namespace
 
-bool dos_name_char(unsigned char c) { return kNameChars.form[c] != 0; }
+bool dos_name_char(unsigned char c) { return kNameChars.form[c] != 0 && c != '.'; }
 
 bool dos_short_form(std::string_view host, std::string* out)
 {
