@@ -47,33 +47,22 @@ struct NameChars {
 
 constexpr NameChars kNameChars;
 
-// Checks that host is a valid 8.3 name (1-8 characters, optionally a dot and
-// 1-3 more), writing its upper-case form into upper (which the caller has
-// zeroed) and its 11-character form into *fcb.
-bool scan_83(std::string_view host, char (&upper)[16], FcbName* fcb)
+// Words of eight bytes, byte i of a buffer in bits 8i..8i+7 of its word: a
+// name's bytes are tested eight at a time.
+uint64_t little_endian_at(const char* p)
 {
-    size_t n = host.size();
-    if (n == 0 || n > 12)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char u = kNameChars.form[static_cast<unsigned char>(host[i])];
-        if (u == 0)
-            return false;
-        upper[i] = u;
-    }
-    size_t dot = 0;
-    while (dot < n && upper[dot] != '.')
-        ++dot;
-    size_t ext = dot < n ? n - dot - 1 : 0;
-    if (dot == 0 || dot > 8 || (dot < n && (ext == 0 || ext > 3)))
-        return false;
-    for (size_t i = dot + 1; i < n; ++i)
-        if (upper[i] == '.')
-            return false;
-    std::memset(fcb->c, ' ', sizeof fcb->c);
-    std::memcpy(fcb->c, upper, dot);
-    std::memcpy(fcb->c + 8, upper + dot + 1, ext);
-    return true;
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+void put_little_endian(char* p, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
 }
 
 // Eight bytes read as a big-endian number, so that numbers compare as the bytes do.
@@ -84,6 +73,56 @@ uint64_t big_endian_at(const char* p)
     if constexpr (std::endian::native == std::endian::little)
         v = __builtin_bswap64(v);
     return v;
+}
+
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+constexpr uint64_t kDots = 0x2E2E2E2E2E2E2E2E;
+constexpr uint64_t kBlanks = 0x2020202020202020;
+
+// The high bit of every byte of w that is zero, and no other bit.
+uint64_t zero_bytes(uint64_t w) { return ~(((w & kLowBits) + kLowBits) | w | kLowBits); }
+
+// Where the first byte that zero_bytes marked in the two words lies, or none.
+size_t first_marked(const uint64_t (&marks)[2], size_t none)
+{
+    if (marks[0])
+        return static_cast<size_t>(std::countr_zero(marks[0])) / 8;
+    return marks[1] ? 8 + static_cast<size_t>(std::countr_zero(marks[1])) / 8 : none;
+}
+
+// Checks that host is a valid 8.3 name (1-8 characters, optionally a dot and
+// 1-3 more), writing its upper-case form into upper (which the caller has
+// zeroed) and its 11-character form into *fcb. Every byte goes through the
+// table, which leaves a byte no name holds as 0; then the length up to the
+// first 0 and the dots are found in the two words.
+bool scan_83(std::string_view host, char (&upper)[16], FcbName* fcb)
+{
+    size_t n = host.size();
+    if (n == 0 || n > 12)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        upper[i] = kNameChars.form[static_cast<unsigned char>(host[i])];
+    const uint64_t w[2] = {little_endian_at(upper), little_endian_at(upper + 8)};
+    const uint64_t zeros[2] = {zero_bytes(w[0]), zero_bytes(w[1])};
+    if (first_marked(zeros, 16) != n)
+        return false;
+    const uint64_t dots[2] = {zero_bytes(w[0] ^ kDots), zero_bytes(w[1] ^ kDots)};
+    // A second dot is a mark left after the first one is cleared.
+    bool dotted = (dots[0] | dots[1]) != 0;
+    uint64_t second = dots[0] ? (dots[0] & (dots[0] - 1)) | dots[1] : dots[1] & (dots[1] - 1);
+    size_t dot = first_marked(dots, n);
+    size_t ext = dotted ? n - dot - 1 : 0;
+    if (second != 0 || dot == 0 || dot > 8 || (dotted && (ext == 0 || ext > 3)))
+        return false;
+    // The base's bytes with blanks after them; then the extension's, which
+    // the zeros after the name end.
+    uint64_t keep = dot == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * dot)) - 1;
+    put_little_endian(fcb->c, (w[0] & keep) | (kBlanks & ~keep));
+    for (size_t i = 0; i < 3; ++i) {
+        char c = upper[dot + 1 + i];
+        fcb->c[8 + i] = c ? c : ' ';
+    }
+    return true;
 }
 
 // The key of a name's first 16 bytes, zero-padded.
