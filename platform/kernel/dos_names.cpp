@@ -66,14 +66,7 @@ void put_little_endian(char* p, uint64_t v)
 }
 
 // Eight bytes read as a big-endian number, so that numbers compare as the bytes do.
-uint64_t big_endian_at(const char* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little)
-        v = __builtin_bswap64(v);
-    return v;
-}
+uint64_t big_endian_at(const char* p) { return __builtin_bswap64(little_endian_at(p)); }
 
 constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
 constexpr uint64_t kDots = 0x2E2E2E2E2E2E2E2E;
