@@ -142,6 +142,11 @@ struct DosWalkTrail {
         std::string host_name;  // empty for the root
     };
     std::vector<Level> levels;
+    // Set by a full check that found every level current until its volume's
+    // next change: the cache's and the volume's change counts then. While
+    // both stand, the trail holds without asking again.
+    bool quiet = false;
+    uint64_t cache_changes = 0, volume_changes = 0;
 };
 
 // The directory that parts.dirs names: its host path, its canonical DOS path,
@@ -156,13 +161,15 @@ int dos_walk_dirs(const DosPathParts& parts, DosFreshness last, std::string* hos
 // True when every listing of a trail is still in its slot as that walk saw it
 // and the volume says each still holds (checked as a walk checks cached
 // listings), so that a walk of the same names would give the same directory.
-bool dos_trail_holds(const DosDrive& drive, const DosWalkTrail& trail);
+// Notes in the trail what lets the next check skip asking (see quiet).
+bool dos_trail_holds(const DosDrive& drive, DosWalkTrail* trail);
 
 // A DOS path resolved to the host: the entry it names, or the place where a
 // missing last name would be.
 struct DosResolved {
     int drive = 0;
-    std::string host;   // host path
+    std::string host_dir;  // host path of the directory holding the entry (of the
+                           // directory itself when the path names one); see dos_host_path
     Volume* volume = nullptr;  // the drive's volume
     std::string volume_path;   // the entry's path in the volume
     const VolumeDirectory* dir = nullptr;  // the volume's state of the directory holding the entry,
@@ -173,7 +180,28 @@ struct DosResolved {
     bool exists = false;
     bool is_dir = false;
     uint8_t attrib = 0;
+    bool names_dir_itself = false;  // the path ended in a directory, with no last name
+
+    // Empties the answer for the next one; the strings keep their room, so a
+    // caller that resolves path after path allocates nothing for them.
+    void clear()
+    {
+        drive = 0;
+        host_dir.clear();
+        volume = nullptr;
+        volume_path.clear();
+        dir = nullptr;
+        leaf.clear();
+        dos.clear();
+        exists = false;
+        is_dir = false;
+        attrib = 0;
+        names_dir_itself = false;
+    }
 };
+
+// The host path of what a resolved path names.
+std::string dos_host_path(const DosResolved& r);
 
 // 0 (also when only the last name is missing: exists is false), 3, 15, or 5
 // when the missing name is taken by an entry the volume does not show.

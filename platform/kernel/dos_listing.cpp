@@ -45,6 +45,8 @@ struct ListingCache {
 ListingCache g_cache;
 // Counts the reads of listings; never reset, so a stamp is never given twice.
 uint64_t g_read_stamps = 0;
+// Counts every read, emptied slot and reset of the cache; never reset either.
+uint64_t g_cache_changes = 0;
 
 DosEntry dot_entry(const char* name, uint16_t time, uint16_t date)
 {
@@ -129,12 +131,17 @@ int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place
     arrange(&listing, &read);
     listing.state = std::move(read.state);
     listing.read_stamp = ++g_read_stamps;
+    ++g_cache_changes;
     slot->volume = drive.volume->id();
     return 0;
 }
 
 // Empties a slot, giving back what its volume kept.
-void clear_slot(int index) { g_cache.slots[index] = Slot{}; }
+void clear_slot(int index)
+{
+    g_cache.slots[index] = Slot{};
+    ++g_cache_changes;
+}
 
 int take_slot(const std::string& host_path)
 {
@@ -221,13 +228,22 @@ const DosListing* dos_listing_at(const DosListingRef& ref)
     return &slot.listing;
 }
 
-bool dos_trail_holds(const DosDrive& drive, const DosWalkTrail& trail)
+bool dos_trail_holds(const DosDrive& drive, DosWalkTrail* trail)
 {
-    if (trail.levels.empty())
+    if (trail->levels.empty())
         return false;
     drive.volume->begin_lookup();  // as a walk from the root does
+    if (trail->quiet && trail->cache_changes == g_cache_changes && trail->volume_changes == drive.volume->changes()) {
+        // Nothing was read or dropped and nothing changed on the volume since
+        // the last full check: each listing is as it was, and is used again.
+        for (const DosWalkTrail::Level& level : trail->levels)
+            g_cache.slots[level.ref.slot].last_use = ++g_cache.clock;
+        return true;
+    }
+    trail->quiet = false;
+    bool quiet = true;
     const DosListing* parent = nullptr;
-    for (const DosWalkTrail::Level& level : trail.levels) {
+    for (const DosWalkTrail::Level& level : trail->levels) {
         const DosListing* listing = dos_listing_at(level.ref);
         if (!listing || listing->read_stamp != level.read_stamp || listing->is_root != (parent == nullptr))
             return false;
@@ -235,20 +251,38 @@ bool dos_trail_holds(const DosDrive& drive, const DosWalkTrail& trail)
                           parent ? &level.host_name : nullptr};
         if (!drive.volume->current(listing->state.get(), place, false))
             return false;
+        quiet = quiet && drive.volume->current_until_change(listing->state.get());
         parent = listing;
     }
+    trail->quiet = quiet;
+    trail->cache_changes = g_cache_changes;
+    trail->volume_changes = drive.volume->changes();
     return true;
 }
 
+namespace {
+
+// A key as one 128-bit number, so that comparing two takes no branch.
+unsigned __int128 key_value(const DosNameKey& k) { return static_cast<unsigned __int128>(k.hi) << 64 | k.lo; }
+
+}  // namespace
+
 const DosEntry* dos_lookup(const DosListing& listing, const std::string& name83)
 {
-    auto first = listing.entries.begin() + listing.first_named;
-    DosNameKey key = dos_name_key(name83);
-    auto it = std::lower_bound(first, listing.entries.end(), key,
-                               [](const DosEntry& e, const DosNameKey& k) { return e.key < k; });
-    if (it == listing.entries.end() || it->key != key || name83.size() > 12)
+    if (name83.size() > 12 || listing.entries.size() <= listing.first_named)
         return nullptr;
-    return &*it;
+    const DosNameKey key = dos_name_key(name83);
+    const unsigned __int128 wanted = key_value(key);
+    // A binary search whose steps choose without branching: a directory's
+    // names give the branch predictor nothing to learn.
+    const DosEntry* base = listing.entries.data() + listing.first_named;
+    size_t n = listing.entries.size() - listing.first_named;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = key_value(base[half - 1].key) < wanted ? base + half : base;
+        n -= half;
+    }
+    return base->key == key ? base : nullptr;
 }
 
 void dos_pack_time(int64_t unix_seconds, uint16_t* time, uint16_t* date)
@@ -282,6 +316,7 @@ void dos_listings_forget(const std::string& root)
 void dos_listings_reset()
 {
     g_cache = ListingCache{};
+    ++g_cache_changes;
     folder_volumes_reset();
 }
 

@@ -7,8 +7,9 @@
 // valid 8.3 name (wildcards only in search patterns), an empty name between
 // two backslashes, ".." above the root, and a directory path deeper than the
 // 63 characters that DOS keeps as a current directory.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <utility>
 
 #include <fcntl.h>
@@ -183,6 +184,7 @@ struct LastDirectory {
     std::string host, dos, in_volume;
     DosListingRef ref;
     DosWalkTrail trail;
+    size_t next = 0;  // the listing's entry behind the one found last
 };
 
 LastDirectory g_last;
@@ -207,25 +209,45 @@ size_t last_name_at(const char* path, size_t len)
 
 // Joins a directory's path and a name with sep between them, unless the
 // directory's path already ends in it (a root) or is empty.
-void join(std::string* out, const std::string& dir, char sep, const std::string& name)
+void join(std::string* out, std::string_view dir, char sep, std::string_view name)
 {
-    out->reserve(dir.size() + 1 + name.size());
-    out->assign(dir);
-    if (!dir.empty() && dir.back() != sep)
-        out->push_back(sep);
-    out->append(name);
+    const size_t with_sep = !dir.empty() && dir.back() != sep ? 1 : 0;
+    out->resize(dir.size() + with_sep + name.size());  // in the room it kept: one call, no allocation
+    char* p = out->data();
+    std::memcpy(p, dir.data(), dir.size());
+    if (with_sep)
+        p[dir.size()] = sep;
+    std::memcpy(p + dir.size() + with_sep, name.data(), name.size());
+}
+
+// The answer for entry e of a directory's listing.
+void answer_entry(const DosEntry& e, const DosListing& listing, const std::string& dos, const std::string& in_volume,
+                  DosResolved* out)
+{
+    out->leaf = e.host_name;
+    join(&out->dos, dos, '\\', e.name);
+    out->exists = true;
+    out->is_dir = e.attrib & 0x10;
+    out->attrib = e.attrib;
+    join(&out->volume_path, in_volume, '/', out->leaf);
+    out->dir = out->is_dir ? nullptr : listing.state.get();
+}
+
+void answer_drive(int drive_index, const std::string& host, DosResolved* out)
+{
+    out->drive = drive_index;
+    out->volume = dos_drive(drive_index)->volume.get();
+    out->host_dir = host;
 }
 
 // The entry a directory's listing gives for name (or the place where it
-// would be), as dos_resolve answers.
+// would be), as dos_resolve answers; the index of the entry found in *found_at.
 int resolve_in(int drive_index, const std::string& name, const std::string& host, const std::string& dos,
-               const std::string& in_volume, const DosListingRef& ref, DosResolved* out)
+               const std::string& in_volume, const DosListingRef& ref, DosResolved* out, size_t* found_at = nullptr)
 {
-    out->drive = drive_index;
-    const DosDrive* drive = dos_drive(drive_index);
-    out->volume = drive->volume.get();
+    answer_drive(drive_index, host, out);
     if (name.empty()) {
-        out->host = host;
+        out->names_dir_itself = true;
         out->volume_path = in_volume;
         out->dos = dos;
         out->exists = true;
@@ -235,60 +257,79 @@ int resolve_in(int drive_index, const std::string& name, const std::string& host
     }
     const DosListing* listing = dos_listing_at(ref);
     const DosEntry* e = listing ? dos_lookup(*listing, name) : nullptr;
-    const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
     if (e) {
-        out->leaf = e->host_name;
-        std::string short_name(e->name);
-        join(&out->dos, dos, '\\', short_name);
-        out->exists = true;
-        out->is_dir = e->attrib & 0x10;
-        out->attrib = e->attrib;
-    } else {
-        // An entry of exactly this name that the listing does not show (a link
-        // out of the drive, a device) must not be reached by creating it.
-        std::string where;
-        join(&where, in_volume, '/', name);
-        if (drive->volume->holds_unshown(VolumeItem{where, dir, name}))
-            return 5;
-        out->leaf = name;
-        join(&out->dos, dos, '\\', name);
+        answer_entry(*e, *listing, dos, in_volume, out);
+        if (found_at)
+            *found_at = static_cast<size_t>(e - listing->entries.data());
+        return 0;
     }
-    if (host == "/")
-        out->host = "/" + out->leaf;
-    else
-        join(&out->host, host, '/', out->leaf);
+    // An entry of exactly this name that the listing does not show (a link
+    // out of the drive, a device) must not be reached by creating it.
+    const VolumeDirectory* dir = listing ? listing->state.get() : nullptr;
+    std::string where;
+    join(&where, in_volume, '/', name);
+    if (out->volume->holds_unshown(VolumeItem{where, dir, name}))
+        return 5;
+    out->leaf = name;
+    join(&out->dos, dos, '\\', name);
     join(&out->volume_path, in_volume, '/', out->leaf);
-    out->dir = out->is_dir ? nullptr : dir;
+    out->dir = dir;
     return 0;
 }
 
-// Empties an answer for the next one; its strings keep their room, so a
-// caller that resolves path after path allocates nothing for them.
-void clear_answer(DosResolved* out)
+// The entry among the few behind the one found last whose 8.3 name is exactly
+// the bytes of leaf: a program that goes through a directory's files in their
+// listed order finds each one there, without parsing the name or searching.
+const DosEntry* entry_behind_last(const DosListing& listing, std::string_view leaf)
 {
-    DosResolved fresh;
-    for (auto [kept, from] : {std::pair{&fresh.host, &out->host}, {&fresh.volume_path, &out->volume_path},
-                              {&fresh.leaf, &out->leaf}, {&fresh.dos, &out->dos}}) {
-        from->clear();
-        kept->swap(*from);
+    constexpr size_t kLookAhead = 4;
+    if (leaf.size() >= sizeof(DosEntry::name))
+        return nullptr;
+    const size_t end = std::min(listing.entries.size(), g_last.next + kLookAhead);
+    for (size_t i = std::max(g_last.next, listing.first_named); i < end; ++i) {
+        const DosEntry& e = listing.entries[i];
+        if (std::memcmp(e.name, leaf.data(), leaf.size()) == 0 && e.name[leaf.size()] == '\0') {
+            g_last.next = i + 1;
+            return &e;
+        }
     }
-    *out = std::move(fresh);
+    return nullptr;
 }
 
 }  // namespace
 
+std::string dos_host_path(const DosResolved& r)
+{
+    if (r.names_dir_itself)
+        return r.host_dir;
+    std::string host;
+    join(&host, r.host_dir, '/', r.leaf);
+    return host;
+}
+
 int dos_resolve(const char* path, DosResolved* out)
 {
-    clear_answer(out);
+    out->clear();
     size_t len = path ? strnlen(path, kMaxPathInput + 1) : 0;
     size_t at = len <= kMaxPathInput ? last_name_at(path, len) : 0;
     if (at != 0 && g_last.valid && g_last.text.size() == at && g_last.text.compare(0, at, path, at) == 0) {
         const DosDrive* drive = dos_drive(g_last.drive);
-        if (drive && drive->volume->id() == g_last.volume && dos_trail_holds(*drive, g_last.trail)) {
+        if (drive && drive->volume->id() == g_last.volume && dos_trail_holds(*drive, &g_last.trail)) {
+            const std::string_view leaf(path + at, len - at);
+            const DosListing* listing = dos_listing_at(g_last.ref);
+            if (const DosEntry* e = listing ? entry_behind_last(*listing, leaf) : nullptr) {
+                answer_drive(g_last.drive, g_last.host, out);
+                answer_entry(*e, *listing, g_last.dos, g_last.in_volume, out);
+                return 0;
+            }
             std::string name;
-            if (!dos_parse_name(std::string_view(path + at, len - at), &name))
+            if (!dos_parse_name(leaf, &name))
                 return 3;
-            return resolve_in(g_last.drive, name, g_last.host, g_last.dos, g_last.in_volume, g_last.ref, out);
+            size_t found_at = SIZE_MAX;
+            int rc = resolve_in(g_last.drive, name, g_last.host, g_last.dos, g_last.in_volume, g_last.ref, out, &found_at);
+            if (found_at != SIZE_MAX)
+                g_last.next = found_at + 1;
+            return rc;
         }
     }
 
@@ -317,8 +358,13 @@ int dos_resolve(const char* path, DosResolved* out)
         g_last.in_volume = in_volume;
         g_last.ref = ref;
         g_last.trail = std::move(trail);
+        g_last.next = 0;
     }
-    return resolve_in(parts.drive, name, host, dos, in_volume, ref, out);
+    size_t found_at = SIZE_MAX;
+    rc = resolve_in(parts.drive, name, host, dos, in_volume, ref, out, &found_at);
+    if (at != 0 && found_at != SIZE_MAX)
+        g_last.next = found_at + 1;
+    return rc;
 }
 
 int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_path)
@@ -330,7 +376,7 @@ int resolve_dos_path(const char* dos_path, bool must_exist, std::string* host_pa
     if (must_exist && !r.exists)
         return 2;
     if (host_path)
-        *host_path = std::move(r.host);
+        *host_path = dos_host_path(r);
     return 0;
 }
 

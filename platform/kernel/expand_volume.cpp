@@ -265,6 +265,11 @@ public:
     {
         return inner_->current(state, place, recheck);
     }
+    bool current_until_change(const VolumeDirectory* state) const override
+    {
+        return inner_->current_until_change(state);
+    }
+    uint64_t changes() const override { return inner_->changes(); }
 
     int open_file(const VolumeItem& item, VolumeOpen mode, std::unique_ptr<VolumeFile>* out) override
     {

@@ -22,6 +22,7 @@
 
 #include "kernel/dos_internal.h"
 #include "kernel/handle_table.h"
+#include "kernel/kept_rooms.h"
 
 namespace wk = winplat::kernel;
 
@@ -32,7 +33,9 @@ constexpr size_t kReadAhead = 4096;
 // Counts this program's writes; a read-ahead taken under another count is stale.
 uint64_t g_write_count = 0;
 
-struct OpenedFile {
+// A program opens and closes file after file: the room of a few closed
+// handles is kept for the next ones.
+struct OpenedFile : wk::KeptRooms<OpenedFile> {
     std::unique_ptr<wk::VolumeFile> file;
     int64_t pos = 0;  // the position _lread and _lwrite use next
     bool reads_ahead = false;
@@ -43,31 +46,7 @@ struct OpenedFile {
     bool ahead_end = false;
     uint64_t ahead_writes = UINT64_MAX;
     char ahead[kReadAhead];
-
-    // A program opens and closes file after file: the room of a few closed
-    // handles is kept for the next ones instead of going back to the allocator.
-    static void* operator new(size_t bytes);
-    static void operator delete(void* p) noexcept;
 };
-
-constexpr int kKeptRooms = 4;
-void* g_kept_rooms[kKeptRooms];
-int g_kept_room_count = 0;
-
-void* OpenedFile::operator new(size_t bytes)
-{
-    if (bytes == sizeof(OpenedFile) && g_kept_room_count > 0)
-        return g_kept_rooms[--g_kept_room_count];
-    return ::operator new(bytes);
-}
-
-void OpenedFile::operator delete(void* p) noexcept
-{
-    if (p && g_kept_room_count < kKeptRooms)
-        g_kept_rooms[g_kept_room_count++] = p;
-    else
-        ::operator delete(p);
-}
 
 winplat::HandleTable<OpenedFile, 8, 5> g_files;
 

@@ -57,6 +57,7 @@
 #include <winplat/dos.h>
 
 #include "kernel/dos_internal.h"
+#include "kernel/kept_rooms.h"
 #include "kernel/volume.h"
 
 namespace winplat::kernel {
@@ -75,6 +76,7 @@ struct Watches {
     bool off = false;  // no directory is watched, as on a network file system
     bool signalled = false;  // the kernel signals the owning thread of each event
     uint64_t instance = 0;   // counts the instances made, to tell the owning thread
+    uint64_t changes = 0;    // counts the reads of the queue that brought events, and the resets
     std::unordered_multimap<int, FolderDirectory*> by_watch;
     std::unordered_set<FolderDirectory*> live;
 };
@@ -273,6 +275,7 @@ void take_events()
         ssize_t n = read(watches().fd, buffer, sizeof buffer);
         if (n <= 0)
             return;
+        ++watches().changes;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
             const auto* ev = reinterpret_cast<const struct inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
@@ -339,7 +342,8 @@ int directory_error_of(int err)
 const FolderDirectory* folder_of(const VolumeDirectory* state) { return static_cast<const FolderDirectory*>(state); }
 
 // An open host file. A short read means the end of the file.
-class FolderFile final : public VolumeFile {
+// One per opened file; the room of a closed one is kept for the next.
+class FolderFile final : public VolumeFile, public KeptRooms<FolderFile> {
 public:
     explicit FolderFile(int fd) : fd_(fd) {}
     ~FolderFile() override { close(fd_); }
@@ -490,6 +494,15 @@ public:
         return 0;
     }
 
+    // A watched listing turns stale only through an event, which the queue's
+    // read counts.
+    bool current_until_change(const VolumeDirectory* state) const override
+    {
+        const FolderDirectory* dir = folder_of(state);
+        return dir && dir->watch >= 0;
+    }
+    uint64_t changes() const override { return watches().changes; }
+
     bool current(const VolumeDirectory* state, const VolumePlace& place, bool recheck) override
     {
         const FolderDirectory* dir = folder_of(state);
@@ -575,7 +588,7 @@ private:
             return false;
         const FolderDirectory* dir = folder_of(item.dir);
         return dir && dir->fd >= 0 && dir->watch >= 0 && !dir->changed && !events_may_wait() &&
-               dir->links.count(item.leaf) == 0;
+               (dir->links.empty() || dir->links.count(item.leaf) == 0);
     }
 
     static int dir_fd_of(const VolumeItem& item)
@@ -596,6 +609,7 @@ void folder_volumes_reset()
     // The listings that held directories are gone by now; what is left is the
     // instance and any watch a listing did not give back.
     watches().by_watch.clear();
+    ++watches().changes;
     if (watches().fd >= 0)
         close(watches().fd);
     watches().fd = -1;

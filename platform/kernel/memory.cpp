@@ -30,6 +30,7 @@
 #include <winplat/test/kernel.h>
 
 #include "kernel/handle_table.h"
+#include "kernel/kept_rooms.h"
 
 namespace winplat::kernel {
 namespace {
@@ -96,7 +97,8 @@ struct FreeDeleter {
 };
 using BlockData = std::unique_ptr<std::byte, FreeDeleter>;
 
-struct Block {
+// One per allocation; the room of a freed one is kept for the next.
+struct Block : KeptRooms<Block> {
     BlockData data;  // null while discarded
     SIZE_T size = 0;                                // bytes the caller asked for
     SIZE_T capacity = 0;                            // bytes behind data

@@ -83,6 +83,10 @@ struct KeptDirectory {
     Signature signature;
     bool trusted = false;  // false: read the directory again before the names are used
     std::vector<std::string> names;
+    // The path settings_file gave last for a name the trusted names lack: the
+    // load that follows it knows the file is missing without trying to open
+    // it. Taken by that load; empty otherwise.
+    std::string missing;
 };
 
 KeptDirectory g_directory;
@@ -148,7 +152,9 @@ std::string settings_file(const std::string& name)
                 break;
         }
     }
-    return dir.path + "/" + (found ? *found : name);
+    std::string path = dir.path + "/" + (found ? *found : name);
+    g_directory.missing = dir.trusted && !found ? path : std::string();
+    return path;
 }
 
 // Host path of a settings file name: a bare name lands in the settings directory,
@@ -298,6 +304,10 @@ bool read_host_file(const std::string& path, std::string* text, struct stat* st)
 // The settings file at a host path, nullptr when it cannot be read.
 std::shared_ptr<const IniFile> load(const std::string& path)
 {
+    if (!g_directory.missing.empty() && path == g_directory.missing) {
+        g_directory.missing.clear();
+        return nullptr;  // the settings directory, just checked, has no such file
+    }
     // Settings files of a drive may lie in a disk image or archive.
     if (dos_host_path_on_drive(path)) {
         auto file = std::make_shared<IniFile>();
@@ -336,6 +346,7 @@ void forget(const std::string& path)
 {
     g_files.erase(path);
     g_directory.trusted = false;
+    g_directory.missing.clear();
 }
 
 // Index of the line that opens section, or -1.

@@ -145,6 +145,18 @@ public:
         (void)recheck;
         return true;
     }
+    // Whether current's answer for a cached listing can turn false only when
+    // changes() moves: a listing found current may then be taken as current
+    // again, without asking, while changes() gives the same count. A volume
+    // that never changes promises it for every listing.
+    virtual bool current_until_change(const VolumeDirectory* state) const
+    {
+        (void)state;
+        return true;
+    }
+    // Moves whenever a listing that current_until_change promised for may have
+    // stopped being current; read after begin_lookup.
+    virtual uint64_t changes() const { return 0; }
     // Opens a file as mode says. 0, or a DOS error (5 for writing on a
     // read-only volume).
     virtual int open_file(const VolumeItem& item, VolumeOpen mode, std::unique_ptr<VolumeFile>* out);

@@ -75,6 +75,44 @@ TEST_F(DosPaths, ResolvesCaseInsensitivelyThroughAliasesAndCurrentDirectory)
     EXPECT_EQ(host, disk / "Dir/NEW.TXT");
 }
 
+// Path after path in one directory, as a scan opens its files: in the listed
+// order, backwards, skipping some, in lower case, through aliases, with a
+// name missing between them; every answer is the file of that name.
+TEST_F(DosPaths, PathAfterPathInOneDirectoryGivesEachItsOwnEntry)
+{
+    const char* names[] = {"A.EXE", "B.EXE", "C.DLL", "D.EXE", "LongName1.exe", "LongName2.exe", "Z.EXE"};
+    for (const char* name : names)
+        disk.write_file(std::string("Many/") + name, name);
+    disk.make_dir("Many/SUBDIR");
+    const struct {
+        const char* dos;
+        const char* host;  // empty: not there
+    } cases[] = {
+        {"C:\\MANY\\A.EXE", "A.EXE"},         {"C:\\MANY\\B.EXE", "B.EXE"},
+        {"C:\\MANY\\C.DLL", "C.DLL"},         {"C:\\MANY\\D.EXE", "D.EXE"},
+        {"C:\\MANY\\LONGNA~1.EXE", "LongName1.exe"}, {"C:\\MANY\\LONGNA~2.EXE", "LongName2.exe"},
+        {"C:\\MANY\\Z.EXE", "Z.EXE"},         {"C:\\MANY\\D.EXE", "D.EXE"},
+        {"C:\\MANY\\A.EXE", "A.EXE"},         {"C:\\MANY\\C.DLL", "C.DLL"},
+        {"C:\\MANY\\c.dll", "C.DLL"},         {"C:\\MANY\\CC.DLL", ""},
+        {"C:\\MANY\\D.EXE", "D.EXE"},         {"C:\\MANY\\SUBDIR", "SUBDIR"},
+        {"C:\\MANY\\Z.EXE", "Z.EXE"},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        bool there = *c.host != 0;
+        ASSERT_EQ(resolve_dos_path(c.dos, true, &host), there ? 0 : 2) << c.dos;
+        if (there) {
+            EXPECT_EQ(host, disk / (std::string("Many/") + c.host)) << c.dos;
+        }
+        std::string canonical;
+        ASSERT_EQ(canonical_dos_path(c.dos, &canonical), 0) << c.dos;
+        std::string upper = c.dos;
+        for (char& ch : upper)
+            ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+        EXPECT_EQ(canonical, upper) << c.dos;
+    }
+}
+
 TEST_F(DosPaths, RefusesPathsThatLeaveTheDriveOrThatDosDoesNotAccept)
 {
     const std::string long_path = "C:\\" + std::string(200, 'A');
