@@ -245,26 +245,28 @@ void dos_name_directory(const std::vector<std::string_view>& hosts, std::vector<
             return a.key < b.key;
         return hosts[a.index] < hosts[b.index];
     });
-    std::vector<DosNameKey> taken;
-    taken.reserve(valid.size());
     order->reserve(hosts.size());
     for (size_t k = 0; k < valid.size(); ++k) {
         if (k > 0 && valid[k].key == valid[k - 1].key) {
             (*names)[valid[k].index].name[0] = '\0';
             need_alias.push_back(valid[k].index);
         } else {
-            taken.push_back(valid[k].key);
             order->push_back(valid[k].index);
         }
     }
     if (need_alias.empty())
         return;
 
-    // Then aliases, in byte order of host names, each with the smallest free number.
+    // Then aliases, in byte order of host names, each with the smallest free
+    // number: free when no name kept (the first of order, by key) has it.
     std::sort(need_alias.begin(), need_alias.end(), [&](uint32_t a, uint32_t b) { return hosts[a] < hosts[b]; });
+    const size_t kept = order->size();
     std::set<DosNameKey> aliases;
     auto is_taken = [&](const DosNameKey& k) {
-        return std::binary_search(taken.begin(), taken.end(), k) || aliases.count(k) != 0;
+        auto last = order->begin() + static_cast<std::ptrdiff_t>(kept);
+        auto it = std::lower_bound(order->begin(), last, k,
+                                   [&](uint32_t i, const DosNameKey& key) { return (*names)[i].key < key; });
+        return (it != last && (*names)[*it].key == k) || aliases.count(k) != 0;
     };
     std::unordered_map<std::string, unsigned> next_number;
     for (uint32_t i : need_alias) {
