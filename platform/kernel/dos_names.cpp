@@ -258,7 +258,8 @@ void dos_name_directory(const std::vector<std::string_view>& hosts, std::vector<
         return;
 
     // Then aliases, in byte order of host names, each with the smallest free
-    // number: free when no name kept (the first of order, by key) has it.
+    // number: one that neither a kept name (order so far, sorted by key) nor
+    // an earlier alias has.
     std::sort(need_alias.begin(), need_alias.end(), [&](uint32_t a, uint32_t b) { return hosts[a] < hosts[b]; });
     const size_t kept = order->size();
     std::set<DosNameKey> aliases;
