@@ -18,12 +18,27 @@ size_t progressWidth = 0;
 
 void draw_progress()
 {
-    std::string line;
     // "Screening files.  42% Done.": a bar of the percentage.
     size_t done = progressField0.find("% Done.");
+    int percent = 0;
     if (done != std::string::npos) {
         size_t start = progressField0.find_last_of(' ', done);
-        int percent = std::atoi(progressField0.c_str() + (start == std::string::npos ? 0 : start + 1));
+        percent = std::atoi(progressField0.c_str() + (start == std::string::npos ? 0 : start + 1));
+    }
+    if (!progressTerminal) {
+        // A log gets a line when the phase changes and at every tenth percent;
+        // the line is made only then.
+        static std::string lastTitle;
+        static int lastTenth = -1;
+        std::string title = progressField0.substr(0, progressField0.find_first_of(".0123456789"));
+        int tenth = done != std::string::npos ? percent / 10 : -1;
+        if (title == lastTitle && tenth == lastTenth)
+            return;
+        lastTitle = title;
+        lastTenth = tenth;
+    }
+    std::string line;
+    if (done != std::string::npos) {
         std::string title = progressField0.substr(0, progressField0.find('.'));
         constexpr int kBar = 30;
         int filled = percent * kBar / 100;
@@ -34,17 +49,6 @@ void draw_progress()
     }
     if (!progressField1.empty())
         line += " | " + progressField1;
-    if (!progressTerminal) {
-        // A log gets a line when the phase changes and at every tenth percent.
-        static std::string lastTitle;
-        static int lastTenth = -1;
-        std::string title = progressField0.substr(0, progressField0.find_first_of(".0123456789"));
-        int tenth = done != std::string::npos ? std::atoi(line.c_str() + line.find("] ") + 2) / 10 : -1;
-        if (title == lastTitle && tenth == lastTenth)
-            return;
-        lastTitle = title;
-        lastTenth = tenth;
-    }
     if (progressTerminal) {
         std::string padded = line;
         if (padded.size() < progressWidth)

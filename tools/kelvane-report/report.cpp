@@ -52,18 +52,30 @@ void close_array(std::string& out, bool empty)
     out += empty ? "]" : "\n  ]";
 }
 
-// A column's value for one file: its text in the table and its JSON value.
+// A column's value for one file: its text in the table, and what its JSON
+// value is made from (made only for JSON).
 struct Value {
+    enum class Json { kString, kNumber, kOwn };
     std::string text;
-    std::string json;
+    Json kind = Json::kString;
+    std::string own_json;  // kOwn: the JSON value itself
+
+    std::string json() const
+    {
+        switch (kind) {
+        case Json::kString:
+            return json_string(text);
+        case Json::kNumber:
+            return text;
+        case Json::kOwn:
+            break;
+        }
+        return own_json;
+    }
 };
 
-Value number(long long n) { return {std::to_string(n), std::to_string(n)}; }
-Value text(std::string s)
-{
-    std::string json = json_string(s);
-    return {std::move(s), std::move(json)};
-}
+Value number(long long n) { return {std::to_string(n), Value::Json::kNumber, {}}; }
+Value text(std::string s) { return {std::move(s), Value::Json::kString, {}}; }
 
 // One column of the file rows: its name, its value for a record, where it shows,
 // and whether it comes only with the version resources. Columns kept by the
@@ -93,13 +105,13 @@ const FileColumn kFileColumns[] = {
     {"version",
      [](WORD record, const FileVersions* versions) {
          const VersionInfo* v = version_of(versions, record);
-         return Value{file_version(v), json_version(v)};
+         return Value{file_version(v), Value::Json::kOwn, json_version(v)};
      },
      Shown::kBoth, Needs::kVersions},
     {"description",
      [](WORD record, const FileVersions* versions) {
          const VersionInfo* v = version_of(versions, record);
-         return Value{v ? v->file_description : std::string(), {}};
+         return text(v ? v->file_description : std::string());
      },
      Shown::kTableOnly, Needs::kVersions},
     {"date",
@@ -156,7 +168,7 @@ std::string json(const std::vector<WORD>& files, const std::vector<Reference>* p
         out += "{";
         for (size_t k = 0; k < columns.size(); ++k)
             out += (k ? ", \"" : "\"") + std::string(columns[k]->name) + "\": " +
-                   columns[k]->value(files[i], versions).json;
+                   columns[k]->value(files[i], versions).json();
         out += "}";
     }
     close_array(out, files.empty());
