@@ -54,6 +54,15 @@ struct SearchState {
     unsigned index;
 };
 
+// The next entry's index, in a record that holds the rest of the search already.
+void store_index(LPDOSFINDRECORD rec, unsigned index)
+{
+    BYTE* r = rec->reserved;
+    r[kIndex] = static_cast<BYTE>(index);
+    r[kIndex + 1] = static_cast<BYTE>(index >> 8);
+    r[kCheck] = check_byte(r);
+}
+
 void store(LPDOSFINDRECORD rec, const SearchState& s)
 {
     BYTE* r = rec->reserved;
@@ -63,9 +72,7 @@ void store(LPDOSFINDRECORD rec, const SearchState& s)
     r[kSlot] = static_cast<BYTE>(s.ref.slot);
     for (int i = 0; i < 4; ++i)
         r[kSerial + i] = static_cast<BYTE>(s.ref.serial >> (8 * i));
-    r[kIndex] = static_cast<BYTE>(s.index);
-    r[kIndex + 1] = static_cast<BYTE>(s.index >> 8);
-    r[kCheck] = check_byte(r);
+    store_index(rec, s.index);
 }
 
 bool load(const LPDOSFINDRECORD rec, SearchState* s)
@@ -108,7 +115,7 @@ int step(LPDOSFINDRECORD rec, SearchState* s)
         rec->size = e.size;
         std::memcpy(rec->name, e.name, sizeof rec->name);
         s->index = static_cast<unsigned>(i + 1);
-        store(rec, *s);
+        store_index(rec, s->index);
         return 0;
     }
     finish(rec);
@@ -146,6 +153,7 @@ int WINAPI DosFindFirst(LPCSTR lpPattern, UINT uAttributes, LPDOSFINDRECORD lpRe
     s.drive = parts.drive;
     s.mask = static_cast<BYTE>(uAttributes);
     s.index = 0;
+    store(lpRecord, s);
     return step(lpRecord, &s);
 }
 
