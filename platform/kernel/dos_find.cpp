@@ -6,6 +6,8 @@
 // allocated per search, so an abandoned search costs nothing; a record whose
 // listing slot went to another directory, or whose bytes were changed, ends
 // with 18.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include <windows.h>
@@ -27,12 +29,21 @@ constexpr int kCheck = 20;
 
 constexpr BYTE kMaskedBits = _A_HIDDEN | _A_SYSTEM | _A_SUBDIR;
 
+// A check of the state bytes that a change of any one of them alters: their
+// words, each turned by another number of bits, folded into one byte (a bit
+// of a byte lands on a bit of its own in the fold).
 BYTE check_byte(const BYTE* r)
 {
-    unsigned c = 0x5A;
-    for (int i = 0; i < kCheck; ++i)
-        c = (c * 31 + r[i]) & 0xFF;
-    return static_cast<BYTE>(c);
+    uint64_t low = 0, high = 0;
+    uint32_t tail = 0;
+    std::memcpy(&low, r, 8);
+    std::memcpy(&high, r + 8, 8);
+    std::memcpy(&tail, r + 16, kCheck - 16);
+    uint64_t x = low ^ std::rotl(high, 1) ^ std::rotl(static_cast<uint64_t>(tail), 2) ^ 0x5A;
+    x ^= x >> 32;
+    x ^= x >> 16;
+    x ^= x >> 8;
+    return static_cast<BYTE>(x);
 }
 
 struct SearchState {
@@ -43,6 +54,15 @@ struct SearchState {
     unsigned index;
 };
 
+// The next entry's index, in a record that holds the rest of the search already.
+void store_index(LPDOSFINDRECORD rec, unsigned index)
+{
+    BYTE* r = rec->reserved;
+    r[kIndex] = static_cast<BYTE>(index);
+    r[kIndex + 1] = static_cast<BYTE>(index >> 8);
+    r[kCheck] = check_byte(r);
+}
+
 void store(LPDOSFINDRECORD rec, const SearchState& s)
 {
     BYTE* r = rec->reserved;
@@ -52,9 +72,7 @@ void store(LPDOSFINDRECORD rec, const SearchState& s)
     r[kSlot] = static_cast<BYTE>(s.ref.slot);
     for (int i = 0; i < 4; ++i)
         r[kSerial + i] = static_cast<BYTE>(s.ref.serial >> (8 * i));
-    r[kIndex] = static_cast<BYTE>(s.index);
-    r[kIndex + 1] = static_cast<BYTE>(s.index >> 8);
-    r[kCheck] = check_byte(r);
+    store_index(rec, s.index);
 }
 
 bool load(const LPDOSFINDRECORD rec, SearchState* s)
@@ -85,9 +103,11 @@ int step(LPDOSFINDRECORD rec, SearchState* s)
         return 18;
     }
     const auto& entries = listing->entries;
+    // "*.*" lets every name through: only the attributes are looked at.
+    bool any_name = std::memcmp(s->pattern.c, "???????????", sizeof s->pattern.c) == 0;
     for (size_t i = s->index; i < entries.size(); ++i) {
         const wk::DosEntry& e = entries[i];
-        if ((e.attrib & kMaskedBits & ~s->mask) != 0 || !wk::dos_fcb_match(s->pattern, e.fcb))
+        if ((e.attrib & kMaskedBits & ~s->mask) != 0 || (!any_name && !wk::dos_fcb_match(s->pattern, e.fcb)))
             continue;
         rec->attrib = e.attrib;
         rec->wr_time = e.time;
@@ -95,7 +115,7 @@ int step(LPDOSFINDRECORD rec, SearchState* s)
         rec->size = e.size;
         std::memcpy(rec->name, e.name, sizeof rec->name);
         s->index = static_cast<unsigned>(i + 1);
-        store(rec, *s);
+        store_index(rec, s->index);
         return 0;
     }
     finish(rec);
@@ -133,6 +153,7 @@ int WINAPI DosFindFirst(LPCSTR lpPattern, UINT uAttributes, LPDOSFINDRECORD lpRe
     s.drive = parts.drive;
     s.mask = static_cast<BYTE>(uAttributes);
     s.index = 0;
+    store(lpRecord, s);
     return step(lpRecord, &s);
 }
 

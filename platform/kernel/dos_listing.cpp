@@ -52,10 +52,10 @@ DosEntry dot_entry(const char* name, uint16_t time, uint16_t date)
 {
     DosEntry e;
     e.host_name = name;
-    std::memset(e.name, 0, sizeof e.name);
-    std::memcpy(e.name, name, std::strlen(name));
-    e.fcb = dos_fcb_form(name);
-    e.key = dos_name_key(name);
+    DosShortName forms = dos_short_name_of(name);
+    std::memcpy(e.name, forms.name, sizeof e.name);
+    e.fcb = forms.fcb;
+    e.key = forms.key;
     e.attrib = _A_SUBDIR;
     e.size = 0;
     e.time = time;
@@ -63,68 +63,43 @@ DosEntry dot_entry(const char* name, uint16_t time, uint16_t date)
     return e;
 }
 
-// Gives the entries read from a directory their 8.3 names and puts them in
-// the listing in DOS order, after "." and ".." below the root.
-void arrange(DosListing* listing, std::vector<DosEntry>* found, uint16_t dot_time, uint16_t dot_date)
+// Puts the entries read from a directory into the listing with their 8.3
+// names, in DOS order, after "." and ".." below the root.
+void arrange(DosListing* listing, VolumeListing* read)
 {
     std::vector<std::string_view> hosts;
-    hosts.reserve(found->size());
-    for (const DosEntry& e : *found)
-        hosts.push_back(e.host_name);
-    std::vector<std::string> names;
-    dos_assign_names(hosts, &names);
+    hosts.reserve(read->entries.size());
+    for (const VolumeEntry& v : read->entries)
+        hosts.push_back(v.name);
+    std::vector<DosShortName> names;
+    std::vector<uint32_t> order;
+    dos_name_directory(hosts, &names, &order);
 
-    struct Order {
-        DosNameKey key;
-        size_t index;
-    };
-    std::vector<Order> order;
-    order.reserve(found->size());
-    for (size_t i = 0; i < found->size(); ++i)
-        if (!names[i].empty())
-            order.push_back({dos_name_key(names[i]), i});
-    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) { return a.key < b.key; });
-
+    uint16_t dot_time = read->self.dos_time, dot_date = read->self.dos_date;
+    if (dot_date == 0)
+        dos_pack_time(read->self.mtime, &dot_time, &dot_date);
     listing->entries.clear();
-    listing->entries.reserve(order.size() + 2);
+    listing->entries.reserve(std::min(order.size() + 2, kMaxEntries));
     if (!listing->is_root) {
         listing->entries.push_back(dot_entry(".", dot_time, dot_date));
         listing->entries.push_back(dot_entry("..", dot_time, dot_date));
     }
     listing->first_named = listing->entries.size();
-    for (const Order& o : order) {
-        DosEntry& e = (*found)[o.index];
-        const std::string& name = names[o.index];
-        std::memset(e.name, 0, sizeof e.name);
-        std::memcpy(e.name, name.data(), name.size());
-        e.fcb = dos_fcb_form(name);
-        e.key = o.key;
-        listing->entries.push_back(std::move(e));
-    }
-    if (listing->entries.size() > kMaxEntries)
-        listing->entries.resize(kMaxEntries);
-}
-
-// Reads the listing of slot's directory from the drive's volume; 0, or the
-// DOS error the volume gave.
-int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place)
-{
-    Slot* slot = &g_cache.slots[slot_index];
-    DosListing& listing = slot->listing;
-    listing.state.reset();  // gives the directory back before it is read again
-    VolumeListing read;
-    if (int rc = drive.volume->read_directory(place, &read); rc != 0)
-        return rc;
-    std::vector<DosEntry> found;
-    found.reserve(read.entries.size());
     // The entries of one directory mostly share their second: the last
     // conversion is kept for the next entry.
     int64_t packed_seconds = 0;
     uint16_t packed_time = 0, packed_date = 0;
     bool packed = false;
-    for (VolumeEntry& v : read.entries) {
-        DosEntry e;
+    for (uint32_t index : order) {
+        if (listing->entries.size() == kMaxEntries)
+            break;
+        VolumeEntry& v = read->entries[index];
+        const DosShortName& name = names[index];
+        DosEntry& e = listing->entries.emplace_back();
         e.host_name = std::move(v.name);
+        std::memcpy(e.name, name.name, sizeof e.name);
+        e.fcb = name.fcb;
+        e.key = name.key;
         e.attrib = static_cast<uint8_t>(v.is_dir ? _A_SUBDIR | (v.attrib & (_A_HIDDEN | _A_SYSTEM))
                                                  : (v.attrib & ~(_A_SUBDIR | 0x08)));
         e.size = v.is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(v.size, 0xFFFFFFFFu));
@@ -140,12 +115,20 @@ int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place
             e.time = packed_time;
             e.date = packed_date;
         }
-        found.push_back(std::move(e));
     }
-    uint16_t dot_time = read.self.dos_time, dot_date = read.self.dos_date;
-    if (dot_date == 0)
-        dos_pack_time(read.self.mtime, &dot_time, &dot_date);
-    arrange(&listing, &found, dot_time, dot_date);
+}
+
+// Reads the listing of slot's directory from the drive's volume; 0, or the
+// DOS error the volume gave.
+int read_listing(int slot_index, const DosDrive& drive, const VolumePlace& place)
+{
+    Slot* slot = &g_cache.slots[slot_index];
+    DosListing& listing = slot->listing;
+    listing.state.reset();  // gives the directory back before it is read again
+    VolumeListing read;
+    if (int rc = drive.volume->read_directory(place, &read); rc != 0)
+        return rc;
+    arrange(&listing, &read);
     listing.state = std::move(read.state);
     listing.read_stamp = ++g_read_stamps;
     ++g_cache_changes;

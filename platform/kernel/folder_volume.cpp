@@ -439,11 +439,16 @@ public:
             ssize_t n = getdents64(fd, buffer, sizeof buffer);
             if (n <= 0)
                 break;
+            // Room for all of the batch's entries at once.
+            size_t batch = 0;
+            for (ssize_t at = 0; at < n; at += reinterpret_cast<const struct dirent64*>(buffer + at)->d_reclen)
+                ++batch;
+            found.reserve(found.size() + batch);
             for (ssize_t at = 0; at < n;) {
                 const auto* de = reinterpret_cast<const struct dirent64*>(buffer + at);
                 at += de->d_reclen;
                 const char* name = de->d_name;
-                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                     continue;
                 struct stat st;
                 if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -460,7 +465,7 @@ public:
                 }
                 if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
                     continue;
-                VolumeEntry e;
+                VolumeEntry& e = found.emplace_back();
                 e.name = name;
                 e.is_dir = S_ISDIR(st.st_mode);
                 e.attrib = e.is_dir ? 0 : _A_ARCH;
@@ -472,7 +477,6 @@ public:
                 e.mtime = st.st_mtim.tv_sec;
                 if (link)
                     dir->links.insert(e.name);
-                found.push_back(std::move(e));
             }
         }
 

@@ -260,6 +260,25 @@ TEST_F(DosFind, MissingOrUnacceptedPathsGiveError3)
     EXPECT_EQ(DosFindNext(&garbage), 18);
 }
 
+// A record whose search state has any one byte changed, to any other value,
+// ends with 18; the record as it was goes on.
+TEST_F(DosFind, ARecordWithAnyStateByteChangedEnds)
+{
+    disk.write_file("A.TXT", "");
+    disk.write_file("B.TXT", "");
+    DOSFINDRECORD start;
+    ASSERT_EQ(DosFindFirst("C:\\*.*", 0, &start), 0);
+    for (size_t at = 0; at < sizeof start.reserved; ++at) {
+        for (int delta = 1; delta < 256; ++delta) {
+            DOSFINDRECORD rec = start;
+            rec.reserved[at] = static_cast<BYTE>(rec.reserved[at] + delta);
+            ASSERT_EQ(DosFindNext(&rec), 18) << "byte " << at << " changed by " << delta;
+        }
+    }
+    ASSERT_EQ(DosFindNext(&start), 0);
+    EXPECT_STREQ(start.name, "B.TXT");
+}
+
 TEST_F(DosFind, DirectoryWhosePermissionsForbidReadingGivesAccessDenied)
 {
     disk.write_file("LOCKED/INNER/A.EXE", "");

@@ -11,8 +11,12 @@ namespace {
 using winplat::kernel::dos_assign_names;
 using winplat::kernel::dos_fcb_form;
 using winplat::kernel::dos_fcb_match;
+using winplat::kernel::dos_name_directory;
+using winplat::kernel::dos_name_key;
 using winplat::kernel::dos_parse_pattern;
 using winplat::kernel::dos_short_form;
+using winplat::kernel::dos_short_name;
+using winplat::kernel::DosShortName;
 using winplat::kernel::FcbName;
 
 TEST(DosNames, ShortFormOfHostNames)
@@ -35,6 +39,50 @@ TEST(DosNames, ShortFormOfHostNames)
             EXPECT_EQ(upper, c.upper) << c.host;
         }
     }
+}
+
+// The forms a listing takes from one pass over a name are those its upper-case
+// form gives one by one, at each length and place of the dot; the pass refuses
+// what is no 8.3 name wherever in the name the fault lies.
+TEST(DosNames, OnePassFormsAgreeWithTheFormsOfTheName)
+{
+    const struct {
+        const char* host;
+        const char* upper;  // nullptr: no valid 8.3 name
+    } cases[] = {
+        {"a", "A"},           {"ab.c", "AB.C"},          {"12345678", "12345678"},   {"12345678.9", "12345678.9"},
+        {"1234567.abc", "1234567.ABC"}, {"12345678.ABC", "12345678.ABC"}, {"{}~!.$$$", "{}~!.$$$"},
+        {"123456789", nullptr},       {"123456789.A", nullptr},     {"ABCDEFGHIJ.X", nullptr},
+        {"ABCDEFGH.X.Y", nullptr},    {"A..B", nullptr},            {"A.", nullptr},
+        {".A", nullptr},              {".", nullptr},               {"ABCDEFGHIJKL", nullptr},
+        {"ABC.DEFG", nullptr},        {"ABCDEFGHIJK.", nullptr},    {"A\x80" "B.EXE", nullptr},
+        {"ABCDEFGH.EX\x80", nullptr}, {"a b.c", nullptr},
+    };
+    for (const auto& c : cases) {
+        DosShortName forms;
+        bool valid = dos_short_name(c.host, &forms);
+        ASSERT_EQ(valid, c.upper != nullptr) << c.host;
+        if (!valid)
+            continue;
+        EXPECT_STREQ(forms.name, c.upper);
+        EXPECT_EQ(std::string(forms.fcb.c, 11), std::string(dos_fcb_form(c.upper).c, 11)) << c.host;
+        EXPECT_TRUE(forms.key == dos_name_key(c.upper)) << c.host;
+    }
+}
+
+// A directory's order is that of its 8.3 names, aliases among them, and holds
+// only the names that got one.
+TEST(DosNames, DirectoryOrderFollowsTheShortNames)
+{
+    std::vector<std::string> hosts = {"zeta.txt", "README.TXT", "readme.txt", "Alpha", "LongName1.exe", "b"};
+    std::vector<std::string_view> views(hosts.begin(), hosts.end());
+    std::vector<DosShortName> names;
+    std::vector<uint32_t> order;
+    dos_name_directory(views, &names, &order);
+    std::vector<std::string> listed;
+    for (uint32_t i : order)
+        listed.push_back(names[i].name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"ALPHA", "B", "LONGNA~1.EXE", "README.TXT", "README~1.TXT", "ZETA.TXT"}));
 }
 
 std::vector<std::string> assign(const std::vector<std::string>& hosts)
