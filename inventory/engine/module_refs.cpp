@@ -70,10 +70,10 @@ WORD next_sibling(WORD n)
 // The children of every folder by name
 // ---------------------------------------------------------------------------
 
-// The children of every folder by name, once by file name and once by module
-// name: one chain per bucket of (name, folder) keys through the records in
-// ascending record number, so that a search visits only the records of its
-// own key's bucket instead of walking the folder's children. The tree does not
+// The records of the tree by name, once by file name and once by module name:
+// one chain per bucket of name keys through the records in ascending record
+// number, so that a search visits only the records of its own key's bucket
+// instead of walking the children of every folder it looks in. The tree does not
 // change between two walks; chains hold while the store is in the generation
 // they were made in, and those by module name also while no reading of a
 // file has changed a module name.
@@ -82,7 +82,7 @@ constexpr unsigned kChainBuckets = MAX_RECORDS;  // a power of two
 struct ChildChains {
     WORD heads[kChainBuckets];  // first record of each bucket's chain; 0 for none (the root is no child)
     WORD next[MAX_RECORDS];     // the record behind each in its chain
-    DWORD keys[MAX_RECORDS];    // each record's key, to pass over other keys of its bucket at once
+    DWORD keys[MAX_RECORDS];    // each record's name key, to pass over other keys of its bucket at once
     DWORD generation;           // storeGeneration when made
     DWORD nameChanges;          // moduleNameChanges when made
 };
@@ -94,12 +94,9 @@ DWORD moduleNameChanges;  // module names that readings of files have changed
 constexpr DWORD kHashStart = 2166136261u;
 DWORD hash_step(DWORD h, char c) { return (h ^ static_cast<BYTE>(c)) * 16777619u; }
 
-// The key of a name in one folder.
-DWORD child_key(DWORD nameHash, RecordRef folder)
-{
-    DWORD h = (nameHash ^ folder) * 16777619u;
-    return h ^ (h >> 15);
-}
+// The key of a name: its hash with the high bits folded into those that pick
+// the bucket.
+DWORD name_key(DWORD nameHash) { return nameHash ^ (nameHash >> 15); }
 
 // The field holding the name a search compares of a record, and its size:
 // the file name, of which the stem (the bytes before its first "." or NUL)
@@ -121,7 +118,7 @@ void make_chains(ChildChains& chains, WORD byModuleName)
         DWORD h = kHashStart;
         for (size_t i = 0; i < room && field[i] && (byModuleName || field[i] != '.'); ++i)
             h = hash_step(h, field[i]);
-        const DWORD key = child_key(h, record->parent);
+        const DWORD key = name_key(h);
         WORD& head = chains.heads[key % kChainBuckets];
         chains.keys[n] = key;
         chains.next[n] = head;
@@ -163,13 +160,18 @@ bool names_equal(const FileRecord* record, const SearchKey& key)
     return key.length == room || field[key.length] == '\0' || (!key.byModuleName && field[key.length] == '.');
 }
 
-// The children of one folder that a key names, in record order. Names are
-// compared as they are now: a record whose module name a reading has changed
-// since the chains were made is not taken for its old name.
+// The records that a key names, in record order: the children of one folder,
+// or those of every folder. Names are compared as they are now: a record whose
+// module name a reading has changed since the chains were made is not taken
+// for its old name.
 class ChildrenNamed {
 public:
+    // Only the root has parent 0, and the root is in no chain: folder 0 stands
+    // for every folder.
+    static constexpr RecordRef kAnyFolder = 0;
+
     ChildrenNamed(const SearchKey& key, RecordRef folder)
-        : key_(key), folder_(folder), wanted_(child_key(key.hash, folder)), chains_(chainsBy[key.byModuleName ? 1 : 0])
+        : key_(key), folder_(folder), wanted_(name_key(key.hash)), chains_(chainsBy[key.byModuleName ? 1 : 0])
     {
         // Chains that no longer hold are made again.
         if (chains_.generation != storeGeneration ||
@@ -189,7 +191,7 @@ public:
             // Module names match when lstrcmp gives 0, which it does only for
             // equal bytes: both kinds of name are compared by their bytes.
             const FileRecord* record = RecordAt(n);
-            if (record->parent == folder_ && names_equal(record, key_))
+            if ((folder_ == kAnyFolder || record->parent == folder_) && names_equal(record, key_))
                 return n;
         }
         return 0;
@@ -418,11 +420,74 @@ void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
     }
 }
 
+namespace {
+
+// The first SearchList entry that names folder for file recordNumber;
+// searchCount when none does.
+WORD search_entry_of(RecordRef folder, WORD recordNumber)
+{
+    for (WORD i = 0; i < searchCount; ++i) {
+        const WORD directory = SearchList[i] ? SearchList[i] : parent_number(recordNumber);
+        if (directory < recordCount && RecordRefAt(directory) == folder)
+            return i;
+    }
+    return searchCount;
+}
+
+// A search by file name, when at most this many files of the name lie in
+// folders of the SearchList, takes them all from the name's chain at once.
+constexpr WORD kMaxNamedFiles = 16;
+
+// The files of the key's name along the SearchList, in the order in which a
+// walk of the list's folders would meet them: by the first entry that names
+// their folder, then by record number. Their count, or kMaxNamedFiles + 1
+// when there are more of them.
+WORD files_along_search_list(const SearchKey& key, WORD recordNumber, WORD (&files)[kMaxNamedFiles])
+{
+    WORD entries[kMaxNamedFiles];
+    WORD count = 0;
+    ChildrenNamed named(key, ChildrenNamed::kAnyFolder);
+    WORD n;
+    while ((n = named.next()) != 0) {
+        const WORD entry = search_entry_of(RecordAt(n)->parent, recordNumber);
+        if (entry == searchCount)
+            continue;
+        if (count == kMaxNamedFiles)
+            return kMaxNamedFiles + 1;
+        // The chain runs in record order: a file goes behind those of its own
+        // entry and of the entries before it.
+        WORD at = count++;
+        for (; at > 0 && entries[at - 1] > entry; --at) {
+            entries[at] = entries[at - 1];
+            files[at] = files[at - 1];
+        }
+        entries[at] = entry;
+        files[at] = n;
+    }
+    return count;
+}
+
+}  // namespace
+
 WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
 {
     if (!SearchList || recordNumber >= recordCount)
         return 0;
     const SearchKey key = search_key(name, text_length(name), byModuleName);
+    // File names do not change while the tree holds, so the files of a name
+    // can be gathered before any of them is read. A module name may change
+    // with the reading of a candidate, so that search goes folder by folder.
+    if (!byModuleName) {
+        WORD files[kMaxNamedFiles];
+        const WORD count = files_along_search_list(key, recordNumber, files);
+        if (count <= kMaxNamedFiles) {
+            for (WORD i = 0; i < count; ++i) {
+                if (takes_candidate(files[i], byModuleName))
+                    return files[i];
+            }
+            return 0;
+        }
+    }
     for (WORD i = 0; i < searchCount; ++i) {
         const WORD directory = SearchList[i] ? SearchList[i] : parent_number(recordNumber);
         if (directory >= recordCount)

@@ -207,6 +207,41 @@ TEST_F(SearchPathTest, AProgramInADrivesRootSearchesThatRoot)
     EXPECT_EQ(FindModule("ROOTLIB", prog, 0), lib);
 }
 
+TEST_F(SearchPathTest, CopiesOfANameAreTriedInTheOrderOfTheSearchPathNotOfTheTree)
+{
+    // Folders F0..Fn-1 each hold LIB.DLL; the search path lists them from the
+    // last to the first, the first listed twice. The first two copies met
+    // along it are programs and are passed over; one copy lies off the path.
+    for (int folders : {4, 20}) {
+        RecordTree tree;
+        tree.folder("C:");
+        std::vector<WORD> dirs, libs;
+        for (int i = 0; i < folders; ++i) {
+            dirs.push_back(tree.folder(("F" + std::to_string(i)).c_str()));
+            const bool passed_over = i >= folders - 2;
+            libs.push_back(tree.file("LIB.DLL", passed_over ? kProgram : kLibrary));
+            tree.end();
+        }
+        tree.folder("OFF");
+        tree.file("LIB.DLL", kLibrary);
+        tree.end();
+        tree.folder("APP");
+        WORD program = tree.file("APP.EXE", kProgram);
+        tree.end();
+        tree.end();
+        tree.finish();
+        ASSERT_TRUE(tree.ok());
+        FreeSearchList();
+        ASSERT_EQ(NewSearchList(), 0);
+        AddSearchEntry(dirs.back());
+        AddSearchEntry(0);
+        for (int i = folders; i-- > 0;)
+            AddSearchEntry(dirs[i]);
+        EXPECT_EQ(FindModule("LIB", program, 0), libs[folders - 3]) << folders << " folders";
+        EXPECT_EQ(FindModule("NONE", program, 0), 0) << folders << " folders";
+    }
+}
+
 TEST_F(SearchPathTest, SystemModulesCountInPassOneOnly)
 {
     build({{"USER.EXE", kProgram}, {"KRNL386.EXE", kProgram}}, {{"GDI.EXE", kLibrary}}, {});
