@@ -192,7 +192,9 @@ LastDirectory g_last;
 uint64_t g_last_tokens = 0;
 
 // Where the last name of an absolute path starts ("C:\A\F.EXE": 5), or 0 when
-// the path is not absolute or its last name could be more than a name.
+// the path is not absolute or its last name could be more than a name. A last
+// name with a character that no name holds is refused by the check of the name,
+// as the check of the whole path would refuse it.
 size_t last_name_at(const char* path, size_t len)
 {
     if (len < 4 || path[1] != ':' || path[2] != '\\')
@@ -203,9 +205,6 @@ size_t last_name_at(const char* path, size_t len)
     std::string_view last(path + at, len - at);
     if (last.empty() || last == "." || last == "..")
         return 0;
-    for (char c : last)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '/')
-            return 0;
     return at;
 }
 
