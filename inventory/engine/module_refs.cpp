@@ -3,6 +3,7 @@
 // the file system.
 #include "engine/module_refs.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/exe_header.h"
@@ -387,13 +388,32 @@ void ForgetModuleTables(void)
 // Resolution
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The rows of the SystemModuleTable by the first byte of their names, one bit
+// a row, so that most names are told at once to be no core module's.
+struct SystemModuleRows {
+    BYTE byFirstByte[256] = {};
+
+    SystemModuleRows()
+    {
+        for (unsigned i = 0; i < SYSTEM_MODULE_COUNT; ++i)
+            byFirstByte[static_cast<BYTE>(SystemModuleTable[i].name[0])] |= static_cast<BYTE>(1u << i);
+    }
+};
+static_assert(SYSTEM_MODULE_COUNT <= 8, "a row is one bit of a byte");
+
+}  // namespace
+
 void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
 {
     if (recordNumber >= recordCount)
         return;
-    for (const SystemModule& module : SystemModuleTable) {
+    static const SystemModuleRows systemRows;
+    for (unsigned rows = systemRows.byFirstByte[static_cast<BYTE>(name[0])]; rows != 0; rows &= rows - 1) {
+        const SystemModule& module = SystemModuleTable[std::countr_zero(rows)];
         // Equal bytes, as lstrcmp gives 0 for no others.
-        if (module.record == 0 || module.name[0] != name[0] || std::strcmp(module.name, name) != 0)
+        if (module.record == 0 || std::strcmp(module.name, name) != 0)
             continue;
         // Exact match: the file Windows loaded. Pass 1 counted it already.
         if (pass == 0 && module.record < recordCount)

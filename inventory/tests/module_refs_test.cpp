@@ -244,21 +244,31 @@ TEST_F(SearchPathTest, CopiesOfANameAreTriedInTheOrderOfTheSearchPathNotOfTheTre
 
 TEST_F(SearchPathTest, SystemModulesCountInPassOneOnly)
 {
-    build({{"USER.EXE", kProgram}, {"KRNL386.EXE", kProgram}}, {{"GDI.EXE", kLibrary}}, {});
+    build({{"USER.EXE", kProgram}, {"KRNL386.EXE", kProgram}, {"KBD.DRV", kLibrary}}, {{"GDI.EXE", kLibrary}}, {});
     SystemModuleTable[0].record = at(windows, 2);  // KERNEL
+    SystemModuleTable[2].record = at(windows, 3);  // KEYBOARD, a second row whose name starts with K
     SystemModuleTable[4].record = at(windows, 1);  // USER
 
-    ResolveReference("KERNEL", program, 0);
-    ResolveReference("USER", program, 0);
-    ResolveReference("GDI", program, 0);  // no row filled: found by file name
-    ResolveReference("KERNEL", program, 1);
-    ResolveReference("USER", program, 1);
-    ResolveReference("GDI", program, 1);
-    EXPECT_EQ(pairs(), (Pairs{{program, at(windows, 2)}, {program, at(windows, 1)}, {program, at(program, 1)}}));
+    for (WORD pass : {0, 1}) {
+        ResolveReference("KERNEL", program, pass);
+        ResolveReference("USER", program, pass);
+        ResolveReference("KEYBOARD", program, pass);
+        ResolveReference("GDI", program, pass);  // no row filled: found by file name
+    }
+    EXPECT_EQ(pairs(), (Pairs{{program, at(windows, 2)},
+                              {program, at(windows, 1)},
+                              {program, at(windows, 3)},
+                              {program, at(program, 1)}}));
     EXPECT_EQ(RecordAt(at(windows, 2))->refCount, 1u);
     EXPECT_EQ(RecordAt(at(windows, 1))->refCount, 1u);
+    EXPECT_EQ(RecordAt(at(windows, 3))->refCount, 1u);
     EXPECT_EQ(RecordAt(at(program, 1))->refCount, 1u);
     EXPECT_EQ(RecordAt(program)->missingCount, 0);
+    // A core module's first bytes alone make no core module.
+    ResolveReference("KERNE", program, 0);
+    ResolveReference("KEYBOARDS", program, 0);
+    EXPECT_EQ(RecordAt(program)->missingCount, 2);
+    EXPECT_EQ(referenceCount, 4u);
 }
 
 TEST_F(SearchPathTest, ModuleNamesAndMissingNamesInPassTwo)
