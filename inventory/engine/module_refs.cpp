@@ -89,6 +89,7 @@ struct ChildChains {
 };
 
 ChildChains chainsBy[2];  // [byModuleName]
+DWORD searchListChanges;  // changes of the SearchList's entries
 DWORD moduleNameChanges;  // module names that readings of files have changed
 
 // Names are hashed byte by byte from kHashStart.
@@ -351,6 +352,7 @@ void AddSearchEntry(WORD record)
 {
     if (SearchList && searchCount < MAX_SEARCH_ENTRIES)
         SearchList[searchCount++] = record;
+    ++searchListChanges;
 }
 
 void FreeSearchList(void)
@@ -358,6 +360,7 @@ void FreeSearchList(void)
     free_block(searchListHandle, SearchList);
     SearchList = nullptr;
     searchCount = 0;
+    ++searchListChanges;
 }
 
 void FreeModuleTables(void)
@@ -376,6 +379,7 @@ void ForgetModuleTables(void)
     searchListHandle = nullptr;
     SearchList = nullptr;
     searchCount = 0;
+    ++searchListChanges;
     referenceHandle = nullptr;
     ReferenceTable = nullptr;
     referenceCount = 0;
@@ -487,6 +491,64 @@ WORD files_along_search_list(const SearchKey& key, WORD recordNumber, WORD (&fil
     return count;
 }
 
+// The files of a name along the SearchList, as files_along_search_list gave
+// them, kept for the importers of one folder, which import the same few names.
+// They hold while the tree is in the generation and the SearchList has the
+// entries they were gathered in: file names do not change within a
+// generation. The files' kinds are not kept: each search tries them anew.
+struct KeptFiles {
+    bool used;
+    DWORD generation;
+    DWORD listChanges;
+    RecordRef ownFolder;  // the importer's folder, which the placeholder entry stands for
+    char name[16];      // NUL-terminated; longer names are not kept
+    WORD count;
+    WORD files[kMaxNamedFiles];
+};
+constexpr unsigned kKeptFilesSlots = 256;  // a power of two
+KeptFiles keptFiles[kKeptFilesSlots];
+
+// The slot of a name searched for from a folder.
+KeptFiles& kept_files_slot(DWORD nameHash, RecordRef ownFolder)
+{
+    const DWORD h = (nameHash ^ ownFolder) * 16777619u;
+    return keptFiles[(h ^ (h >> 16)) & (kKeptFilesSlots - 1)];
+}
+
+bool kept_files_hold(const KeptFiles& kept, const SearchKey& key, RecordRef ownFolder)
+{
+    return kept.used && kept.generation == storeGeneration && kept.listChanges == searchListChanges &&
+           kept.ownFolder == ownFolder && key.length < sizeof kept.name &&
+           std::memcmp(kept.name, key.name, key.length + 1) == 0;
+}
+
+// The files of the key's name along the SearchList for file recordNumber, as
+// files_along_search_list gives them, from the kept ones where they hold.
+WORD named_files(const SearchKey& key, WORD recordNumber, WORD (&files)[kMaxNamedFiles])
+{
+    // Every record of a folder has the folder's reference as its parent, and
+    // the placeholder stands for the one record that has that reference.
+    const RecordRef ownFolder = RecordAt(recordNumber)->parent;
+    KeptFiles& kept = kept_files_slot(key.hash, ownFolder);
+    if (kept_files_hold(kept, key, ownFolder)) {
+        // A copy, as the reading of a candidate may search again and take the slot.
+        for (WORD i = 0; i < kept.count; ++i)
+            files[i] = kept.files[i];
+        return kept.count;
+    }
+    const WORD count = files_along_search_list(key, recordNumber, files);
+    if (count <= kMaxNamedFiles && key.length < sizeof kept.name) {
+        kept.used = true;
+        kept.generation = storeGeneration;
+        kept.listChanges = searchListChanges;
+        kept.ownFolder = ownFolder;
+        std::memcpy(kept.name, key.name, key.length + 1);
+        kept.count = count;
+        std::memcpy(kept.files, files, count * sizeof files[0]);
+    }
+    return count;
+}
+
 }  // namespace
 
 WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
@@ -499,7 +561,7 @@ WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
     // with the reading of a candidate, so that search goes folder by folder.
     if (!byModuleName) {
         WORD files[kMaxNamedFiles];
-        const WORD count = files_along_search_list(key, recordNumber, files);
+        const WORD count = named_files(key, recordNumber, files);
         if (count <= kMaxNamedFiles) {
             for (WORD i = 0; i < count; ++i) {
                 if (takes_candidate(files[i], byModuleName))

@@ -242,6 +242,28 @@ TEST_F(SearchPathTest, CopiesOfANameAreTriedInTheOrderOfTheSearchPathNotOfTheTre
     }
 }
 
+TEST_F(SearchPathTest, RepeatedSearchesFollowTheImportersFolderTheSearchPathAndTheKinds)
+{
+    build({{"MYLIB.DLL", kLibrary}}, {{"MYLIB.DLL", kLibrary}}, {{"UTILPROG.EXE", kProgram}, {"MYLIB.DLL", kLibrary}});
+    const WORD util_program = at(util, 1);
+    EXPECT_EQ(FindModule("MYLIB", program, 0), at(windows, 1));
+    // A kind that changed since (a file read again) is seen by the next search.
+    RecordAt(at(windows, 1))->kind = kProgram;
+    EXPECT_EQ(FindModule("MYLIB", program, 0), at(program, 1));
+    EXPECT_EQ(FindModule("MYLIB", util_program, 0), at(util, 2));
+    EXPECT_EQ(FindModule("MYLIB", program, 0), at(program, 1));
+    // A new search path is followed at once.
+    FreeSearchList();
+    ASSERT_EQ(NewSearchList(), 0);
+    AddSearchEntry(util);
+    AddSearchEntry(0);
+    EXPECT_EQ(FindModule("MYLIB", program, 0), at(util, 2));
+    AddSearchEntry(windows);
+    RecordAt(at(windows, 1))->kind = kLibrary;
+    RecordAt(at(util, 2))->kind = kProgram;
+    EXPECT_EQ(FindModule("MYLIB", program, 0), at(program, 1));
+}
+
 TEST_F(SearchPathTest, SystemModulesCountInPassOneOnly)
 {
     build({{"USER.EXE", kProgram}, {"KRNL386.EXE", kProgram}, {"KBD.DRV", kLibrary}}, {{"GDI.EXE", kLibrary}}, {});
