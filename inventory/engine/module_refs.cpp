@@ -110,7 +110,9 @@ const char* compared_field(const FileRecord* record, WORD byModuleName)
 
 size_t field_room(WORD byModuleName) { return byModuleName ? sizeof(FileRecord::moduleName) : sizeof(FileRecord::name); }
 
-void make_chains(ChildChains& chains, WORD byModuleName)
+// One kind of chain; the kind is a constant of each loop.
+template <WORD byModuleName>
+void make_chains_by(ChildChains& chains)
 {
     std::memset(chains.heads, 0, sizeof chains.heads);
     for (WORD n = recordCount; n-- > 1;) {
@@ -128,6 +130,14 @@ void make_chains(ChildChains& chains, WORD byModuleName)
     }
     chains.generation = storeGeneration;
     chains.nameChanges = moduleNameChanges;
+}
+
+void make_chains(ChildChains& chains, WORD byModuleName)
+{
+    if (byModuleName)
+        make_chains_by<1>(chains);
+    else
+        make_chains_by<0>(chains);
 }
 
 // A name searched for, with the hash of its bytes, made once for all the
