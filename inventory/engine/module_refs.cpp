@@ -1,6 +1,6 @@
-// Module resolution over the record tree: directories are searched through
-// chains of their children by name, made from the RecordIndex, never by asking
-// the file system.
+// Module resolution over the record tree: names are looked up through chains
+// of the records by name, made from the RecordIndex, never by asking the file
+// system.
 #include "engine/module_refs.h"
 
 #include <bit>
@@ -68,7 +68,7 @@ WORD next_sibling(WORD n)
 }
 
 // ---------------------------------------------------------------------------
-// The children of every folder by name
+// The records by name
 // ---------------------------------------------------------------------------
 
 // The records of the tree by name, once by file name and once by module name:

@@ -49,7 +49,8 @@ extern DWORD missingUsed;                // bytes of the store in use
 short NewReferenceTable(void);
 short NewMissingNameStore(void);
 // Allocates the SearchList with no entries (0, or -2); AddSearchEntry appends a
-// record number while there is room; FreeSearchList frees it.
+// record number while there is room; FreeSearchList frees it. The entries
+// change only through these, as searches keep what they found along them.
 short NewSearchList(void);
 void AddSearchEntry(WORD record);
 void FreeSearchList(void);
