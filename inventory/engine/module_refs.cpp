@@ -157,6 +157,16 @@ SearchKey search_key(const char* name, size_t length, WORD byModuleName)
     return {name, length, h, byModuleName};
 }
 
+// The key of a NUL-terminated name, measured as it is hashed.
+SearchKey search_key(const char* name, WORD byModuleName)
+{
+    DWORD h = kHashStart;
+    size_t length = 0;
+    for (; name[length]; ++length)
+        h = hash_step(h, name[length]);
+    return {name, length, h, byModuleName};
+}
+
 // Whether the record's name is the key's: the key's bytes, none of which ends
 // the record's name, and then the end of the name.
 bool names_equal(const FileRecord* record, const SearchKey& key)
@@ -565,7 +575,7 @@ WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
 {
     if (!SearchList || recordNumber >= recordCount)
         return 0;
-    const SearchKey key = search_key(name, text_length(name), byModuleName);
+    const SearchKey key = search_key(name, byModuleName);
     // File names do not change while the tree holds, so the files of a name
     // can be gathered before any of them is read. A module name may change
     // with the reading of a candidate, so that search goes folder by folder.
@@ -596,7 +606,7 @@ WORD FindModule(LPCSTR name, WORD recordNumber, WORD byModuleName)
 
 WORD FindInDirectory(LPCSTR name, WORD directory, WORD after, WORD byModuleName)
 {
-    return find_in_directory(search_key(name, text_length(name), byModuleName), directory, after);
+    return find_in_directory(search_key(name, byModuleName), directory, after);
 }
 
 WORD FindDirectory(LPCSTR path)
