@@ -427,13 +427,15 @@ struct SystemModuleRows {
 };
 static_assert(SYSTEM_MODULE_COUNT <= 8, "a row is one bit of a byte");
 
+// Made at program start from the table above, whose names are constants.
+const SystemModuleRows systemRows;
+
 }  // namespace
 
 void ResolveReference(LPCSTR name, WORD recordNumber, WORD pass)
 {
     if (recordNumber >= recordCount)
         return;
-    static const SystemModuleRows systemRows;
     for (unsigned rows = systemRows.byFirstByte[static_cast<BYTE>(name[0])]; rows != 0; rows &= rows - 1) {
         const SystemModule& module = SystemModuleTable[std::countr_zero(rows)];
         // Equal bytes, as lstrcmp gives 0 for no others.
