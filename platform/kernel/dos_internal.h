@@ -182,17 +182,22 @@ struct DosResolved {
     uint8_t attrib = 0;
     bool names_dir_itself = false;  // the path ended in a directory, with no last name
 
-    // Empties the answer for the next one; the strings keep their room, so a
-    // caller that resolves path after path allocates nothing for them.
+    // Which directory host_dir and the fronts of dos and volume_path were
+    // written for by the resolution before (0: none), and where the names
+    // start in dos and volume_path: the next answer in the same directory
+    // writes only the names. The resolution sets them; callers ignore them.
+    uint64_t written_for = 0;
+    size_t dos_name_at = 0, volume_name_at = 0;
+
+    // Empties the answer for the next one, but for the strings, which keep
+    // their room (and what written_for says they hold): a caller that resolves
+    // path after path allocates nothing for them. Each answer writes them.
     void clear()
     {
         drive = 0;
-        host_dir.clear();
         volume = nullptr;
-        volume_path.clear();
         dir = nullptr;
         leaf.clear();
-        dos.clear();
         exists = false;
         is_dir = false;
         attrib = 0;

@@ -185,12 +185,16 @@ struct LastDirectory {
     DosListingRef ref;
     DosWalkTrail trail;
     size_t next = 0;  // the listing's entry behind the one found last
+    uint64_t token = 0;  // different for every directory the last path went through
 };
 
 LastDirectory g_last;
+uint64_t g_last_tokens = 0;
 
 // Where the last name of an absolute path starts ("C:\A\F.EXE": 5), or 0 when
-// the path is not absolute or its last name could be more than a name.
+// the path is not absolute or its last name could be more than a name. A last
+// name with a character that no name holds is refused by the check of the name,
+// as the check of the whole path would refuse it.
 size_t last_name_at(const char* path, size_t len)
 {
     if (len < 4 || path[1] != ':' || path[2] != '\\')
@@ -201,9 +205,6 @@ size_t last_name_at(const char* path, size_t len)
     std::string_view last(path + at, len - at);
     if (last.empty() || last == "." || last == "..")
         return 0;
-    for (char c : last)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '/')
-            return 0;
     return at;
 }
 
@@ -238,6 +239,32 @@ void answer_drive(int drive_index, const std::string& host, DosResolved* out)
     out->drive = drive_index;
     out->volume = dos_drive(drive_index)->volume.get();
     out->host_dir = host;
+    out->written_for = 0;
+}
+
+// The answer for entry e of the last path's directory: the directory's parts
+// are written only when the answer before was not in it.
+void answer_in_last(const DosEntry& e, const DosListing& listing, DosResolved* out)
+{
+    out->drive = g_last.drive;
+    out->volume = dos_drive(g_last.drive)->volume.get();
+    if (out->written_for != g_last.token) {
+        out->host_dir = g_last.host;
+        join(&out->dos, g_last.dos, '\\', "");
+        out->dos_name_at = out->dos.size();
+        join(&out->volume_path, g_last.in_volume, '/', "");
+        out->volume_name_at = out->volume_path.size();
+        out->written_for = g_last.token;
+    }
+    out->leaf = e.host_name;
+    out->dos.resize(out->dos_name_at);
+    out->dos.append(e.name);
+    out->volume_path.resize(out->volume_name_at);
+    out->volume_path.append(out->leaf);
+    out->exists = true;
+    out->is_dir = e.attrib & 0x10;
+    out->attrib = e.attrib;
+    out->dir = out->is_dir ? nullptr : listing.state.get();
 }
 
 // The entry a directory's listing gives for name (or the place where it
@@ -318,8 +345,7 @@ int dos_resolve(const char* path, DosResolved* out)
             const std::string_view leaf(path + at, len - at);
             const DosListing* listing = dos_listing_at(g_last.ref);
             if (const DosEntry* e = listing ? entry_behind_last(*listing, leaf) : nullptr) {
-                answer_drive(g_last.drive, g_last.host, out);
-                answer_entry(*e, *listing, g_last.dos, g_last.in_volume, out);
+                answer_in_last(*e, *listing, out);
                 return 0;
             }
             std::string name;
@@ -359,6 +385,7 @@ int dos_resolve(const char* path, DosResolved* out)
         g_last.ref = ref;
         g_last.trail = std::move(trail);
         g_last.next = 0;
+        g_last.token = ++g_last_tokens;
     }
     size_t found_at = SIZE_MAX;
     rc = resolve_in(parts.drive, name, host, dos, in_volume, ref, out, &found_at);

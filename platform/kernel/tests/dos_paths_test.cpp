@@ -97,6 +97,13 @@ TEST_F(DosPaths, PathAfterPathInOneDirectoryGivesEachItsOwnEntry)
         {"C:\\MANY\\D.EXE", "D.EXE"},         {"C:\\MANY\\SUBDIR", "SUBDIR"},
         {"C:\\MANY\\Z.EXE", "Z.EXE"},
     };
+    // Names that are no names, right after names of the same directory.
+    for (const char* bad : {"C:\\MANY\\A/B.EXE", "C:\\MANY\\A\x01.EXE", "C:\\MANY\\TOOLONGNAME.EXE"}) {
+        ASSERT_EQ(resolve_dos_path("C:\\MANY\\A.EXE", true, nullptr), 0);
+        std::string host = "untouched";
+        EXPECT_EQ(resolve_dos_path(bad, false, &host), 3) << bad;
+        EXPECT_EQ(host, "untouched") << bad;
+    }
     for (const auto& c : cases) {
         std::string host;
         bool there = *c.host != 0;
