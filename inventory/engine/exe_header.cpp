@@ -1,9 +1,11 @@
 // The executable header reader. Every field is fetched through the platform's
-// bounds-checked reader over the bytes a read really delivered, so a truncated
-// file or an offset past its end reads as "not there" instead of stale window
-// contents.
+// bounds-checked reader over the bytes a read really delivered (the fixed NE
+// header and the module-reference table each checked as a whole), so a
+// truncated file or an offset past its end reads as "not there" instead of
+// stale window contents.
 #include "engine/exe_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <winplat/byte_reader.h>
@@ -23,6 +25,9 @@ constexpr UINT kModuleNameMax = sizeof(FileRecord::moduleName) - 1;
 
 // The bytes one read delivered, read through the bounds-checked reader.
 using Bytes = winplat::ByteReader;
+
+// A little-endian word of bytes the reader has checked as a whole.
+WORD le16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
 
 // _lread gives HFILE_ERROR as a UINT on failure; both count as nothing read.
 DWORD read_at(HFILE file, DWORD offset, void* buffer, UINT bytes)
@@ -148,6 +153,15 @@ NameRead take_name(HFILE file, DWORD tableOffset, DWORD p, Window& first, Window
     if (p >= EXE_WINDOW_SIZE && !ensure_second())
         return NameRead::NoMemory;
 
+    // Most names lie whole inside the bytes window 1 holds.
+    if (p < first.valid && first.valid - p - 1 >= first.data[p]) {
+        const BYTE length = first.data[p];
+        std::memcpy(name, first.data + p + 1, length);
+        name[length] = '\0';
+        upper_ascii(name, length);
+        return NameRead::Taken;
+    }
+
     BYTE length;
     const Window& start = p < EXE_WINDOW_SIZE ? first : second;
     if (!start.bytes().u8_at(p % EXE_WINDOW_SIZE, &length))
@@ -231,15 +245,14 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
     // The NE header; one shorter than its fixed part is no NE header.
     first.fill(handle, neOffset, kNeHeaderRead);
     Bytes ne = first.bytes();
-    BYTE target, appFlags;
-    WORD moduleRefs, residentNames, moduleRefTable;
-    if (ne.size() < kNeHeaderSize || !ne.u16_at(0x00, &signature) || signature != kNeSignature)
+    const BYTE* fixed;
+    if (!ne.bytes_at(0, kNeHeaderSize, &fixed) || le16(fixed + 0x00) != kNeSignature)
         return 0;
-    ne.u8_at(0x36, &target);
-    ne.u8_at(0x0D, &appFlags);
-    ne.u16_at(0x1E, &moduleRefs);
-    ne.u16_at(0x26, &residentNames);
-    ne.u16_at(0x28, &moduleRefTable);
+    const BYTE target = fixed[0x36];
+    const BYTE appFlags = fixed[0x0D];
+    const WORD moduleRefs = le16(fixed + 0x1E);
+    const WORD residentNames = le16(fixed + 0x26);
+    const WORD moduleRefTable = le16(fixed + 0x28);
 
     WORD kind = KIND_FOLDER;
     if (target & 0x02)
@@ -258,14 +271,19 @@ short ReadExeHeader(WORD recordNumber, WORD pass)
 
     const DWORD tableOffset = neOffset + moduleRefTable;
     first.fill(handle, tableOffset, EXE_WINDOW_SIZE);
+    // The table itself is read from window 1 only: the entries it holds whole
+    // are checked at once.
+    const WORD held = static_cast<WORD>(std::min<DWORD>(moduleRefs, first.valid / 2));
+    const BYTE* entries;
+    if (!first.bytes().array_at(0, held, 2, &entries))
+        return 0;
     char name[kNameBuffer];
     for (WORD i = 0; i < moduleRefs; ++i) {
-        WORD entry;
-        // The table itself is read from window 1 only.
-        if (!first.bytes().u16_at(static_cast<DWORD>(i) * 2, &entry)) {
+        if (i == held) {
             record->missingCount = 0;
             return 0;
         }
+        const WORD entry = le16(entries + 2 * i);
         const DWORD p = static_cast<DWORD>(moduleRefs) * 2 + entry;
         switch (take_name(handle, tableOffset, p, first, second, name)) {
         case NameRead::NoMemory:

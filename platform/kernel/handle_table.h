@@ -15,6 +15,7 @@ template <typename T, unsigned kIndexBits = 12, unsigned kFirstIndex = 1>
 class HandleTable {
 public:
     static_assert(kIndexBits < 16, "handles are 16 bits wide");
+    static_assert(kFirstIndex >= 1, "value 0 names no slot");
     static constexpr unsigned kGenerationBits = 16 - kIndexBits;
     static constexpr uint32_t kMaxSlots = (1u << kIndexBits) - kFirstIndex;
 
@@ -43,7 +44,7 @@ public:
         uint32_t slot;
         if (!decode(value, &slot))
             return nullptr;
-        return slots_[slot].obj.get();
+        return slots_[slot].obj.get();  // null for an empty slot
     }
 
     // Frees the object a handle names; false when the handle is not valid.
@@ -88,17 +89,13 @@ private:
         return (slot + kFirstIndex) | (generation << kIndexBits);
     }
 
+    // The slot a value names when its generation is the slot's. An index below
+    // kFirstIndex (0 among them) wraps past every slot; a value above 16 bits
+    // has generation bits no slot reaches. The slot may be empty.
     bool decode(uint32_t value, uint32_t* slot) const
     {
-        if (value == 0 || value > 0xFFFF)
-            return false;
-        uint32_t index = value & ((1u << kIndexBits) - 1);
-        if (index < kFirstIndex)
-            return false;
-        uint32_t s = index - kFirstIndex;
-        if (s >= slots_.size() || !slots_[s].obj)
-            return false;
-        if (slots_[s].generation != (value >> kIndexBits))
+        const uint32_t s = (value & ((1u << kIndexBits) - 1)) - kFirstIndex;
+        if (s >= slots_.size() || slots_[s].generation != (value >> kIndexBits))
             return false;
         *slot = s;
         return true;
