@@ -221,17 +221,23 @@ void join(std::string* out, std::string_view dir, char sep, std::string_view nam
     std::memcpy(p + dir.size() + with_sep, name.data(), name.size());
 }
 
+// What an answer tells of entry e of a directory's listing, but its paths.
+void answer_entry_facts(const DosEntry& e, const DosListing& listing, DosResolved* out)
+{
+    out->leaf = e.host_name;
+    out->exists = true;
+    out->is_dir = e.attrib & 0x10;
+    out->attrib = e.attrib;
+    out->dir = out->is_dir ? nullptr : listing.state.get();
+}
+
 // The answer for entry e of a directory's listing.
 void answer_entry(const DosEntry& e, const DosListing& listing, const std::string& dos, const std::string& in_volume,
                   DosResolved* out)
 {
-    out->leaf = e.host_name;
+    answer_entry_facts(e, listing, out);
     join(&out->dos, dos, '\\', e.name);
-    out->exists = true;
-    out->is_dir = e.attrib & 0x10;
-    out->attrib = e.attrib;
     join(&out->volume_path, in_volume, '/', out->leaf);
-    out->dir = out->is_dir ? nullptr : listing.state.get();
 }
 
 void answer_drive(int drive_index, const std::string& host, DosResolved* out)
@@ -256,15 +262,11 @@ void answer_in_last(const DosEntry& e, const DosListing& listing, DosResolved* o
         out->volume_name_at = out->volume_path.size();
         out->written_for = g_last.token;
     }
-    out->leaf = e.host_name;
+    answer_entry_facts(e, listing, out);
     out->dos.resize(out->dos_name_at);
     out->dos.append(e.name);
     out->volume_path.resize(out->volume_name_at);
     out->volume_path.append(out->leaf);
-    out->exists = true;
-    out->is_dir = e.attrib & 0x10;
-    out->attrib = e.attrib;
-    out->dir = out->is_dir ? nullptr : listing.state.get();
 }
 
 // The entry a directory's listing gives for name (or the place where it
